@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs what Vantrel needs on Debian 12. Idempotent: installs only what is missing.
+#   scripts/install-deps.sh          build and run
+#   scripts/install-deps.sh --test   also what the tests use (pty pairs, FTP server, X, audio)
+set -euo pipefail
+
+packages=(build-essential cmake ninja-build ccache pkg-config
+          qt6-base-dev qt6-base-dev-tools libqt6serialport6-dev qt6-multimedia-dev
+          libgl1-mesa-dev qt6-qpa-plugins)
+if [[ "${1:-}" == "--test" ]]; then
+    packages+=(socat python3-pyftpdlib xvfb xauth pulseaudio pulseaudio-utils)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$p")
+    fi
+done
+if ((${#missing[@]})); then
+    sudo_cmd=()
+    if [[ $(id -u) -ne 0 ]]; then sudo_cmd=(sudo); fi
+    "${sudo_cmd[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

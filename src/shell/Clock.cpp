@@ -1,0 +1,179 @@
+#include "shell/Clock.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <QTimer>
+
+#include <limits>
+
+namespace vantrel {
+
+Clock::~Clock() = default;
+
+namespace {
+
+class SystemTimer final : public Timer
+{
+public:
+    explicit SystemTimer(QObject *parent)
+        : Timer(parent)
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        connect(&m_timer, &QTimer::timeout, this, &Timer::timeout);
+    }
+    void start() override { m_timer.start(); }
+    void stop() override { m_timer.stop(); }
+    bool isActive() const override { return m_timer.isActive(); }
+    void setInterval(int intervalMs) override { m_timer.setInterval(intervalMs); }
+    int interval() const override { return m_timer.interval(); }
+    void setSingleShot(bool singleShot) override { m_timer.setSingleShot(singleShot); }
+    bool isSingleShot() const override { return m_timer.isSingleShot(); }
+
+private:
+    QTimer m_timer;
+};
+
+qint64 processMonotonicMs()
+{
+    static QElapsedTimer elapsed = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return elapsed.elapsed();
+}
+
+} // namespace
+
+SystemClock::SystemClock()
+    : m_startMs(processMonotonicMs())
+{
+}
+
+QDateTime SystemClock::now() const
+{
+    return QDateTime::currentDateTime();
+}
+
+qint64 SystemClock::monotonicMs() const
+{
+    return processMonotonicMs() - m_startMs;
+}
+
+Timer *SystemClock::createTimer(QObject *parent)
+{
+    return new SystemTimer(parent);
+}
+
+void SystemClock::sleep(int ms)
+{
+    if (ms > 0)
+        QThread::msleep(static_cast<unsigned long>(ms));
+}
+
+class ManualTimer final : public Timer
+{
+public:
+    ManualTimer(ManualClock *clock, QObject *parent)
+        : Timer(parent)
+        , m_clock(clock)
+    {
+    }
+    void start() override
+    {
+        m_active = true;
+        m_deadline = m_clock->m_elapsedMs + m_interval;
+        m_clock->timerStarted(this);
+    }
+    void stop() override { m_active = false; }
+    bool isActive() const override { return m_active; }
+    void setInterval(int intervalMs) override
+    {
+        m_interval = intervalMs;
+        if (m_active)
+            start();
+    }
+    int interval() const override { return m_interval; }
+    void setSingleShot(bool singleShot) override { m_singleShot = singleShot; }
+    bool isSingleShot() const override { return m_singleShot; }
+
+    ManualClock *m_clock;
+    bool m_active = false;
+    bool m_singleShot = false;
+    int m_interval = 0;
+    qint64 m_deadline = 0;
+    quint64 m_order = 0;
+};
+
+ManualClock::ManualClock(const QDateTime &start)
+    : m_start(start)
+{
+}
+
+ManualClock::~ManualClock() = default;
+
+QDateTime ManualClock::now() const
+{
+    return m_start.addMSecs(m_elapsedMs);
+}
+
+Timer *ManualClock::createTimer(QObject *parent)
+{
+    auto *timer = new ManualTimer(this, parent);
+    m_timers.append(timer);
+    return timer;
+}
+
+void ManualClock::timerStarted(ManualTimer *timer)
+{
+    timer->m_order = ++m_sequence;
+}
+
+void ManualClock::sleep(int ms)
+{
+    m_sleeps.append(ms);
+    if (ms > 0)
+        m_elapsedMs += ms;
+}
+
+void ManualClock::setNow(const QDateTime &wallClock)
+{
+    m_start = wallClock.addMSecs(-m_elapsedMs);
+}
+
+int ManualClock::activeTimerCount() const
+{
+    int count = 0;
+    for (const auto &timer : m_timers)
+        count += (timer && timer->m_active) ? 1 : 0;
+    return count;
+}
+
+void ManualClock::advance(qint64 ms)
+{
+    const qint64 target = m_elapsedMs + ms;
+    for (;;) {
+        m_timers.removeIf([](const QPointer<ManualTimer> &t) { return t.isNull(); });
+        ManualTimer *next = nullptr;
+        for (const auto &timer : std::as_const(m_timers)) {
+            if (!timer->m_active || timer->m_deadline > target)
+                continue;
+            if (!next || timer->m_deadline < next->m_deadline
+                || (timer->m_deadline == next->m_deadline && timer->m_order < next->m_order))
+                next = timer;
+        }
+        if (!next)
+            break;
+        m_elapsedMs = std::max(m_elapsedMs, next->m_deadline);
+        if (next->m_singleShot) {
+            next->m_active = false;
+        } else {
+            next->m_deadline = m_elapsedMs + std::max(next->m_interval, 1);
+            next->m_order = ++m_sequence;
+        }
+        Q_EMIT next->timeout();
+    }
+    m_elapsedMs = std::max(m_elapsedMs, target);
+}
+
+} // namespace vantrel

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+namespace vantrel {
+
+// A timer made by a Clock. Same shape as QTimer, so code reads the same whether
+// time is real or driven by a test.
+class Timer : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    virtual void start() = 0;
+    void start(int intervalMs)
+    {
+        setInterval(intervalMs);
+        start();
+    }
+    virtual void stop() = 0;
+    virtual bool isActive() const = 0;
+    virtual void setInterval(int intervalMs) = 0;
+    virtual int interval() const = 0;
+    virtual void setSingleShot(bool singleShot) = 0;
+    virtual bool isSingleShot() const = 0;
+
+Q_SIGNALS:
+    void timeout();
+};
+
+// The one source of time: every reading of the date and time and every timer
+// goes through it.
+class Clock
+{
+public:
+    virtual ~Clock();
+
+    virtual QDateTime now() const = 0;
+    virtual qint64 monotonicMs() const = 0;
+    virtual Timer *createTimer(QObject *parent) = 0;
+    // Holds the whole program: no event, timer or socket handler runs meanwhile.
+    virtual void sleep(int ms) = 0;
+};
+
+class SystemClock final : public Clock
+{
+public:
+    SystemClock();
+    QDateTime now() const override;
+    qint64 monotonicMs() const override;
+    Timer *createTimer(QObject *parent) override;
+    void sleep(int ms) override;
+
+private:
+    qint64 m_startMs;
+};
+
+class ManualTimer;
+
+// Virtual time for tests and benchmarks: nothing moves until advance() or sleep().
+class ManualClock final : public Clock
+{
+public:
+    explicit ManualClock(const QDateTime &start = QDateTime(QDate(2026, 1, 1), QTime(12, 0, 0)));
+    ~ManualClock() override;
+    Q_DISABLE_COPY_MOVE(ManualClock)
+
+    QDateTime now() const override;
+    qint64 monotonicMs() const override { return m_elapsedMs; }
+    Timer *createTimer(QObject *parent) override;
+    // Moves time on without firing timers; ticks missed meanwhile are not made up.
+    void sleep(int ms) override;
+
+    // Moves time on by ms, firing each due timer at its own moment, in order.
+    void advance(qint64 ms);
+    void setNow(const QDateTime &wallClock);
+
+    // Every pause asked of sleep(), in order, for tests of timing.
+    const QList<int> &sleeps() const { return m_sleeps; }
+    void clearSleeps() { m_sleeps.clear(); }
+    int activeTimerCount() const;
+
+private:
+    friend class ManualTimer;
+    void timerStarted(ManualTimer *timer);
+
+    QDateTime m_start;
+    qint64 m_elapsedMs = 0;
+    QList<QPointer<ManualTimer>> m_timers;
+    QList<int> m_sleeps;
+    quint64 m_sequence = 0;
+};
+
+} // namespace vantrel

@@ -1,0 +1,148 @@
+#include "shell/Core.h"
+
+#include "shell/Clock.h"
+#include "shell/DataFiles.h"
+#include "shell/RtfReader.h"
+#include "shell/TextFile.h"
+#include "shell/UserDialogs.h"
+
+namespace vantrel {
+
+Core::Core(Clock &clock, UserDialogs &dialogs, const QString &root, QObject *parent)
+    : QObject(parent)
+    , currentPage(pageCaptions())
+    , mainClock(clock)
+    , m_clock(clock)
+    , m_dialogs(dialogs)
+    , m_folder(root)
+    , m_splashTimer(clock.createTimer(this))
+{
+    m_splashTimer->setInterval(1000);
+    m_splashTimer->setSingleShot(true);
+    connect(m_splashTimer, &Timer::timeout, this, &Core::handleSplashTimeout);
+}
+
+Core::~Core() = default;
+
+QStringList Core::pageCaptions()
+{
+    return {QStringLiteral("&Create Msg"),      QStringLiteral("C&ontrol Msg"),
+            QStringLiteral("&Send Ethernet"),   QStringLiteral("S&endSerial"),
+            QStringLiteral("Cre&ateRecipient"), QStringLiteral("&Se&nd Automatic"),
+            QStringLiteral("Settings"),         QStringLiteral("&Main"),
+            QStringLiteral("Scheduler"),        QStringLiteral("&email-paging"),
+            QStringLiteral("ftp transfer"),     QStringLiteral("Instructions")};
+}
+
+bool Core::start()
+{
+    // Main-window preparation: delivery slots are made by the delivery paths.
+    dataFileCheckAndLoad();
+    if (m_exiting)
+        return false;
+
+    // Splash preparation: the main window's first state.
+    currentPage.setIndex(0);
+    splashVisible.setChecked(true);
+    mainClock.start();
+    m_splashTimer->start();
+    return true;
+}
+
+void Core::dataFileCheckAndLoad()
+{
+    recipientList.clear();
+    groupList.clear();
+
+    const DataFiles::CheckResult check = DataFiles::check(m_folder);
+    if (check.level == DataFiles::CheckResult::Critical) {
+        m_dialogs.message(MessageIcon::Exclamation, QLatin1String(DataFiles::criticalTitle()),
+                          check.message);
+        m_exiting = true;
+        Q_EMIT exitRequested(1);
+        return;
+    }
+    if (check.level == DataFiles::CheckResult::Important)
+        m_dialogs.message(MessageIcon::Exclamation, QLatin1String(DataFiles::importantTitle()),
+                          check.message);
+
+    const auto read = [this](int number) {
+        return TextFile::readWhole(DataFiles::path(m_folder, number)).value_or(QString());
+    };
+
+    // Recipient, group and automatic-group texts go to their loaders.
+    read(DataFiles::Recipients);
+    read(DataFiles::Groups);
+    read(DataFiles::Automatic);
+
+    const QString settingsText = read(DataFiles::Settings);
+    commSettings.fileText.setText(settingsText);
+    commSettings.read(settingsText);
+
+    adminPasswordText = read(DataFiles::AdminPassword);
+
+    const QString durationText = read(DataFiles::DurationSettings);
+    durationSettings.fileText.setText(durationText);
+    durationSettings.read(durationText);
+
+    // A file made before it was kept private is made private now.
+    const QString emailPath = DataFiles::path(m_folder, DataFiles::EmailSettings);
+    EmailSettings::restrictToOwner(emailPath);
+    emailSettings.read(read(DataFiles::EmailSettings));
+
+    if (const auto rtf = TextFile::readBytes(DataFiles::path(m_folder, DataFiles::Instructions)))
+        instructions.setText(RtfReader::toHtml(*rtf));
+}
+
+void Core::handleSplashTimeout()
+{
+    m_splashTimer->stop();
+    splashVisible.setChecked(false);
+    currentPage.setIndex(MainPage);
+    mainWindowVisible.setChecked(true);
+    Q_EMIT mainWindowShown();
+}
+
+void Core::exitButton(int page)
+{
+    if (page == MainPage)
+        exitProcedure();
+    else
+        currentPage.setIndex(MainPage);
+}
+
+void Core::exitProcedure()
+{
+    if (m_exiting)
+        return;
+    m_exiting = true;
+    // The comm port is closed on every way out.
+    mainWindowVisible.setChecked(false);
+    splashVisible.setChecked(false);
+    Q_EMIT exitRequested(0);
+}
+
+void Core::confirmSaved()
+{
+    m_dialogs.message(MessageIcon::Information, settingsSavedTitle(), settingsSavedText());
+}
+
+void Core::saveCommSettings()
+{
+    commSettings.write(DataFiles::path(m_folder, DataFiles::Settings));
+    confirmSaved();
+}
+
+void Core::saveDurationSettings()
+{
+    durationSettings.write(DataFiles::path(m_folder, DataFiles::DurationSettings));
+    confirmSaved();
+}
+
+void Core::saveEmailSettings()
+{
+    emailSettings.write(DataFiles::path(m_folder, DataFiles::EmailSettings));
+    confirmSaved();
+}
+
+} // namespace vantrel

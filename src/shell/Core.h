@@ -1,0 +1,84 @@
+#pragma once
+
+#include "recipients/RecipientList.h"
+#include "serial/IncomingBuffer.h"
+#include "shell/ControlState.h"
+#include "shell/InstallFolder.h"
+#include "shell/MainClock.h"
+#include "shell/Settings.h"
+
+#include <QObject>
+
+namespace vantrel {
+
+class Clock;
+class Timer;
+class UserDialogs;
+
+// The whole system without its windows: every subsystem, wired together.
+// The windows bind to its members; headless runs it alone.
+class Core final : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int MainPage = 7;
+    static constexpr int PageCount = 12;
+
+    Core(Clock &clock, UserDialogs &dialogs, const QString &root, QObject *parent = nullptr);
+    ~Core() override;
+    Q_DISABLE_COPY_MOVE(Core)
+
+    // Start-up up to the splash second. False when a critical file is missing:
+    // the box has been shown and the program must end at once.
+    bool start();
+    // Closes the comm port and asks the process to end.
+    void exitProcedure();
+    // Exit button of page `page`: only the Main page's really exits.
+    void exitButton(int page);
+
+    Clock &clock() const { return m_clock; }
+    UserDialogs &dialogs() const { return m_dialogs; }
+    const InstallFolder &folder() const { return m_folder; }
+
+    static QStringList pageCaptions();
+
+    // Shell state.
+    ChoiceState currentPage;     // the main window's tab
+    FlagState splashVisible;
+    FlagState mainWindowVisible;
+    TextState instructions;      // rtxtInstructions1, as HTML
+    QString adminPasswordText;   // MV\MV1.txt as read at start-up
+
+    CommSettings commSettings;
+    DurationSettings durationSettings;
+    EmailSettings emailSettings;
+    MainClock mainClock;
+
+    // Lists and queues owned by their subsystems.
+    RecipientList recipientList{true};   // lstTab2Recipients1
+    RecipientList groupList{false};      // lstTab2Groups1
+    RecipientList automaticList{false};  // lstTab5Group1
+    IncomingBuffer incomingBuffer;
+
+    void saveCommSettings();
+    void saveDurationSettings();
+    void saveEmailSettings();
+
+Q_SIGNALS:
+    void mainWindowShown();
+    // The process should end with this status.
+    void exitRequested(int status);
+
+private:
+    void dataFileCheckAndLoad();
+    void handleSplashTimeout();
+    void confirmSaved();
+
+    Clock &m_clock;
+    UserDialogs &m_dialogs;
+    InstallFolder m_folder;
+    Timer *m_splashTimer;
+    bool m_exiting = false;
+};
+
+} // namespace vantrel

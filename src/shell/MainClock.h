@@ -1,0 +1,50 @@
+#pragma once
+
+#include "shell/ControlState.h"
+
+#include <QObject>
+
+#include <array>
+#include <functional>
+
+namespace vantrel {
+
+class Clock;
+class Timer;
+
+// The one-second clock: refreshes the date and time fields, then runs the
+// periodic duties in a fixed order. Each duty decides by itself whether it has
+// anything to do.
+class MainClock final : public QObject
+{
+    Q_OBJECT
+public:
+    enum Duty { DurationTick, HoldOffTick, WavTick, AutoClockCheck, DutyCount };
+
+    explicit MainClock(Clock &clock, QObject *parent = nullptr);
+
+    void setDuty(Duty duty, std::function<void()> step);
+    void start();
+    void tick();
+
+    TextState tab2Date;        // lblTab2Date1
+    TextState tab2Time;        // lblTab2Time1
+    TextState tab5Date;        // lblTab5Date1
+    TextState tab5Time;        // lblTab5Time1
+    TextState tab8Time;        // lblTab8Time1
+    TextState tab8CurrentTime; // lblTab8CurrentTime2
+
+Q_SIGNALS:
+    // A duty threw; the ones after it still ran.
+    void dutyFailed(int duty, const QString &what);
+
+private:
+    Clock &m_clock;
+    Timer *m_timer;
+    std::array<std::function<void()>, DutyCount> m_duties;
+};
+
+QString shortDate(const QDate &date);
+QString longTime(const QTime &time);
+
+} // namespace vantrel

@@ -1,0 +1,87 @@
+#include "shell/TextFile.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace vantrel {
+
+QByteArray toBytes(const QString &text)
+{
+    return text.toLatin1();
+}
+
+QString fromBytes(const QByteArray &bytes)
+{
+    return QString::fromLatin1(bytes);
+}
+
+namespace TextFile {
+
+QString joinLines(const QByteArray &bytes)
+{
+    QString text;
+    text.reserve(bytes.size() + 2);
+    qsizetype lineStart = 0;
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const char c = bytes.at(i);
+        if (c == '\r' || c == '\n') {
+            text += QString::fromLatin1(bytes.constData() + lineStart, i - lineStart);
+            text += crlf();
+            if (c == '\r' && i + 1 < n && bytes.at(i + 1) == '\n')
+                ++i;
+            ++i;
+            lineStart = i;
+        } else {
+            ++i;
+        }
+    }
+    if (lineStart < n) {
+        text += QString::fromLatin1(bytes.constData() + lineStart, n - lineStart);
+        text += crlf();
+    }
+    return text;
+}
+
+std::optional<QByteArray> readBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+std::optional<QString> readWhole(const QString &path)
+{
+    const auto bytes = readBytes(path);
+    if (!bytes)
+        return std::nullopt;
+    return joinLines(*bytes);
+}
+
+bool write(const QString &path, const QString &text)
+{
+    // Written aside and renamed, so a failed write never leaves half a file.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray bytes = toBytes(text);
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+bool append(const QString &path, const QString &text)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    const QByteArray bytes = toBytes(text);
+    return file.write(bytes) == bytes.size() && file.flush();
+}
+
+} // namespace TextFile
+} // namespace vantrel

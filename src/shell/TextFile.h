@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace vantrel {
+
+// Text is single-byte: one byte is one character (Latin-1), lines end with CR LF.
+inline const QString &crlf()
+{
+    static const QString s = QStringLiteral("\r\n");
+    return s;
+}
+
+QByteArray toBytes(const QString &text);
+QString fromBytes(const QByteArray &bytes);
+
+namespace TextFile {
+
+// The whole file as one text in which every line, the last included, is
+// followed by CR LF. An empty file gives the empty text; nullopt if unreadable.
+std::optional<QString> readWhole(const QString &path);
+QString joinLines(const QByteArray &bytes);
+
+// Raw contents, nullopt if unreadable.
+std::optional<QByteArray> readBytes(const QString &path);
+
+// Create or overwrite with exactly this text. False when it could not be written.
+bool write(const QString &path, const QString &text);
+bool append(const QString &path, const QString &text);
+// "Printing" a text to a file writes it followed by CR LF.
+inline QString printed(const QString &text) { return text + crlf(); }
+
+} // namespace TextFile
+} // namespace vantrel

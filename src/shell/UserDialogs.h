@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace vantrel {
+
+enum class MessageIcon { Information, Exclamation, Critical };
+
+// What the operator is asked or told in a modal box. The windows show real
+// boxes; headless prints each box as one line on stderr; tests script answers.
+class UserDialogs
+{
+public:
+    virtual ~UserDialogs();
+
+    virtual void message(MessageIcon icon, const QString &title, const QString &text) = 0;
+    // An OK / Cancel box: true for OK.
+    virtual bool confirm(const QString &title, const QString &text) = 0;
+    // An input box: nullopt when cancelled.
+    virtual std::optional<QString> input(const QString &title, const QString &prompt,
+                                         const QString &defaultAnswer) = 0;
+    // File dialogs take the classic filter form "Text (*.txt)|*.txt| All(*.*)|*.*".
+    // The empty string means cancelled.
+    virtual QString openFileName(const QString &title, const QString &startFolder,
+                                 const QString &filter) = 0;
+    virtual QString saveFileName(const QString &title, const QString &startFolder,
+                                 const QString &filter) = 0;
+};
+
+// With no window: nobody can answer, so questions take their safe answer
+// (Cancel, no file) and every box is one line on stderr.
+class HeadlessDialogs final : public UserDialogs
+{
+public:
+    void message(MessageIcon icon, const QString &title, const QString &text) override;
+    bool confirm(const QString &title, const QString &text) override;
+    std::optional<QString> input(const QString &title, const QString &prompt,
+                                 const QString &defaultAnswer) override;
+    QString openFileName(const QString &title, const QString &startFolder,
+                         const QString &filter) override;
+    QString saveFileName(const QString &title, const QString &startFolder,
+                         const QString &filter) override;
+};
+
+// "Text (*.txt)|*.txt| All(*.*)|*.*" -> "Text (*.txt);; All(*.*)" for Qt dialogs.
+QString toQtFileFilter(const QString &classicFilter);
+
+} // namespace vantrel

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "shell/ControlState.h"
+
+#include <QString>
+
+class QAbstractButton;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QRadioButton;
+class QTextEdit;
+class QWidget;
+
+namespace vantrel {
+
+class RecipientList;
+
+// Binds widgets to the state objects of the core: the widget shows the state
+// and writes the operator's edits back. No logic lives here.
+namespace Binding {
+
+// The spec'd control name becomes the objectName; the caption or label text
+// becomes the accessible name, so tests and screen readers find the control.
+template<typename W>
+W *named(W *widget, const char *objectName, const QString &accessibleName)
+{
+    widget->setObjectName(QLatin1String(objectName));
+    widget->setAccessibleName(accessibleName);
+    return widget;
+}
+
+QString colorStyle(StatusColor color);
+void applyColor(QWidget *widget, StatusColor color);
+
+void bind(QLabel *label, TextState *state);
+void bind(QLineEdit *edit, TextState *state);
+void bind(QPlainTextEdit *edit, TextState *state);
+void bind(QTextEdit *edit, TextState *state, bool html = false);
+void bind(QCheckBox *box, FlagState *state);
+void bind(QComboBox *combo, ChoiceState *state);
+// A group of option buttons: button i selects index i.
+void bind(const QList<QRadioButton *> &options, ChoiceState *state);
+void bind(QAbstractButton *button, ActionState *state);
+void bind(QListWidget *list, RecipientList *state);
+
+} // namespace Binding
+} // namespace vantrel

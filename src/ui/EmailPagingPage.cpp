@@ -1,0 +1,19 @@
+#include "ui/EmailPagingPage.h"
+
+#include "shell/Core.h"
+#include "ui/Binding.h"
+#include "ui/PageSupport.h"
+
+#include <QVBoxLayout>
+
+namespace vantrel {
+
+EmailPagingPage::EmailPagingPage(Core &core, QWidget *parent)
+    : QWidget(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->addStretch();
+    PageSupport::addExitButton(layout, core, 9);
+}
+
+} // namespace vantrel

@@ -1,0 +1,19 @@
+#include "ui/FtpTransferPage.h"
+
+#include "shell/Core.h"
+#include "ui/Binding.h"
+#include "ui/PageSupport.h"
+
+#include <QVBoxLayout>
+
+namespace vantrel {
+
+FtpTransferPage::FtpTransferPage(Core &core, QWidget *parent)
+    : QWidget(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->addStretch();
+    PageSupport::addExitButton(layout, core, 10);
+}
+
+} // namespace vantrel

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QWidget>
+
+namespace vantrel {
+
+class Core;
+
+class InstructionsPage final : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit InstructionsPage(Core &core, QWidget *parent = nullptr);
+};
+
+} // namespace vantrel

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QWidget>
+
+namespace vantrel {
+
+class Core;
+
+class SendSerialPage final : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit SendSerialPage(Core &core, QWidget *parent = nullptr);
+};
+
+} // namespace vantrel

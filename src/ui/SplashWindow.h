@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QWidget>
+
+namespace vantrel {
+
+class Core;
+
+class SplashWindow final : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit SplashWindow(Core &core, QWidget *parent = nullptr);
+};
+
+inline const char *productSentence()
+{
+    return "This program sends serial text messages to IP addresses through ethernet connections. "
+           "Messages can be entered manually or sent automatically when input into the serial port "
+           "of this workstation.";
+}
+
+} // namespace vantrel

@@ -1,0 +1,48 @@
+#include "ui/WidgetDialogs.h"
+
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace vantrel {
+
+void WidgetDialogs::message(MessageIcon icon, const QString &title, const QString &text)
+{
+    const QMessageBox::Icon qtIcon = icon == MessageIcon::Information ? QMessageBox::Information
+        : icon == MessageIcon::Critical                                  ? QMessageBox::Critical
+                                                                         : QMessageBox::Warning;
+    QMessageBox box(qtIcon, title, text, QMessageBox::Ok, m_parent);
+    box.exec();
+}
+
+bool WidgetDialogs::confirm(const QString &title, const QString &text)
+{
+    return QMessageBox::question(m_parent, title, text, QMessageBox::Ok | QMessageBox::Cancel,
+                                 QMessageBox::Cancel)
+        == QMessageBox::Ok;
+}
+
+std::optional<QString> WidgetDialogs::input(const QString &title, const QString &prompt,
+                                            const QString &defaultAnswer)
+{
+    bool ok = false;
+    const QString answer =
+        QInputDialog::getText(m_parent, title, prompt, QLineEdit::Normal, defaultAnswer, &ok);
+    if (!ok)
+        return std::nullopt;
+    return answer;
+}
+
+QString WidgetDialogs::openFileName(const QString &title, const QString &startFolder,
+                                    const QString &filter)
+{
+    return QFileDialog::getOpenFileName(m_parent, title, startFolder, toQtFileFilter(filter));
+}
+
+QString WidgetDialogs::saveFileName(const QString &title, const QString &startFolder,
+                                    const QString &filter)
+{
+    return QFileDialog::getSaveFileName(m_parent, title, startFolder, toQtFileFilter(filter));
+}
+
+} // namespace vantrel

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "shell/UserDialogs.h"
+
+class QWidget;
+
+namespace vantrel {
+
+// The modal boxes and file dialogs of the windows.
+class WidgetDialogs final : public UserDialogs
+{
+public:
+    void setParentWidget(QWidget *parent) { m_parent = parent; }
+
+    void message(MessageIcon icon, const QString &title, const QString &text) override;
+    bool confirm(const QString &title, const QString &text) override;
+    std::optional<QString> input(const QString &title, const QString &prompt,
+                                 const QString &defaultAnswer) override;
+    QString openFileName(const QString &title, const QString &startFolder,
+                         const QString &filter) override;
+    QString saveFileName(const QString &title, const QString &startFolder,
+                         const QString &filter) override;
+
+private:
+    QWidget *m_parent = nullptr;
+};
+
+} // namespace vantrel

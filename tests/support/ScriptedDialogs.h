@@ -1,0 +1,44 @@
+#pragma once
+
+#include "shell/UserDialogs.h"
+
+#include <QList>
+#include <QQueue>
+#include <QString>
+
+namespace vantrel::test {
+
+// Records every box the system shows and answers questions from a script.
+class ScriptedDialogs final : public UserDialogs
+{
+public:
+    struct Shown
+    {
+        QString kind; // "message", "confirm", "input", "open", "save"
+        MessageIcon icon = MessageIcon::Information;
+        QString title;
+        QString text;
+        QString startFolder;
+        QString filter;
+    };
+
+    void message(MessageIcon icon, const QString &title, const QString &text) override;
+    bool confirm(const QString &title, const QString &text) override;
+    std::optional<QString> input(const QString &title, const QString &prompt,
+                                 const QString &defaultAnswer) override;
+    QString openFileName(const QString &title, const QString &startFolder,
+                         const QString &filter) override;
+    QString saveFileName(const QString &title, const QString &startFolder,
+                         const QString &filter) override;
+
+    // Answers used in order; when a queue is empty: Cancel / nullopt / no file.
+    QQueue<bool> confirmAnswers;
+    QQueue<std::optional<QString>> inputAnswers;
+    QQueue<QString> fileAnswers;
+
+    QList<Shown> shown;
+    QList<Shown> messages() const;
+    void clear() { shown.clear(); }
+};
+
+} // namespace vantrel::test
