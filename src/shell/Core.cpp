@@ -10,11 +10,12 @@ namespace vantrel {
 
 Core::Core(Clock &clock, UserDialogs &dialogs, const QString &root, QObject *parent)
     : QObject(parent)
-    , currentPage(pageCaptions())
-    , mainClock(clock)
     , m_clock(clock)
     , m_dialogs(dialogs)
     , m_folder(root)
+    , currentPage(pageCaptions())
+    , mainClock(clock)
+    , logs(clock, m_folder, dialogs)
     , m_splashTimer(clock.createTimer(this))
 {
     m_splashTimer->setInterval(1000);

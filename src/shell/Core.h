@@ -1,5 +1,6 @@
 #pragma once
 
+#include "logs/Logs.h"
 #include "recipients/RecipientList.h"
 #include "serial/IncomingBuffer.h"
 #include "shell/ControlState.h"
@@ -20,6 +21,11 @@ class UserDialogs;
 class Core final : public QObject
 {
     Q_OBJECT
+    // First, so every subsystem below can be built on them.
+    Clock &m_clock;
+    UserDialogs &m_dialogs;
+    InstallFolder m_folder;
+
 public:
     static constexpr int MainPage = 7;
     static constexpr int PageCount = 12;
@@ -59,6 +65,7 @@ public:
     RecipientList groupList{false};      // lstTab2Groups1
     RecipientList automaticList{false};  // lstTab5Group1
     IncomingBuffer incomingBuffer;
+    Logs logs;
 
     void saveCommSettings();
     void saveDurationSettings();
@@ -74,9 +81,6 @@ private:
     void handleSplashTimeout();
     void confirmSaved();
 
-    Clock &m_clock;
-    UserDialogs &m_dialogs;
-    InstallFolder m_folder;
     Timer *m_splashTimer;
     bool m_exiting = false;
 };
