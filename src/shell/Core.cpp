@@ -52,8 +52,8 @@ bool Core::start()
 
 void Core::dataFileCheckAndLoad()
 {
-    recipientList.clear();
-    groupList.clear();
+    recipientPickList.clear();
+    groupPickList.clear();
 
     const DataFiles::CheckResult check = DataFiles::check(m_folder);
     if (check.level == DataFiles::CheckResult::Critical) {

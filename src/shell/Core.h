@@ -61,9 +61,13 @@ public:
     MainClock mainClock;
 
     // Lists and queues owned by their subsystems.
-    RecipientList recipientList{true};   // lstTab2Recipients1
-    RecipientList groupList{false};      // lstTab2Groups1
-    RecipientList automaticList{false};  // lstTab5Group1
+    // Recipients and groups.
+    RecipientList recipientEditList{true}; // lstRecipient1
+    RecipientList groupEditList{true};     // lstGroup1
+    RecipientList recipientPickList;       // lstTab2Recipient1
+    RecipientList groupPickList;           // lstTab2Group1
+    RecipientList outgoingList;            // lstTab2Outgoing1
+    RecipientList automaticList;           // lstTab5Group1
     IncomingBuffer incomingBuffer;
     Logs logs;
 
