@@ -4,6 +4,7 @@
 #include "ui/Binding.h"
 #include "ui/PageSupport.h"
 
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 namespace vantrel {
@@ -12,7 +13,9 @@ InstructionsPage::InstructionsPage(Core &core, QWidget *parent)
     : QWidget(parent)
 {
     auto *layout = new QVBoxLayout(this);
-    layout->addStretch();
+    auto *viewer = Binding::named(new QTextEdit, "rtxtInstructions1", QStringLiteral("Instructions"));
+    Binding::bind(viewer, &core.instructions, true);
+    layout->addWidget(viewer);
     PageSupport::addExitButton(layout, core, 11);
 }
 

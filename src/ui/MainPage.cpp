@@ -3,7 +3,9 @@
 #include "shell/Core.h"
 #include "ui/Binding.h"
 #include "ui/PageSupport.h"
+#include "ui/SplashWindow.h"
 
+#include <QLabel>
 #include <QVBoxLayout>
 
 namespace vantrel {
@@ -12,8 +14,23 @@ MainPage::MainPage(Core &core, QWidget *parent)
     : QWidget(parent)
 {
     auto *layout = new QVBoxLayout(this);
+    auto *name = new QLabel(QStringLiteral("Vantrel"));
+    QFont font = name->font();
+    font.setPointSize(24);
+    font.setBold(true);
+    name->setFont(font);
+    layout->addWidget(name);
+    auto *sentence = new QLabel(QLatin1String(productSentence()));
+    sentence->setWordWrap(true);
+    layout->addWidget(sentence);
+    layout->addWidget(new QLabel(QStringLiteral("Version 2.018  08/01/2007")));
+
+    auto *port = Binding::named(new QLabel, "LblTab7PortChosen1", QStringLiteral("Comm Port Chosen"));
+    Binding::bind(port, &core.commSettings.portChosenLabel);
+    layout->addWidget(port);
+
     layout->addStretch();
-    PageSupport::addExitButton(layout, core, 7);
+    PageSupport::addExitButton(layout, core, Core::MainPage);
 }
 
 } // namespace vantrel

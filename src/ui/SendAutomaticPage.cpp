@@ -12,6 +12,7 @@ SendAutomaticPage::SendAutomaticPage(Core &core, QWidget *parent)
     : QWidget(parent)
 {
     auto *layout = new QVBoxLayout(this);
+    PageSupport::addDateTime(layout, &core.mainClock.tab5Date, "lblTab5Date1", &core.mainClock.tab5Time, "lblTab5Time1");
     layout->addStretch();
     PageSupport::addExitButton(layout, core, 5);
 }

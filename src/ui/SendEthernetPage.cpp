@@ -12,6 +12,7 @@ SendEthernetPage::SendEthernetPage(Core &core, QWidget *parent)
     : QWidget(parent)
 {
     auto *layout = new QVBoxLayout(this);
+    PageSupport::addDateTime(layout, &core.mainClock.tab2Date, "lblTab2Date1", &core.mainClock.tab2Time, "lblTab2Time1");
     layout->addStretch();
     PageSupport::addExitButton(layout, core, 2);
 }
