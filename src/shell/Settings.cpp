@@ -29,13 +29,18 @@ QString tf(bool value)
     return value ? QStringLiteral("TRUE*") : QStringLiteral("FALSE*");
 }
 
-// The characters just before the first "*" of a token; fallback when there are none.
-QString beforeStar(const QString &token, int width, const QString &fallback)
+// The last `width` characters of the value between the key with its separator
+// and the first "*" after it; fallback when the value is empty.
+QString beforeStar(const QString &token, const QString &keyWithSeparator, int width, const QString &fallback)
 {
-    const int star = static_cast<int>(token.indexOf(QLatin1Char('*')));
+    const int key = static_cast<int>(token.indexOf(keyWithSeparator));
+    if (key < 0)
+        return fallback;
+    const int start = key + static_cast<int>(keyWithSeparator.size());
+    const int star = static_cast<int>(token.indexOf(QLatin1Char('*'), start));
     if (star < 0)
         return fallback;
-    const QString value = token.mid(std::max(0, star - width), std::min(star, width));
+    const QString value = token.mid(start, star - start).right(width);
     return value.isEmpty() ? fallback : value;
 }
 
@@ -197,16 +202,16 @@ void DurationSettings::read(const QString &text)
         option = RunPage;
     durationOption.setIndex(option);
 
-    m_durationPage = beforeStar(m_tokens.at(KPage), 1, QStringLiteral("A"));
+    m_durationPage = beforeStar(m_tokens.at(KPage), QStringLiteral("DurationPage1="), 1, QStringLiteral("A"));
     durationPageLabel.setText(m_durationPage);
 
     const bool update = !has(KUpdate, "FALSE");
     autoTimeUpdate.setChecked(update);
-    m_updateHour = beforeStar(m_tokens.at(KHour), 2, QStringLiteral("03"));
-    m_updateMinute = beforeStar(m_tokens.at(KMinute), 2, QStringLiteral("00"));
+    m_updateHour = beforeStar(m_tokens.at(KHour), QStringLiteral("AutoTimeUpdateHr1;"), 2, QStringLiteral("03"));
+    m_updateMinute = beforeStar(m_tokens.at(KMinute), QStringLiteral("AutoTimeUpdateMin1;"), 2, QStringLiteral("00"));
     resetTimeLabel.set(m_updateHour + QStringLiteral(" : ") + m_updateMinute,
                        update ? StatusColor::Green : StatusColor::Red);
-    m_pageAfterUpdate = beforeStar(m_tokens.at(KUpdatePage), 1, QStringLiteral("B"));
+    m_pageAfterUpdate = beforeStar(m_tokens.at(KUpdatePage), QStringLiteral("AutoTimeUpdatePage1;"), 1, QStringLiteral("B"));
     pageAfterResetLabel.setText(m_pageAfterUpdate);
 
     // The lists start on what was read, so saving without touching them keeps it.
@@ -312,14 +317,14 @@ QString EmailSettings::masked(const QString &fileText)
         if (at < 0)
             break;
         const int valueStart = at + static_cast<int>(key.size());
-        int end = static_cast<int>(fileText.indexOf(QLatin1Char('*'), valueStart));
-        out += fileText.mid(from, valueStart - from);
-        if (end < 0) {
-            // No closing asterisk: mask to the end of the line.
-            end = static_cast<int>(fileText.indexOf(QLatin1Char('\r'), valueStart));
-            if (end < 0)
-                end = static_cast<int>(fileText.size());
+        // The value ends at its asterisk, or at the end of its line when that is missing.
+        int end = static_cast<int>(fileText.size());
+        for (const QChar stop : {QLatin1Char('*'), QLatin1Char('\r'), QLatin1Char('\n')}) {
+            const int at = static_cast<int>(fileText.indexOf(stop, valueStart));
+            if (at >= 0)
+                end = std::min(end, at);
         }
+        out += fileText.mid(from, valueStart - from);
         if (end > valueStart)
             out += QStringLiteral("********");
         from = end;
