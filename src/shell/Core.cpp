@@ -16,11 +16,20 @@ Core::Core(Clock &clock, UserDialogs &dialogs, const QString &root, QObject *par
     , currentPage(pageCaptions())
     , mainClock(clock)
     , logs(clock, m_folder, dialogs)
+    , composer(clock, dialogs, m_folder)
     , m_splashTimer(clock.createTimer(this))
 {
     m_splashTimer->setInterval(1000);
     m_splashTimer->setSingleShot(true);
     connect(m_splashTimer, &Timer::timeout, this, &Core::handleSplashTimeout);
+    wireComposer();
+}
+
+void Core::wireComposer()
+{
+    connect(&composer, &Composer::pageRequested, &currentPage, &ChoiceState::setIndex);
+    // The reply of the sign to the new command appears in a fresh log.
+    connect(&composer, &Composer::actionChosen, &logs.manualReplies, &StatusLog::clear);
 }
 
 Core::~Core() = default;

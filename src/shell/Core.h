@@ -7,6 +7,7 @@
 #include "shell/InstallFolder.h"
 #include "shell/MainClock.h"
 #include "shell/Settings.h"
+#include "sign/Composer.h"
 
 #include <QObject>
 
@@ -71,6 +72,10 @@ public:
     IncomingBuffer incomingBuffer;
     Logs logs;
 
+    // Sign command composition: the Create Msg and Control Msg pages, the
+    // run-page-X-times dialog and the command Continue puts on the send pages.
+    Composer composer;
+
     void saveCommSettings();
     void saveDurationSettings();
     void saveEmailSettings();
@@ -84,6 +89,7 @@ private:
     void dataFileCheckAndLoad();
     void handleSplashTimeout();
     void confirmSaved();
+    void wireComposer();
 
     Timer *m_splashTimer;
     bool m_exiting = false;

@@ -113,17 +113,32 @@ bool isPageLetter(QChar letter)
 
 QString writeAndRunPage(QChar page, const QString &pageText)
 {
-    return id() + QStringLiteral("<P") + page + QLatin1Char('>') + pageText + crlf() + runPage(page);
+    return writeBodyAndRunPage(QString(page), pageText + crlf());
 }
 
 QString runPage(QChar page)
+{
+    return runPage(QString(page));
+}
+
+QString runPage(const QString &page)
 {
     return id() + QStringLiteral("<RP") + page + QLatin1Char('>') + crlf();
 }
 
 QString deletePage(QChar page)
 {
+    return deletePage(QString(page));
+}
+
+QString deletePage(const QString &page)
+{
     return id() + QStringLiteral("<DP") + page + QLatin1Char('>') + crlf();
+}
+
+QString writeBodyAndRunPage(const QString &page, const QString &body)
+{
+    return id() + QStringLiteral("<P") + page + QLatin1Char('>') + body + runPage(page);
 }
 
 QString reportSignSettings()
@@ -158,6 +173,11 @@ QString trivia()
 }
 
 QString runPageTimesThen(QChar first, const QString &count, QChar next)
+{
+    return runPageTimesThen(QString(first), count, QString(next));
+}
+
+QString runPageTimesThen(const QString &first, const QString &count, const QString &next)
 {
     return id() + QStringLiteral("<RP") + first + QStringLiteral("><") + count
         + QStringLiteral("><RP") + next + QLatin1Char('>') + crlf();

@@ -51,6 +51,15 @@ QString dateTimePage();
 QString trivia();
 QString runPageTimesThen(QChar first, const QString &count, QChar next);
 
+// The same lines for a page letter held as text: the composer's letter is
+// empty until the operator chooses one, and then goes in as nothing.
+QString runPage(const QString &page);
+QString deletePage(const QString &page);
+QString runPageTimesThen(const QString &first, const QString &count, const QString &next);
+// "<ID01><P" L ">" + body + "<ID01><RP" L ">" CR LF: the body is taken as it is,
+// with no line end added (the composer's body already carries its own).
+QString writeBodyAndRunPage(const QString &page, const QString &body);
+
 // The 19-character clock-set string followed by CR LF. Day digit "0" when the
 // day name is not an English abbreviation.
 QString buildClockSetCommand(const QDateTime &now, const QString &dayName);

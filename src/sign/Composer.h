@@ -1,0 +1,135 @@
+#pragma once
+
+#include "shell/ControlState.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+namespace vantrel {
+
+class Clock;
+class InstallFolder;
+class UserDialogs;
+
+namespace SignProtocol {
+struct TagTable;
+}
+
+// The operator's composer: page text with inline tags on the Create Msg page,
+// a page letter and an action on the Control Msg page, the run-page-X-times
+// dialog, and the command that Continue carries to the two send pages.
+class Composer final : public QObject {
+    Q_OBJECT
+public:
+    // The entries of the action list, in list order.
+    enum Action {
+        InsertNewPage,
+        RunExistingPage,
+        RunPageXTimes,
+        DeletePage,
+        DisplaySignInfo,
+        ResetSign,
+        SetSignClock,
+        RunBlankPageX,
+        RunDateAndTime,
+        TurnOffTrivia,
+    };
+
+    // Pages of the main window that the composer brings to the front.
+    static constexpr int CreatePage = 0;
+    static constexpr int ControlPage = 1;
+    static constexpr int SendEthernetPage = 2;
+
+    static constexpr int TagListCount = 6;
+
+    Composer(Clock &clock, UserDialogs &dialogs, const InstallFolder &folder, QObject *parent = nullptr);
+    Q_DISABLE_COPY_MOVE(Composer)
+
+    static QStringList actionEntries();
+    static QStringList pageLetters();
+    static const SignProtocol::TagTable &tagTable(int list);
+    static QString waitingText(); // "CLICK ON a Page and an Action."
+    static QString clockUpdateText(); // what the daily clock update shows
+    static QString dialogTitle(); // of the run-page-X-times dialog
+
+    // Create Msg page.
+    TextState pageText; // txtCreate1
+    ChoiceState tagLists[TagListCount]; // the six lists, in tagTable() order
+    ActionState clearButton; // cmdTab0Clear1
+    ActionState openButton; // cmdTab0Open1
+    ActionState saveButton; // cmdTab0Save1
+    ActionState createContinueButton; // cmdTab0Continue1
+    TextState fileName; // lblTab0FileName1
+    TextState fileSize; // lblTab0FileSize1
+
+    // Control Msg page.
+    ChoiceState pageChoice; // cboPage1
+    ChoiceState actionChoice; // cboChooseAction1
+    TextState outgoingDisplay; // lblTab1Outgoing1
+    TextState actionRequested; // lblTab1ActionRequested1
+    ActionState controlContinueButton; // cmdTab1Continue1
+    ActionState clearOutgoingButton; // cmdTab1ClearOutgoing1
+
+    // Where Continue puts the command on the send pages.
+    TextState outgoingText; // txtTab2Outgoing1 (Send Ethernet): manual send reads it
+    TextState requestedAction; // lblTab2ReqestedAction3 (Send Ethernet)
+    TextState serialMessage; // txtTab3MsgData1 (SendSerial): serial send reads it
+
+    // Run-page-X-times dialog. Its first-page list shows the composer's page
+    // letter; the next page and the count stay for the life of the program.
+    FlagState runDialogShown;
+    ChoiceState runFirstPage; // cboRunPageFirst1
+    TextState runCount; // txtRunNumber1
+    ChoiceState runNextPage; // cboRunAfter1
+    ActionState runOkButton; // cmdRunX1
+
+    QString outgoingCommand() const { return m_outgoing; }
+    QString pageLetter() const { return m_pageLetter; }
+    QString nextPage() const { return runNextPage.text(); }
+
+    // Create Msg page.
+    void appendTag(int list, int entry);
+    void clearPageText();
+    void openFile();
+    void saveFile();
+    void continueToControl();
+
+    // Control Msg page.
+    void choosePage(int index);
+    void chooseAction(int index);
+    void continueToSend();
+    void clearOutgoingDisplay();
+
+    // Run-page-X-times dialog.
+    void chooseFirstPage(int index);
+    void chooseNextPage(int index);
+    void confirmRunPageXTimes();
+
+    // The serial page's Clear empties its box and the current command.
+    void clearSerialMessage();
+
+    // The daily clock update: the composer is put into its clock-setting
+    // state and Continue is done for it. Returns the clock-set command.
+    QString prepareClockUpdate();
+
+Q_SIGNALS:
+    void pageRequested(int page);
+    // An action was chosen: the manual reply log is emptied for its answer.
+    void actionChosen();
+    // The dialog's OK built its command; the main window comes to the front.
+    void runPageXTimesConfirmed();
+
+private:
+    void setPageLetter(const QString &letter);
+    void setOutgoing(const QString &command);
+    void setSignClock();
+
+    Clock &m_clock;
+    UserDialogs &m_dialogs;
+    const InstallFolder &m_folder;
+    QString m_outgoing;
+    QString m_pageLetter;
+};
+
+} // namespace vantrel
