@@ -88,6 +88,16 @@ struct Fixture {
         }
     }
 
+    // The one file dialog shown: its kind, filter and start folder.
+    void verifyFileDialog(const char *kind, const char *filter)
+    {
+        QCOMPARE(dialogs.shown.size(), 1);
+        const auto &shown = dialogs.shown.first();
+        QCOMPARE(shown.kind, s(kind));
+        QCOMPARE(shown.filter, s(filter));
+        QCOMPARE(QDir(shown.startFolder), QDir(root.file(QStringLiteral("DataFiles"))));
+    }
+
     void runAll(const QStringList &steps)
     {
         for (const QString &step : steps) {
@@ -460,11 +470,7 @@ void TestComposer::openFile()
     QCOMPARE(f.composer.pageText.text(), text);
     QCOMPARE(f.composer.fileName.text(), path);
     QCOMPARE(f.composer.fileSize.text(), s("File Length in bytes:  ") + QString::number(content.size()));
-    QCOMPARE(f.dialogs.shown.size(), 1);
-    const auto &shown = f.dialogs.shown.first();
-    QCOMPARE(shown.kind, s("open"));
-    QCOMPARE(shown.filter, s("Text files (*.txt)|*.txt|All(*.*)|*.*"));
-    QCOMPARE(QDir(shown.startFolder), QDir(f.root.file(QStringLiteral("DataFiles"))));
+    f.verifyFileDialog("open", "Text files (*.txt)|*.txt|All(*.*)|*.*");
 }
 
 void TestComposer::openCancelled()
@@ -472,7 +478,7 @@ void TestComposer::openCancelled()
     Fixture f;
     f.composer.pageText.setText(QStringLiteral("OLD"));
     f.composer.openButton.trigger();
-    QCOMPARE(f.dialogs.shown.size(), 1);
+    f.verifyFileDialog("open", "Text files (*.txt)|*.txt|All(*.*)|*.*");
     QCOMPARE(f.composer.pageText.text(), QString());
     QCOMPARE(f.composer.fileName.text(), s("FileName"));
     QCOMPARE(f.composer.fileSize.text(), s("FileSize"));
@@ -488,11 +494,7 @@ void TestComposer::saveFile()
     f.composer.saveButton.trigger();
 
     QCOMPARE(f.root.bytes(QStringLiteral("DataFiles/saved.txt")), QByteArray("ONE\r\nFIRE \xe9 <SB> \r\n"));
-    QCOMPARE(f.dialogs.shown.size(), 1);
-    const auto &shown = f.dialogs.shown.first();
-    QCOMPARE(shown.kind, s("save"));
-    QCOMPARE(shown.filter, s("Text (*.txt)|*.txt| All(*.*)|*.*"));
-    QCOMPARE(QDir(shown.startFolder), QDir(f.root.file(QStringLiteral("DataFiles"))));
+    f.verifyFileDialog("save", "Text (*.txt)|*.txt| All(*.*)|*.*");
 }
 
 void TestComposer::saveCancelled()
@@ -500,7 +502,7 @@ void TestComposer::saveCancelled()
     Fixture f;
     f.composer.pageText.setText(QStringLiteral("TEXT"));
     f.composer.saveButton.trigger();
-    QCOMPARE(f.dialogs.shown.size(), 1);
+    f.verifyFileDialog("save", "Text (*.txt)|*.txt| All(*.*)|*.*");
     QVERIFY(QDir(f.root.file(QStringLiteral("DataFiles"))).isEmpty());
     QCOMPARE(f.composer.pageText.text(), s("TEXT"));
 }
