@@ -102,7 +102,7 @@ public:
             paragraph();
         QString out = QStringLiteral("<html><body>");
         for (const QString &p : std::as_const(m_paragraphs))
-            out += QStringLiteral("<p>") + (p.isEmpty() ? QStringLiteral("<br/>") : p) + QStringLiteral("</p>");
+            out += QStringLiteral("<p style=\"white-space:pre-wrap\">") + (p.isEmpty() ? QStringLiteral("<br/>") : p) + QStringLiteral("</p>");
         out += QStringLiteral("</body></html>");
         return out;
     }

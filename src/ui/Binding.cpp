@@ -66,12 +66,21 @@ void bind(QLineEdit *edit, TextState *state)
     QObject::connect(edit, &QLineEdit::textEdited, state, &TextState::setText);
 }
 
+// Text boxes show lines; the state keeps its CR LF line ends.
+QString shownLines(const QString &text)
+{
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return shown;
+}
+
 void bind(QPlainTextEdit *edit, TextState *state)
 {
     const auto sync = [edit, state] {
-        if (edit->toPlainText() != state->text()) {
+        const QString shown = shownLines(state->text());
+        if (edit->toPlainText() != shown) {
             const QSignalBlocker blocker(edit);
-            edit->setPlainText(state->text());
+            edit->setPlainText(shown);
         }
         applyColor(edit, state->color());
         edit->setEnabled(state->isEnabled());
@@ -80,7 +89,11 @@ void bind(QPlainTextEdit *edit, TextState *state)
     sync();
     QObject::connect(state, &TextState::changed, edit, sync);
     QObject::connect(edit, &QPlainTextEdit::textChanged, state,
-                     [edit, state] { state->setText(edit->toPlainText()); });
+                     [edit, state] {
+                         QString text = edit->toPlainText();
+                         text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+                         state->setText(text);
+                     });
 }
 
 void bind(QTextEdit *edit, TextState *state, bool html)
@@ -89,7 +102,7 @@ void bind(QTextEdit *edit, TextState *state, bool html)
         if (html)
             edit->setHtml(state->text());
         else
-            edit->setPlainText(state->text());
+            edit->setPlainText(shownLines(state->text()));
     };
     edit->setReadOnly(true);
     sync();

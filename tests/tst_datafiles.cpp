@@ -1,0 +1,206 @@
+#include "shell/Clock.h"
+#include "shell/Core.h"
+#include "shell/DataFiles.h"
+#include "shell/InstallFolder.h"
+#include "shell/TextFile.h"
+
+#include "ScriptedDialogs.h"
+#include "TestRoot.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace vantrel;
+
+class TestDataFiles : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void firstLaunchCreatesEveryFileExactly_data();
+    void firstLaunchCreatesEveryFileExactly();
+    void firstLaunchReportsMissingInstructions();
+    void existingFilesAreNeverRewritten();
+    void emptyCriticalFileIsNoError();
+    void criticalFileThatCannotBeCreatedEndsStartup();
+    void namesResolveWithoutRegardToCase();
+    void wholeFileReading_data();
+    void wholeFileReading();
+    void startupHandsTextsToReaders();
+};
+
+void TestDataFiles::firstLaunchCreatesEveryFileExactly_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("bytes");
+    const char *names[] = {"MVRecipients1.txt",  "MVGroups1.txt",      "MVAutomatic1.txt",
+                           "MV/MVSettings1.txt", "MV/MVManLog1.txt",   "MV/MVAutoLog1.txt",
+                           "MV/MVErrorLog1.txt", "MV/MV2.txt",         "MV/MV3.txt",
+                           "MV/MVDurationSettings1.txt", "MV/MVEmailSettings1.txt"};
+    for (const char *name : names)
+        QTest::newRow(name) << QString::fromLatin1(name) << QByteArray("\r\n");
+    QTest::newRow("MV/MV1.txt") << "MV/MV1.txt" << QByteArray("***\r\n");
+}
+
+void TestDataFiles::firstLaunchCreatesEveryFileExactly()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, bytes);
+    test::TestRoot root;
+    const InstallFolder folder(root.file("Vantrel"));
+    const auto result = DataFiles::check(folder);
+    QCOMPARE(result.level, DataFiles::CheckResult::Important);
+    QCOMPARE(root.bytes("Vantrel/" + file), bytes);
+    QVERIFY(QDir(root.file("Vantrel/Mvemail1")).exists());
+}
+
+void TestDataFiles::firstLaunchReportsMissingInstructions()
+{
+    test::TestRoot root;
+    ManualClock clock;
+    test::ScriptedDialogs dialogs;
+    Core core(clock, dialogs, root.path());
+    QVERIFY(core.start());
+    const auto boxes = dialogs.messages();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.at(0).title, QStringLiteral("Important File Missing!"));
+    QCOMPARE(boxes.at(0).text, InstallFolder::display(root.file("VantrelInstructions.rtf")));
+    QCOMPARE(int(boxes.at(0).icon), int(MessageIcon::Exclamation));
+    QVERIFY(core.instructions.text().isEmpty());
+}
+
+void TestDataFiles::existingFilesAreNeverRewritten()
+{
+    test::TestRoot root;
+    root.write("MVRecipients1.txt", "#Lobby;127.0.0.2*");          // no final CR LF
+    root.write("mv/mv1.TXT", "admin\r\n");                           // other case
+    root.write("mv/MVEmailSettings1.txt", ""); // empty
+    root.write("VantrelInstructions.rtf", "{\\rtf1 Hello\\par}");
+    const auto result = DataFiles::check(InstallFolder(root.path()));
+    QCOMPARE(result.level, DataFiles::CheckResult::Ok);
+    QCOMPARE(root.bytes("MVRecipients1.txt"), QByteArray("#Lobby;127.0.0.2*"));
+    QCOMPARE(root.bytes("mv/mv1.TXT"), QByteArray("admin\r\n"));
+    QCOMPARE(root.bytes("mv/MVEmailSettings1.txt"), QByteArray());
+    QVERIFY(!QFile::exists(root.file("mv/MV1.txt")));
+    QVERIFY(!QFile::exists(root.file("MV")));
+}
+
+void TestDataFiles::emptyCriticalFileIsNoError()
+{
+    test::TestRoot root;
+    root.write("VantrelInstructions.rtf", "{\\rtf1 x}");
+    root.write("MV/MVSettings1.txt", "");
+    ManualClock clock;
+    test::ScriptedDialogs dialogs;
+    Core core(clock, dialogs, root.path());
+    QVERIFY(core.start());
+    QVERIFY(dialogs.messages().isEmpty());
+    QCOMPARE(core.commSettings.fileText.text(), QString());
+}
+
+void TestDataFiles::criticalFileThatCannotBeCreatedEndsStartup()
+{
+    // A plain file where the MV folder should be: nothing can be created in it,
+    // whoever runs the test (root ignores read-only folders).
+    test::TestRoot root;
+    root.write("MV", "in the way");
+    ManualClock clock;
+    test::ScriptedDialogs dialogs;
+    Core core(clock, dialogs, root.path());
+    QSignalSpy exitSpy(&core, &Core::exitRequested);
+    QVERIFY(!core.start());
+
+    const auto boxes = dialogs.messages();
+    QCOMPARE(boxes.size(), 1); // also with the instructions file missing: one box only
+    QCOMPARE(boxes.at(0).title, QStringLiteral("Critical File Missing!"));
+    const QStringList lines = boxes.at(0).text.split("\r\n");
+    QCOMPARE(lines.at(0), QStringLiteral("Critical file(s) are missing!"));
+    QCOMPARE(lines.at(1), QStringLiteral("Use Notepad to create the below file(s) and then reopen this program:"));
+    const QString settingsPath = InstallFolder::display(root.file("MV/MVSettings1.txt"));
+    QVERIFY2(lines.contains(settingsPath), qPrintable(boxes.at(0).text));
+    QVERIFY(lines.contains(InstallFolder::display(root.file("MV/MVEmailSettings1.txt"))));
+    QVERIFY(!lines.contains(InstallFolder::display(root.file("MVRecipients1.txt"))));
+    QCOMPARE(exitSpy.size(), 1);
+    QVERIFY(exitSpy.at(0).at(0).toInt() != 0);
+    QVERIFY(!core.mainWindowVisible.isChecked());
+
+    // Reopened after the problem is mended: no message at all.
+    QFile::remove(root.file("MV"));
+    root.write("VantrelInstructions.rtf", "{\\rtf1 x}");
+    test::ScriptedDialogs again;
+    Core second(clock, again, root.path());
+    QVERIFY(second.start());
+    QVERIFY(again.messages().isEmpty());
+}
+
+void TestDataFiles::namesResolveWithoutRegardToCase()
+{
+    test::TestRoot root;
+    root.write("MVEmail1/MVEmail1.txt", "x");
+    root.write("mv/MVemailSettings1.txt", "TO1: Ops*\r\n");
+    const InstallFolder folder(root.path());
+    QCOMPARE(folder.path("Mvemail1"), root.file("MVEmail1"));
+    QCOMPARE(folder.path("Mvemail1\\MVEMAIL1.TXT"), root.file("MVEmail1/MVEmail1.txt"));
+    QCOMPARE(folder.path("MV\\MVEmailSettings1.txt"), root.file("mv/MVemailSettings1.txt"));
+    QCOMPARE(folder.path("MV/New.txt"), root.file("mv/New.txt"));
+    QCOMPARE(folder.path("Missing/Deeper.txt"), root.file("Missing/Deeper.txt"));
+
+    // Start-up makes no second folder or file beside the existing ones.
+    DataFiles::check(folder);
+    QVERIFY(!QDir(root.file("Mvemail1")).exists() || root.file("Mvemail1") == root.file("MVEmail1"));
+    QVERIFY(!QFile::exists(root.file("MV")));
+    QCOMPARE(root.bytes("mv/MVemailSettings1.txt"), QByteArray("TO1: Ops*\r\n"));
+}
+
+void TestDataFiles::wholeFileReading_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty file") << QByteArray() << "";
+    QTest::newRow("one empty line") << QByteArray("\r\n") << "\r\n";
+    QTest::newRow("no final line break") << QByteArray("a\r\nb") << "a\r\nb\r\n";
+    QTest::newRow("LF only lines") << QByteArray("a\nb\n") << "a\r\nb\r\n";
+    QTest::newRow("high bytes are single characters") << QByteArray("caf\xe9\r\n") << "caf\u00e9\r\n";
+    QTest::newRow("blank lines kept") << QByteArray("a\r\n\r\nb\r\n") << "a\r\n\r\nb\r\n";
+}
+
+void TestDataFiles::wholeFileReading()
+{
+    QFETCH(QByteArray, bytes);
+    test::TestRoot root;
+    root.write("f.txt", bytes);
+    const auto text = TextFile::readWhole(root.file("f.txt"));
+    QVERIFY(text.has_value());
+    QTEST(*text, "text");
+    QVERIFY(!TextFile::readWhole(root.file("absent.txt")).has_value());
+}
+
+void TestDataFiles::startupHandsTextsToReaders()
+{
+    test::TestRoot root;
+    root.write("VantrelInstructions.rtf", "{\\rtf1 {\\b Read me}\\par}");
+    root.write("MV/MVSettings1.txt", "AutoOpenCommPort1;FALSE*\r\nDefaultCommPort; Port 4*");
+    root.write("MV/MVDurationSettings1.txt", "AutoTimeUpdateHr1;07*\r\n");
+    root.write("MV/MVEmailSettings1.txt", "FtpPW: hidden*\r\n");
+    root.write("MV/MV1.txt", "pw\r\n");
+    ManualClock clock;
+    test::ScriptedDialogs dialogs;
+    Core core(clock, dialogs, root.path());
+    QVERIFY(core.start());
+    QCOMPARE(core.commSettings.fileText.text(),
+             QStringLiteral("AutoOpenCommPort1;FALSE*\r\nDefaultCommPort; Port 4*\r\n"));
+    QCOMPARE(core.commSettings.defaultPortNumber(), 4);
+    QCOMPARE(core.durationSettings.updateHour(), QStringLiteral("07"));
+    QCOMPARE(core.durationSettings.fileText.text(), QStringLiteral("AutoTimeUpdateHr1;07*\r\n"));
+    QCOMPARE(core.emailSettings.password.text(), QStringLiteral("hidden"));
+    QVERIFY(!core.emailSettings.emailFileText.text().contains("hidden"));
+    QCOMPARE(core.adminPasswordText, QStringLiteral("pw\r\n"));
+    QVERIFY(core.instructions.text().contains("Read me"));
+    QVERIFY(core.instructions.text().contains("font-weight:bold"));
+    // A settings file from before is made private at start-up.
+    QCOMPARE(QFile::permissions(root.file("MV/MVEmailSettings1.txt")) & QFileDevice::ReadOther,
+             QFileDevice::Permissions());
+}
+
+QTEST_GUILESS_MAIN(TestDataFiles)
+#include "tst_datafiles.moc"

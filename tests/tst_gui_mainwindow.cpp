@@ -1,0 +1,176 @@
+#include "shell/Clock.h"
+#include "shell/Core.h"
+#include "ui/MainWindow.h"
+#include "ui/SplashWindow.h"
+
+#include "ScriptedDialogs.h"
+#include "TestRoot.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace vantrel;
+
+namespace {
+
+QPushButton *exitButtonOf(QTabWidget *tabs, int page)
+{
+    return tabs->widget(page)->findChild<QPushButton *>("cmdExitArray1");
+}
+
+struct Fixture
+{
+    Fixture()
+        : core(clock, dialogs, root.path())
+        , window(core)
+        , splash(core)
+    {
+        root.write("VantrelInstructions.rtf", "{\\rtf1 {\\b Instructions} here\\par}");
+    }
+    test::TestRoot root;
+    ManualClock clock;
+    test::ScriptedDialogs dialogs;
+    Core core;
+    MainWindow window;
+    SplashWindow splash;
+};
+
+} // namespace
+
+class TestGuiMainWindow : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void splashSecondThenMainPage();
+    void exitButtonsLeadToMain_data();
+    void exitButtonsLeadToMain();
+    void settingsPageSavesThroughItsControls();
+    void controlsCarryAccessibleNames();
+};
+
+void TestGuiMainWindow::splashSecondThenMainPage()
+{
+    Fixture f;
+    QVERIFY(f.core.start());
+    QVERIFY(f.splash.isVisible());
+    QVERIFY(!f.window.isVisible());
+
+    f.clock.advance(999);
+    QVERIFY(f.splash.isVisible());
+    QVERIFY(!f.window.isVisible());
+
+    f.clock.advance(1);
+    QVERIFY(!f.splash.isVisible());
+    QVERIFY(f.window.isVisible());
+    QTabWidget *tabs = f.window.tabs();
+    QCOMPARE(tabs->tabText(tabs->currentIndex()), QStringLiteral("&Main"));
+
+    const QStringList expected{"&Create Msg", "C&ontrol Msg", "&Send Ethernet", "S&endSerial",
+                               "Cre&ateRecipient", "&Se&nd Automatic", "Settings", "&Main",
+                               "Scheduler", "&email-paging", "ftp transfer", "Instructions"};
+    QStringList captions;
+    for (int i = 0; i < tabs->count(); ++i)
+        captions << tabs->tabText(i);
+    QCOMPARE(captions, expected);
+
+    // The clock runs from the start: the Scheduler time is on show.
+    auto *time = f.window.findChild<QLabel *>("lblTab8CurrentTime2");
+    QVERIFY(time);
+    QCOMPARE(time->text(), f.clock.now().toString("HH:mm:ss"));
+    auto *instructions = f.window.findChild<QWidget *>("rtxtInstructions1");
+    QVERIFY(instructions);
+}
+
+void TestGuiMainWindow::exitButtonsLeadToMain_data()
+{
+    QTest::addColumn<int>("page");
+    for (int page = 0; page < Core::PageCount; ++page) {
+        if (page != Core::MainPage)
+            QTest::addRow("page %d", page) << page;
+    }
+}
+
+void TestGuiMainWindow::exitButtonsLeadToMain()
+{
+    QFETCH(int, page);
+    Fixture f;
+    QVERIFY(f.core.start());
+    f.clock.advance(1000);
+    QTabWidget *tabs = f.window.tabs();
+    QSignalSpy exitSpy(&f.core, &Core::exitRequested);
+
+    tabs->setCurrentIndex(page);
+    QCOMPARE(f.core.currentPage.index(), page);
+    QPushButton *exit = exitButtonOf(tabs, page);
+    QVERIFY(exit);
+    QTest::mouseClick(exit, Qt::LeftButton);
+    QCOMPARE(tabs->currentIndex(), int(Core::MainPage));
+    QCOMPARE(exitSpy.size(), 0);
+
+    // Only the Main page's Exit ends the program.
+    QTest::mouseClick(exitButtonOf(tabs, Core::MainPage), Qt::LeftButton);
+    QCOMPARE(exitSpy.size(), 1);
+    QCOMPARE(exitSpy.at(0).at(0).toInt(), 0);
+}
+
+void TestGuiMainWindow::settingsPageSavesThroughItsControls()
+{
+    Fixture f;
+    f.root.write("MV/MVSettings1.txt", "AutoOpenCommPort1;FALSE*\r\nDefaultCommPort; Port 9*\r\n");
+    QVERIFY(f.core.start());
+    f.clock.advance(1000);
+    f.window.tabs()->setCurrentIndex(6);
+
+    auto *autoOpen = f.window.findChild<QCheckBox *>("ckSettings1");
+    auto *ports = f.window.findChild<QComboBox *>("cboSettingsCommPort1");
+    auto *save = f.window.findChild<QPushButton *>("cmdSettingsSave1");
+    auto *text = f.window.findChild<QPlainTextEdit *>("txtSettings1");
+    auto *chosen = f.window.findChild<QLabel *>("LblTab7PortChosen1");
+    QVERIFY(autoOpen && ports && save && text && chosen);
+    QCOMPARE(chosen->text(), QStringLiteral("Port 9 - 9600 Baud, 8,N,1"));
+
+    autoOpen->click();
+    QVERIFY(f.core.commSettings.autoOpen.isChecked());
+    QTest::mouseClick(save, Qt::LeftButton);
+    QCOMPARE(f.root.bytes("MV/MVSettings1.txt"),
+             QByteArray("AutoOpenCommPort1;TRUE*\r\nDefaultCommPort; Port 9*\r\nMaster= False*\r\n\r\n"));
+    QCOMPARE(text->toPlainText(), QStringLiteral("AutoOpenCommPort1;TRUE*\nDefaultCommPort; Port 9*\nMaster= False*\n"));
+    QCOMPARE(f.core.commSettings.fileText.text(),
+             QStringLiteral("AutoOpenCommPort1;TRUE*\r\nDefaultCommPort; Port 9*\r\nMaster= False*\r\n"));
+    const auto boxes = f.dialogs.messages();
+    QCOMPARE(boxes.last().title, QStringLiteral("Settings Have Been Saved."));
+    QCOMPARE(boxes.last().text,
+             QStringLiteral("Your settings have been saved. They will be active on the next launch of this program"));
+
+    // Choosing a port shows it at once and is what the next save writes.
+    ports->setCurrentIndex(13);
+    Q_EMIT ports->activated(13);
+    auto *portLabel = f.window.findChild<QLabel *>("lblSettingsDefaultCommPort1");
+    QCOMPARE(portLabel->text(), QStringLiteral("Comm Port on Launch= Port 14"));
+    QTest::mouseClick(save, Qt::LeftButton);
+    QVERIFY(f.root.bytes("MV/MVSettings1.txt").contains("DefaultCommPort; Port 14*"));
+}
+
+void TestGuiMainWindow::controlsCarryAccessibleNames()
+{
+    Fixture f;
+    QVERIFY(f.core.start());
+    const QStringList names{"ckSettings1", "cboSettingsCommPort1", "cmdSettingsSave1", "txtTab9TO1",
+                            "txtPassword1", "cboHourSet1", "lblTab2Date1", "lblTab5Time1", "cmdFlashExit1"};
+    for (const QString &name : names) {
+        QWidget *w = f.window.findChild<QWidget *>(name);
+        if (!w)
+            w = f.splash.findChild<QWidget *>(name);
+        QVERIFY2(w, qPrintable(name));
+        QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(name));
+    }
+}
+
+QTEST_MAIN(TestGuiMainWindow)
+#include "tst_gui_mainwindow.moc"
