@@ -1,6 +1,7 @@
 #include "ui/Binding.h"
 
 #include "recipients/RecipientList.h"
+#include "shell/TextFile.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -12,6 +13,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QTextCursor>
 #include <QTextEdit>
 
 namespace vantrel::Binding {
@@ -196,6 +198,28 @@ void bind(QListWidget *list, RecipientList *state)
         state->setSelectedRows(rows);
     });
     QObject::connect(list, &QListWidget::currentRowChanged, state, &RecipientList::setCurrentRow);
+}
+
+void bindCrLf(QPlainTextEdit *edit, TextState *state)
+{
+    const auto shown = [](QString text) { return text.replace(crlf(), QStringLiteral("\n")); };
+    const auto sync = [edit, state, shown] {
+        const QString text = shown(state->text());
+        if (edit->toPlainText() != text) {
+            const QSignalBlocker blocker(edit);
+            edit->setPlainText(text);
+            // Tags are appended, so typing goes on at the end.
+            edit->moveCursor(QTextCursor::End);
+        }
+        applyColor(edit, state->color());
+        edit->setEnabled(state->isEnabled());
+        edit->setVisible(state->isVisible());
+    };
+    sync();
+    QObject::connect(state, &TextState::changed, edit, sync);
+    QObject::connect(edit, &QPlainTextEdit::textChanged, state, [edit, state] {
+        state->setText(edit->toPlainText().replace(QLatin1Char('\n'), crlf()));
+    });
 }
 
 } // namespace vantrel::Binding

@@ -46,6 +46,9 @@ void bind(QComboBox *combo, ChoiceState *state);
 void bind(const QList<QRadioButton *> &options, ChoiceState *state);
 void bind(QAbstractButton *button, ActionState *state);
 void bind(QListWidget *list, RecipientList *state);
+// A multi-line box whose text keeps the workstation's CR LF line ends: the
+// widget shows plain line breaks, the state holds CR LF, as typed or read.
+void bindCrLf(QPlainTextEdit *edit, TextState *state);
 
 } // namespace Binding
 } // namespace vantrel

@@ -3,6 +3,7 @@
 #include "shell/Core.h"
 #include "ui/Binding.h"
 #include "ui/PageSupport.h"
+#include "ui/OutgoingMessagePanel.h"
 
 #include <QVBoxLayout>
 
@@ -12,6 +13,7 @@ SendEthernetPage::SendEthernetPage(Core &core, QWidget *parent)
     : QWidget(parent)
 {
     auto *layout = new QVBoxLayout(this);
+    layout->addWidget(new OutgoingMessagePanel(core));
     PageSupport::addDateTime(layout, &core.mainClock.tab2Date, "lblTab2Date1", &core.mainClock.tab2Time, "lblTab2Time1");
     layout->addStretch();
     PageSupport::addExitButton(layout, core, 2);

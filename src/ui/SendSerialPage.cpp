@@ -3,6 +3,7 @@
 #include "shell/Core.h"
 #include "ui/Binding.h"
 #include "ui/PageSupport.h"
+#include "ui/SerialMessagePanel.h"
 
 #include <QVBoxLayout>
 
@@ -12,6 +13,7 @@ SendSerialPage::SendSerialPage(Core &core, QWidget *parent)
     : QWidget(parent)
 {
     auto *layout = new QVBoxLayout(this);
+    layout->addWidget(new SerialMessagePanel(core));
     layout->addStretch();
     PageSupport::addExitButton(layout, core, 3);
 }

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QWidget>
+
+namespace vantrel {
+
+class Core;
+
+// The Send Ethernet page's part of the composer: the requested action and the
+// outgoing text box that Continue fills and manual send reads.
+class OutgoingMessagePanel final : public QWidget {
+    Q_OBJECT
+public:
+    explicit OutgoingMessagePanel(Core &core, QWidget *parent = nullptr);
+};
+
+} // namespace vantrel
