@@ -67,6 +67,13 @@ struct Fixture {
     }
 
     int page() const { return window.tabs()->currentIndex(); }
+
+    bool showPage(int index)
+    {
+        window.show();
+        core.currentPage.setIndex(index);
+        return QTest::qWaitForWindowExposed(&window);
+    }
 };
 
 } // namespace
@@ -100,9 +107,7 @@ void TestGuiComposer::typedTextReachesSendPages()
     QFETCH(QString, command);
 
     Fixture f;
-    f.window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
-    f.core.currentPage.setIndex(0);
+    QVERIFY(f.showPage(0));
 
     auto *text = f.find<QPlainTextEdit>("txtCreate1");
     QVERIFY(text);
@@ -146,9 +151,7 @@ void TestGuiComposer::typedTextReachesSendPages()
 void TestGuiComposer::runPageXTimesDialog()
 {
     Fixture f;
-    f.window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
-    f.core.currentPage.setIndex(1);
+    QVERIFY(f.showPage(1));
 
     auto *dialog = f.find<QDialog>("frmRunPageXTimes");
     QVERIFY(dialog);
@@ -203,9 +206,7 @@ void TestGuiComposer::runPageXTimesDialog()
 void TestGuiComposer::editedOutgoingKeepsLineEnds()
 {
     Fixture f;
-    f.window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
-    f.core.currentPage.setIndex(0);
+    QVERIFY(f.showPage(0));
 
     auto *text = f.find<QPlainTextEdit>("txtCreate1");
     QVERIFY(text);
