@@ -5,5 +5,8 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh --test
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build build
+# The core must stand without widgets: build the program with the windows switched off.
+cmake -S . -B build-core -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTREL_BUILD_GUI=OFF >/dev/null
+cmake --build build-core --target vantrel
 cd build
 ctest --output-on-failure -j2 "$@"

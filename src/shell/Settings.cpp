@@ -320,9 +320,9 @@ QString EmailSettings::masked(const QString &fileText)
         // The value ends at its asterisk, or at the end of its line when that is missing.
         int end = static_cast<int>(fileText.size());
         for (const QChar stop : {QLatin1Char('*'), QLatin1Char('\r'), QLatin1Char('\n')}) {
-            const int at = static_cast<int>(fileText.indexOf(stop, valueStart));
-            if (at >= 0)
-                end = std::min(end, at);
+            const int stopAt = static_cast<int>(fileText.indexOf(stop, valueStart));
+            if (stopAt >= 0)
+                end = std::min(end, stopAt);
         }
         out += fileText.mid(from, valueStart - from);
         if (end > valueStart)
