@@ -133,6 +133,7 @@ private Q_SLOTS:
     void saveAndOpenCycles();
     void clockUpdate();
     void serialClearEmptiesCommand();
+    void lockableButtons();
 };
 
 void TestComposer::startState()
@@ -567,6 +568,27 @@ void TestComposer::serialClearEmptiesCommand()
     QCOMPARE(f.composer.outgoingText.text(), s("<ID01><RST>\r\n"));
     f.run(s("action:Insert New Page"));
     QCOMPARE(f.composer.outgoingCommand(), s("<ID01><PA><ID01><RPA>\r\n"));
+}
+
+void TestComposer::lockableButtons()
+{
+    Fixture f;
+    Composer &c = f.composer;
+    const QList<ActionState *> expected { &c.clearButton,         &c.openButton,
+                                          &c.saveButton,          &c.createContinueButton,
+                                          &c.clearOutgoingButton, &c.controlContinueButton };
+    QCOMPARE(c.lockableButtons(), expected);
+
+    // Locked, the buttons change nothing.
+    f.runAll({ s("page:A"), s("action:Reset Sign") });
+    for (ActionState *button : c.lockableButtons())
+        button->setEnabled(false);
+    f.runAll({ s("text:HELLO"), s("clear"), s("continue"), s("clearOutgoing"), s("send") });
+    QCOMPARE(c.pageText.text(), s("HELLO"));
+    QCOMPARE(c.outgoingCommand(), s("<ID01><RST>\r\n"));
+    QCOMPARE(c.outgoingDisplay.text(), s("<ID01><RST>\r\n"));
+    QCOMPARE(c.outgoingText.text(), QString());
+    QCOMPARE(f.core.currentPage.index(), -1);
 }
 
 QTEST_GUILESS_MAIN(TestComposer)

@@ -124,6 +124,12 @@ QString Composer::dialogTitle()
     return QStringLiteral("Run Page 1 X Times Then Run Page 2");
 }
 
+QList<ActionState *> Composer::lockableButtons()
+{
+    return { &clearButton,          &openButton,          &saveButton,
+             &createContinueButton, &clearOutgoingButton, &controlContinueButton };
+}
+
 void Composer::appendTag(int list, int entry)
 {
     if (list < 0 || list >= TagListCount)

@@ -84,6 +84,9 @@ public:
     ChoiceState runNextPage; // cboRunAfter1
     ActionState runOkButton; // cmdRunX1
 
+    // The buttons of both pages that the operator lock disables and enables.
+    QList<ActionState *> lockableButtons();
+
     QString outgoingCommand() const { return m_outgoing; }
     QString pageLetter() const { return m_pageLetter; }
     QString nextPage() const { return runNextPage.text(); }
