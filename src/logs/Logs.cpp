@@ -5,7 +5,22 @@
 #include "shell/TextFile.h"
 #include "shell/UserDialogs.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 namespace vantrel {
+
+namespace {
+
+const QLatin1String noConnectMark("**ERROR-UNable to make connection.");
+
+qint64 fileSize(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() ? info.size() : 0;
+}
+
+} // namespace
 
 Logs::Logs(Clock &clock, const InstallFolder &folder, UserDialogs &dialogs, QObject *parent)
     : QObject(parent)
@@ -13,6 +28,25 @@ Logs::Logs(Clock &clock, const InstallFolder &folder, UserDialogs &dialogs, QObj
     , m_folder(folder)
     , m_dialogs(dialogs)
 {
+    errorLogVisible.setChecked(false);
+
+    // The window's text follows every line added to the error text.
+    connect(&errorText, &LogText::changed, this, [this] { errorWindowText.copy(errorText); });
+    // The second view takes its copy after session lines and the no-connect line only.
+    connect(&autoStatus, &StatusLog::sessionLineAdded, this, &Logs::copyAutoStatusToSecondView);
+    connect(&autoStatus, &StatusLog::stateLineAdded, this, [this](const QString &line) {
+        if (line.contains(noConnectMark))
+            copyAutoStatusToSecondView();
+    });
+
+    connect(&saveAutoStatusButton, &ActionState::triggered, this, &Logs::saveAutoStatusAs);
+    connect(&clearAutoStatusButton, &ActionState::triggered, &autoStatus, &StatusLog::clear);
+    connect(&clearAutoRepliesButton, &ActionState::triggered, &autoReplies, &StatusLog::clear);
+    connect(&clearManualStatusButton, &ActionState::triggered, &manualStatus, &StatusLog::clear);
+    connect(&clearManualRepliesButton, &ActionState::triggered, &manualReplies, &StatusLog::clear);
+    connect(&saveErrorLogButton, &ActionState::triggered, this, &Logs::saveErrorLogFromWindow);
+    connect(&clearErrorLogButton, &ActionState::triggered, this, &Logs::clearErrorLog);
+    connect(&hideErrorLogButton, &ActionState::triggered, this, &Logs::hideErrorLog);
 }
 
 QString Logs::timeStamp() const
@@ -27,23 +61,101 @@ void Logs::addErrorLine(const QString &line)
 
 void Logs::showErrorLog()
 {
+    errorLogVisible.setChecked(true);
     Q_EMIT errorLogShowRequested();
 }
 
-// Simple appends until the size limit and rotation land with the log files.
+void Logs::hideErrorLog()
+{
+    errorLogVisible.setChecked(false);
+}
+
+void Logs::copyAutoStatusToSecondView()
+{
+    autoStatusSecondView.copy(autoStatus);
+}
+
+QString Logs::manualLogPath() const
+{
+    return m_folder.path(QStringLiteral("MV/MVManLog1.txt"));
+}
+
+QString Logs::autoLogPath() const
+{
+    return m_folder.path(QStringLiteral("MV/MVAutoLog1.txt"));
+}
+
+QString Logs::errorLogPath() const
+{
+    return m_folder.path(QStringLiteral("MV/MVErrorLog1.txt"));
+}
+
+QString Logs::datedPath(const QString &baseName) const
+{
+    return m_folder.path(QStringLiteral("MV/") + baseName + m_clock.now().date().toString(QStringLiteral("MMddyyyy"))
+                         + QStringLiteral(".txt"));
+}
+
+bool Logs::appendUnsaved(StatusLog &log, const QString &path)
+{
+    if (!log.hasUnsaved())
+        return true;
+    if (!TextFile::append(path, TextFile::printed(log.unsavedText())))
+        return false;
+    log.markSaved();
+    return true;
+}
+
+bool Logs::rotate(const QString &path, const QString &baseName)
+{
+    // Nothing is dropped: the whole file goes onto the end of today's copy, and
+    // the file starts again only once the copy holds it.
+    const auto held = TextFile::readBytes(path);
+    if (!held)
+        return false;
+    QFile dated(datedPath(baseName));
+    if (!dated.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    if (dated.write(*held) != held->size() || !dated.flush())
+        return false;
+    dated.close();
+    return TextFile::write(path, TextFile::printed(QString()));
+}
+
 void Logs::saveManualLog()
 {
-    TextFile::append(m_folder.path(QStringLiteral("MV/MVManLog1.txt")), TextFile::printed(manualStatus.text()));
+    const QString path = manualLogPath();
+    appendUnsaved(manualStatus, path);
+    if (fileSize(path) < FileSizeLimit)
+        return;
+    m_dialogs.message(MessageIcon::Information, QStringLiteral("MVManLog1.txt is getting too large!"),
+                      QStringLiteral("The file size of '") + InstallFolder::display(path) + QStringLiteral("' ")
+                          + QStringLiteral("Exceeds 4 Meg (4000 KB). Save or delete the contents of this file "
+                                           "to avoid progam performance")
+                          + QStringLiteral(" problems!"));
 }
 
 void Logs::saveAutoLog()
 {
-    TextFile::append(m_folder.path(QStringLiteral("MV/MVAutoLog1.txt")), TextFile::printed(autoStatus.text()));
+    const QString path = autoLogPath();
+    appendUnsaved(autoStatus, path);
+    if (fileSize(path) < FileSizeLimit)
+        return;
+    // The screen is emptied only when all it shows is safely in a file.
+    if (rotate(path, QStringLiteral("MVAutoLog1")) && !autoStatus.hasUnsaved())
+        autoStatus.clear();
 }
 
 void Logs::saveErrorLog()
 {
-    TextFile::append(m_folder.path(QStringLiteral("MV/MVErrorLog1.txt")), TextFile::printed(errorText.text()));
+    const QString path = errorLogPath();
+    appendUnsaved(errorText, path);
+    if (fileSize(path) < FileSizeLimit)
+        return;
+    // Only the window is emptied; the error text keeps growing, and its next
+    // line shows it whole again.
+    if (rotate(path, QStringLiteral("MVErrorLog1")) && !errorText.hasUnsaved())
+        errorWindowText.clear();
 }
 
 void Logs::saveAll()
@@ -51,6 +163,38 @@ void Logs::saveAll()
     saveManualLog();
     saveAutoLog();
     saveErrorLog();
+}
+
+void Logs::saveAutoStatusAs()
+{
+    const QString fileName = m_dialogs.saveFileName(QStringLiteral("Save Status Log"),
+                                                    m_folder.path(QStringLiteral("DataFiles")),
+                                                    QStringLiteral("Text (*.txt)|*.txt| All(*.*)|*.*"));
+    if (fileName.isEmpty())
+        return;
+    TextFile::write(fileName, TextFile::printed(autoStatus.text()));
+}
+
+void Logs::saveErrorLogFromWindow()
+{
+    if (!m_dialogs.confirm(QStringLiteral("Caution - About to overwrite the error log."),
+                           QStringLiteral("You are about to overwrite the Error Log. Do you want to continue?")))
+        return;
+    const QString path = errorLogPath();
+    // A file that could not be written is not reported as saved.
+    if (!TextFile::write(path, TextFile::printed(errorWindowText.text())))
+        return;
+    // The window shows the whole error text unless a cut emptied it, and then
+    // everything was already in the files.
+    errorText.markSaved();
+    m_dialogs.message(MessageIcon::Information, QStringLiteral("Error Log Has Been Saved."),
+                      QStringLiteral("The Error Log has been saved to ") + InstallFolder::display(path));
+}
+
+void Logs::clearErrorLog()
+{
+    errorText.clear();
+    errorWindowText.clear();
 }
 
 } // namespace vantrel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "logs/StatusLog.h"
+#include "shell/ControlState.h"
 
 #include <QObject>
 
@@ -15,30 +16,68 @@ class Logs final : public QObject
 {
     Q_OBJECT
 public:
-    Logs(Clock &clock, const InstallFolder &folder, UserDialogs &dialogs, QObject *parent = nullptr);
+    // A log file this large is cut (automatic and error log) or reported (manual log).
+    static constexpr qint64 FileSizeLimit = 4000000;
 
-    StatusLog autoStatus;     // txtStatus2 (txtStatus21 is its second view)
+    Logs(Clock &clock, const InstallFolder &folder, UserDialogs &dialogs, QObject *parent = nullptr);
+    Q_DISABLE_COPY_MOVE(Logs)
+
+    StatusLog autoStatus;     // txtStatus2
     StatusLog manualStatus;   // txtStatusLog1
     StatusLog autoReplies;    // txtIncoming2
     StatusLog manualReplies;  // txtIncoming1
-    StatusLog errorText;      // ErrorLogText, shown in txtError1
+    StatusLog errorText;      // ErrorLogText
+    // txtStatus21: the automatic status log as of its last session or no-connect line.
+    StatusLogCopy autoStatusSecondView;
+    // txtError1: the error text as the error log window shows it.
+    StatusLogCopy errorWindowText;
+    FlagState errorLogVisible;
 
     // "date time" from the clock, as every log line starts.
     QString timeStamp() const;
 
     void addErrorLine(const QString &line);
     void showErrorLog();
+    void hideErrorLog();
+    void copyAutoStatusToSecondView();
 
+    // Each save appends to its file what its log gained since the save before.
     void saveManualLog();
     void saveAutoLog();
     void saveErrorLog();
     // All three, in the order every delivery end uses.
     void saveAll();
 
+    // Operator actions.
+    void saveAutoStatusAs();   // "Save Status Log"
+    void saveErrorLogFromWindow(); // "Save Error Log": overwrites the file after asking
+    void clearErrorLog();
+
+    QString manualLogPath() const;
+    QString autoLogPath() const;
+    QString errorLogPath() const;
+    // The dated copy of a log file for today: "MVAutoLog1" + mmddyyyy + ".txt".
+    QString datedPath(const QString &baseName) const;
+
+    ActionState saveAutoStatusButton;     // cmdTab5SaveStatus1
+    ActionState clearAutoStatusButton;    // cmdTab5ClearStatus1
+    ActionState clearAutoRepliesButton;   // cmdClearIncoming1
+    ActionState clearManualStatusButton;  // cmdTab2ClearStatus1
+    ActionState clearManualRepliesButton; // cmdTab2ClearIncoming1
+    ActionState saveErrorLogButton;       // cmdSaveErrorLog1
+    ActionState clearErrorLogButton;      // cmdClearErrorLog1
+    ActionState hideErrorLogButton;       // cmdHideErrorLog1
+
 Q_SIGNALS:
     void errorLogShowRequested();
 
 private:
+    // Appends what the log gained since its last save; false if the file refused it.
+    static bool appendUnsaved(StatusLog &log, const QString &path);
+    // Moves a full log file onto the end of today's dated copy and starts it
+    // again from one empty line. True once the file has been moved.
+    bool rotate(const QString &path, const QString &baseName);
+
     Clock &m_clock;
     const InstallFolder &m_folder;
     UserDialogs &m_dialogs;

@@ -10,19 +10,48 @@ RecipientList::RecipientList(bool sorted, QObject *parent)
 {
 }
 
+void RecipientList::setExtendedSelection(bool extended)
+{
+    m_extended = extended;
+    if (!extended && m_selected.size() > 1)
+        setSelectedRows({selectedRows().constFirst()});
+}
+
+int RecipientList::insertionRow(const QString &line) const
+{
+    if (!m_sorted)
+        return count();
+    // After equal entries, so entries that compare equal keep the order they came in.
+    const auto it = std::upper_bound(m_lines.begin(), m_lines.end(), line,
+                                     [](const QString &a, const QString &b) {
+                                         return a.compare(b, Qt::CaseInsensitive) < 0;
+                                     });
+    return static_cast<int>(it - m_lines.begin());
+}
+
+void RecipientList::insertRow(int row, const QString &line)
+{
+    m_lines.insert(row, line);
+    QSet<int> shifted;
+    for (int selected : std::as_const(m_selected))
+        shifted.insert(selected >= row ? selected + 1 : selected);
+    m_selected = shifted;
+    if (m_current >= row)
+        ++m_current;
+}
+
 void RecipientList::append(const QString &line)
 {
-    if (m_sorted) {
-        const auto it = std::upper_bound(m_lines.begin(), m_lines.end(), line,
-                                         [](const QString &a, const QString &b) {
-                                             return a.compare(b, Qt::CaseInsensitive) < 0;
-                                         });
-        m_lines.insert(it, line);
-    } else {
-        m_lines.append(line);
-    }
-    m_selected.clear();
-    m_current = -1;
+    insertRow(insertionRow(line), line);
+    Q_EMIT linesChanged();
+}
+
+void RecipientList::append(const QStringList &lines)
+{
+    if (lines.isEmpty())
+        return;
+    for (const QString &line : lines)
+        insertRow(insertionRow(line), line);
     Q_EMIT linesChanged();
 }
 
@@ -31,8 +60,16 @@ void RecipientList::removeAt(int row)
     if (row < 0 || row >= m_lines.size())
         return;
     m_lines.removeAt(row);
-    m_selected.clear();
-    m_current = -1;
+    QSet<int> shifted;
+    for (int selected : std::as_const(m_selected)) {
+        if (selected != row)
+            shifted.insert(selected > row ? selected - 1 : selected);
+    }
+    m_selected = shifted;
+    if (m_current == row)
+        m_current = -1;
+    else if (m_current > row)
+        --m_current;
     Q_EMIT linesChanged();
 }
 
@@ -57,6 +94,8 @@ void RecipientList::setSelectedRows(const QList<int> &rows)
     for (int row : rows) {
         if (row >= 0 && row < m_lines.size())
             selected.insert(row);
+        if (!m_extended && !selected.isEmpty())
+            break;
     }
     if (selected == m_selected)
         return;
@@ -67,6 +106,23 @@ void RecipientList::setSelectedRows(const QList<int> &rows)
 void RecipientList::setCurrentRow(int row)
 {
     m_current = (row >= 0 && row < m_lines.size()) ? row : -1;
+}
+
+std::optional<int> RecipientList::usedRow() const
+{
+    if (m_selected.isEmpty())
+        return std::nullopt;
+    if (m_current >= 0)
+        return m_current;
+    return selectedRows().constFirst();
+}
+
+bool RecipientList::removeFirstSelected()
+{
+    if (m_selected.isEmpty())
+        return false;
+    removeAt(selectedRows().constFirst());
+    return true;
 }
 
 } // namespace vantrel

@@ -15,6 +15,9 @@ Core::Core(Clock &clock, UserDialogs &dialogs, const QString &root, QObject *par
     , m_folder(root)
     , currentPage(pageCaptions())
     , mainClock(clock)
+    , recipients({recipientEditList, groupEditList, recipientPickList, groupPickList, outgoingList,
+                  automaticList},
+                 m_folder, dialogs)
     , logs(clock, m_folder, dialogs)
     , composer(clock, dialogs, m_folder)
     , m_splashTimer(clock.createTimer(this))
@@ -81,9 +84,9 @@ void Core::dataFileCheckAndLoad()
     };
 
     // Recipient, group and automatic-group texts go to their loaders.
-    read(DataFiles::Recipients);
-    read(DataFiles::Groups);
-    read(DataFiles::Automatic);
+    recipients.fillRecipientLists(read(DataFiles::Recipients));
+    recipients.fillGroupLists(read(DataFiles::Groups));
+    recipients.fillAutomaticList(read(DataFiles::Automatic));
 
     const QString settingsText = read(DataFiles::Settings);
     commSettings.fileText.setText(settingsText);

@@ -2,6 +2,7 @@
 
 #include "logs/Logs.h"
 #include "recipients/RecipientList.h"
+#include "recipients/Recipients.h"
 #include "serial/IncomingBuffer.h"
 #include "shell/ControlState.h"
 #include "shell/InstallFolder.h"
@@ -69,6 +70,7 @@ public:
     RecipientList groupPickList;           // lstTab2Group1
     RecipientList outgoingList;            // lstTab2Outgoing1
     RecipientList automaticList;           // lstTab5Group1
+    Recipients recipients;                 // their loaders, files and actions
     IncomingBuffer incomingBuffer;
     Logs logs;
 

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "shell/ControlState.h"
+
+#include <QObject>
+#include <QStringList>
+
+namespace vantrel {
+
+class InstallFolder;
+class RecipientList;
+class UserDialogs;
+
+// Entry lines: "#" description ";" address "*" for a recipient, "$" name for a
+// group header, group entry "@" recipient line "*" for a member.
+namespace RecipientLines {
+
+QString recipient(const QString &description, const QString &address);
+QString groupHeader(const QString &name);
+QString member(const QString &groupEntry, const QString &recipientEntry);
+
+// The entries of a file text: a CR ends an entry (an empty one too), characters
+// below code 20 are dropped, text after the last CR is not an entry.
+QStringList split(const QString &content);
+// The file text of a list: every entry and CR LF, then one more CR LF.
+QString join(const QStringList &entries);
+
+} // namespace RecipientLines
+
+// The recipient, group, outgoing and automatic lists: their loaders, files and
+// every operator action on them. The lists themselves belong to Core.
+class Recipients final : public QObject
+{
+    Q_OBJECT
+public:
+    struct Lists
+    {
+        RecipientList &recipientEdit; // lstRecipient1
+        RecipientList &groupEdit;     // lstGroup1
+        RecipientList &recipientPick; // lstTab2Recipient1
+        RecipientList &groupPick;     // lstTab2Group1
+        RecipientList &outgoing;      // lstTab2Outgoing1
+        RecipientList &automatic;     // lstTab5Group1
+    };
+
+    Recipients(const Lists &lists, const InstallFolder &folder, UserDialogs &dialogs,
+               QObject *parent = nullptr);
+    Q_DISABLE_COPY_MOVE(Recipients)
+
+    // Loaders: each takes a whole file text (every line followed by CR LF).
+    void fillRecipientLists(const QString &content);
+    void fillGroupLists(const QString &content);
+    void fillAutomaticList(const QString &content);
+
+    // CreateRecipient page.
+    void addRecipient();
+    void deleteRecipient();
+    void clearRecipientEditList();
+    void saveRecipients();
+    void loadRecipientFile();
+    void createGroup();
+    void deleteGroupEntry(); // "D&elete Group" and "<<< Delete Recipient from Group" alike
+    void addRecipientToGroup();
+    void clearGroupEditList();
+    void saveGroups();
+    void loadGroupFile();
+
+    // Send Ethernet page.
+    void loadRecipientsForSend();
+    void loadGroupsForSend();
+    void clearRecipientPickList();
+    void clearGroupPickList();
+    void addOutgoingRecipient();
+    void addOutgoingGroup();
+    void deleteOutgoing();
+    void clearOutgoing();
+
+    // Send Automatic page.
+    void loadAutomaticGroup();
+    void clearAutomaticList();
+
+    // CreateRecipient page boxes and the diagnostic label.
+    TextState description; // txtTab4Description1
+    TextState address;     // txtTab4IP1
+    TextState groupName;   // txtTab4NewGroupName1
+    TextState diagnostic;  // txtGroupSelected1
+
+    // Buttons, for the pages and the admin lock.
+    ActionState addRecipientButton;        // cmdTab4Add1
+    ActionState deleteRecipientButton;     // cmdTab4Delete1
+    ActionState clearRecipientEditButton;  // cmdTab4ClearRecipient1
+    ActionState saveRecipientsButton;      // cmdTab4SaveRecipient1
+    ActionState loadRecipientFileButton;   // cmdOpenRecipientFile1
+    ActionState createGroupButton;         // cmdCreateGroup1
+    ActionState deleteGroupButton;         // cmdDeleteGroup1
+    ActionState deleteFromGroupButton;     // cmdDeleteRecipFromGroup1
+    ActionState addToGroupButton;          // cmdAddRecipToGroup1
+    ActionState clearGroupEditButton;      // cmdTab4ClearGroup1
+    ActionState saveGroupsButton;          // cmdSaveGroups1
+    ActionState loadGroupFileButton;       // cmdLoadGroupFile1
+    ActionState loadRecipientsForSendButton; // cmdTab2LoadRecipient
+    ActionState loadGroupsForSendButton;     // cmdTab2LoadGroup1
+    ActionState clearRecipientPickButton;    // cmdTab2ClearRecipient1
+    ActionState clearGroupPickButton;        // cmdClearGroupList1
+    ActionState addOutgoingRecipientButton;  // CmdAddOutgoing1
+    ActionState addOutgoingGroupButton;      // cmdTab2AddGroup1
+    ActionState deleteOutgoingButton;        // cmdDeleteOutgoing1
+    ActionState clearOutgoingButton;         // cmdClearOutgoing1
+    ActionState loadAutomaticButton;         // cmdtab5LoadGroup1
+    ActionState clearAutomaticButton;        // cmdtab5ClearGroup1
+
+    // The CreateRecipient buttons that start disabled and follow the admin lock.
+    QList<ActionState *> createRecipientEditingButtons();
+
+    static QString openFilter();
+    static QString saveFilter();
+
+private:
+    enum class Loader { Recipients, Groups, Automatic };
+    void fill(Loader loader, const QString &content);
+    void loadChosenFile(const QString &title, const QString &startFolder, Loader loader);
+    void saveList(const QString &title, const RecipientList &list);
+    void noSelectionBox(const QString &title);
+
+    Lists m_lists;
+    const InstallFolder &m_folder;
+    UserDialogs &m_dialogs;
+};
+
+} // namespace vantrel
