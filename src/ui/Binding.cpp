@@ -176,15 +176,22 @@ void bind(QAbstractButton *button, ActionState *state)
 
 void bind(QListWidget *list, RecipientList *state)
 {
-    const auto syncLines = [list, state] {
-        const QSignalBlocker blocker(list);
-        list->clear();
-        list->addItems(state->lines());
-    };
+    list->setSelectionMode(state->isExtendedSelection() ? QAbstractItemView::ExtendedSelection
+                                                        : QAbstractItemView::SingleSelection);
     const auto syncSelection = [list, state] {
         const QSignalBlocker blocker(list);
+        if (state->currentRow() >= 0)
+            list->setCurrentRow(state->currentRow(), QItemSelectionModel::NoUpdate);
         for (int row = 0; row < list->count(); ++row)
             list->item(row)->setSelected(state->isSelected(row));
+    };
+    const auto syncLines = [list, state, syncSelection] {
+        {
+            const QSignalBlocker blocker(list);
+            list->clear();
+            list->addItems(state->lines());
+        }
+        syncSelection();
     };
     syncLines();
     QObject::connect(state, &RecipientList::linesChanged, list, syncLines);

@@ -5,6 +5,7 @@
 #include "ui/CreateMsgPage.h"
 #include "ui/CreateRecipientPage.h"
 #include "ui/EmailPagingPage.h"
+#include "ui/ErrorLogWindow.h"
 #include "ui/FtpTransferPage.h"
 #include "ui/InstructionsPage.h"
 #include "ui/MainPage.h"
@@ -43,6 +44,7 @@ MainWindow::MainWindow(Core &core, QWidget *parent)
         m_tabs->addTab(pages.at(i), captions.at(i));
     }
     setCentralWidget(m_tabs);
+    ErrorLogWindow::attach(core, this);
     resize(1000, 720);
 
     const auto syncPage = [this] {

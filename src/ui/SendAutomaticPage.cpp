@@ -3,6 +3,7 @@
 #include "shell/Core.h"
 #include "ui/Binding.h"
 #include "ui/PageSupport.h"
+#include "ui/SendAutomaticListsPanel.h"
 
 #include <QVBoxLayout>
 
@@ -13,6 +14,7 @@ SendAutomaticPage::SendAutomaticPage(Core &core, QWidget *parent)
 {
     auto *layout = new QVBoxLayout(this);
     PageSupport::addDateTime(layout, &core.mainClock.tab5Date, "lblTab5Date1", &core.mainClock.tab5Time, "lblTab5Time1");
+    layout->addWidget(new SendAutomaticListsPanel(core), 1);
     layout->addStretch();
     PageSupport::addExitButton(layout, core, 5);
 }

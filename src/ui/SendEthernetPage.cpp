@@ -4,6 +4,7 @@
 #include "ui/Binding.h"
 #include "ui/PageSupport.h"
 #include "ui/OutgoingMessagePanel.h"
+#include "ui/SendEthernetListsPanel.h"
 
 #include <QVBoxLayout>
 
@@ -15,6 +16,7 @@ SendEthernetPage::SendEthernetPage(Core &core, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(new OutgoingMessagePanel(core));
     PageSupport::addDateTime(layout, &core.mainClock.tab2Date, "lblTab2Date1", &core.mainClock.tab2Time, "lblTab2Time1");
+    layout->addWidget(new SendEthernetListsPanel(core), 1);
     layout->addStretch();
     PageSupport::addExitButton(layout, core, 2);
 }

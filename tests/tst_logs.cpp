@@ -1,0 +1,501 @@
+#include "ScriptedDialogs.h"
+#include "TestRoot.h"
+
+#include "logs/Logs.h"
+#include "shell/Clock.h"
+#include "shell/DataFiles.h"
+#include "shell/InstallFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace vantrel;
+
+namespace {
+
+// Logs on an installation folder as start-up leaves it: each log file holds one empty line.
+struct Fixture
+{
+    test::TestRoot root;
+    test::ScriptedDialogs dialogs;
+    ManualClock clock{QDateTime(QDate(2026, 3, 7), QTime(9, 30, 0))};
+    InstallFolder folder{root.path()};
+    Logs logs{clock, folder, dialogs};
+
+    Fixture() { DataFiles::check(folder); }
+    QByteArray bytes(const QString &relative) const { return root.bytes(relative); }
+    bool exists(const QString &relative) const { return QFile::exists(root.file(relative)); }
+};
+
+// A line that fills `bytes` bytes of a file once its CR LF is counted.
+QString lineOf(int bytes, char fill = 'x')
+{
+    return QString(bytes - 2, QLatin1Char(fill));
+}
+
+QByteArray filler(qint64 size)
+{
+    QByteArray b(size, 'f');
+    for (qint64 i = 99; i < size; i += 100) {
+        b[i - 1] = '\r';
+        b[i] = '\n';
+    }
+    return b;
+}
+
+const QString autoLog = QStringLiteral("MV/MVAutoLog1.txt");
+const QString manLog = QStringLiteral("MV/MVManLog1.txt");
+const QString errLog = QStringLiteral("MV/MVErrorLog1.txt");
+
+} // namespace
+
+class TestLogs : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void linesGoInFront_data();
+    void linesGoInFront();
+    void savesAppendOnlyWhatIsNew_data();
+    void savesAppendOnlyWhatIsNew();
+    void fullAutoLogMovesOntoDatedCopy();
+    void secondRotationSameDayAddsToDatedCopy();
+    void rotationOnAnotherDayStartsAnotherCopy();
+    void fullErrorLogEmptiesOnlyTheWindow();
+    void fullManualLogWarnsEverySaveAndIsNeverCut();
+    void saveErrorLogFromWindow_data();
+    void saveErrorLogFromWindow();
+    void clearErrorLogThenOneLine();
+    void errorWindowFollowsEveryErrorLine();
+    void secondViewCopiesSessionAndNoConnectLinesOnly();
+    void copyKeepsItsTextWhenLogIsReset();
+    void clearActionsEmptyOnlyTheirLog_data();
+    void clearActionsEmptyOnlyTheirLog();
+    void saveStatusLogAs();
+    void unwritableLogFileKeepsLinesForNextSave();
+    void unwritableDatedCopyKeepsFileAndScreen();
+    void errorLogWindowVisibility();
+};
+
+void TestLogs::linesGoInFront_data()
+{
+    QTest::addColumn<QStringList>("operations"); // "s:line" session line, "t:line" state line, "c" clear
+    QTest::addColumn<QString>("text");
+    QTest::newRow("session line on empty log") << QStringList{QStringLiteral("s:A")} << QStringLiteral("A\r\n\r\n");
+    QTest::newRow("state line on empty log") << QStringList{QStringLiteral("t:A")} << QStringLiteral("A\r\n");
+    QTest::newRow("two session lines")
+        << QStringList{QStringLiteral("s:A"), QStringLiteral("s:B")} << QStringLiteral("B\r\nA\r\n\r\n\r\n");
+    QTest::newRow("mixed")
+        << QStringList{QStringLiteral("t:A"), QStringLiteral("s:B"), QStringLiteral("t:C")}
+        << QStringLiteral("C\r\nB\r\nA\r\n\r\n");
+    QTest::newRow("after clear")
+        << QStringList{QStringLiteral("s:A"), QStringLiteral("c"), QStringLiteral("t:B")} << QStringLiteral("B\r\n");
+    QTest::newRow("empty line") << QStringList{QStringLiteral("s:")} << QStringLiteral("\r\n\r\n");
+}
+
+void TestLogs::linesGoInFront()
+{
+    QFETCH(QStringList, operations);
+    QFETCH(QString, text);
+    StatusLog log;
+    for (const QString &op : operations) {
+        if (op.startsWith(QLatin1String("s:")))
+            log.addSessionLine(op.mid(2));
+        else if (op.startsWith(QLatin1String("t:")))
+            log.addStateLine(op.mid(2));
+        else
+            log.clear();
+    }
+    QCOMPARE(log.text(), text);
+    QCOMPARE(log.size(), text.size());
+}
+
+void TestLogs::savesAppendOnlyWhatIsNew_data()
+{
+    QTest::addColumn<int>("which"); // 0 manual, 1 automatic, 2 error
+    QTest::newRow("manual") << 0;
+    QTest::newRow("automatic") << 1;
+    QTest::newRow("error") << 2;
+}
+
+void TestLogs::savesAppendOnlyWhatIsNew()
+{
+    QFETCH(int, which);
+    Fixture f;
+    const QString file = QList<QString>{manLog, autoLog, errLog}.at(which);
+    StatusLog &log = which == 0 ? f.logs.manualStatus : which == 1 ? f.logs.autoStatus : f.logs.errorText;
+    const auto save = [&] {
+        if (which == 0)
+            f.logs.saveManualLog();
+        else if (which == 1)
+            f.logs.saveAutoLog();
+        else
+            f.logs.saveErrorLog();
+    };
+    const QByteArray start = f.bytes(file);
+    QCOMPARE(start, QByteArray("\r\n"));
+
+    log.addSessionLine(QStringLiteral("one"));
+    log.addStateLine(QStringLiteral("two"));
+    save();
+    // The first save writes the whole screen, printed.
+    QByteArray expected = start + "two\r\none\r\n\r\n" + "\r\n";
+    QCOMPARE(f.bytes(file), expected);
+
+    // Nothing new: the file stays as it is.
+    save();
+    QCOMPARE(f.bytes(file), expected);
+
+    log.addSessionLine(QStringLiteral("three"));
+    save();
+    expected += QByteArray("three\r\n\r\n") + "\r\n";
+    QCOMPARE(f.bytes(file), expected);
+    // The screen keeps everything.
+    QCOMPARE(log.text(), QStringLiteral("three\r\ntwo\r\none\r\n\r\n\r\n"));
+
+    // Emptied on screen: what comes next is new, what went before is not written again.
+    log.clear();
+    log.addStateLine(QStringLiteral("four"));
+    f.logs.saveAll();
+    expected += QByteArray("four\r\n") + "\r\n";
+    QCOMPARE(f.bytes(file), expected);
+    QVERIFY(f.dialogs.shown.isEmpty());
+}
+
+void TestLogs::fullAutoLogMovesOntoDatedCopy()
+{
+    Fixture f;
+    const QByteArray held = filler(3999990);
+    f.root.write(autoLog, held);
+    f.logs.autoStatus.addStateLine(lineOf(20)); // 20 bytes on screen
+    f.logs.copyAutoStatusToSecondView();
+    const QString shown = f.logs.autoStatus.text();
+    QCOMPARE(shown.size(), 20);
+
+    f.logs.saveAutoLog();
+
+    const QString dated = QStringLiteral("MV/MVAutoLog103072026.txt");
+    QVERIFY(f.exists(dated));
+    // What the file held, then what the screen added, printed: nothing lost.
+    QCOMPARE(f.bytes(dated), held + shown.toLatin1() + "\r\n");
+    QCOMPARE(f.bytes(dated).size(), 3999990 + 20 + 2);
+    QCOMPARE(f.bytes(autoLog), QByteArray("\r\n"));
+    QVERIFY(f.logs.autoStatus.isEmpty());
+    QCOMPARE(f.logs.autoStatusSecondView.text(), shown);
+    QVERIFY(f.dialogs.shown.isEmpty());
+
+    // Below the limit again: a new line goes to the main file only.
+    f.logs.autoStatus.addStateLine(QStringLiteral("next"));
+    f.logs.saveAutoLog();
+    QCOMPARE(f.bytes(autoLog), QByteArray("\r\nnext\r\n\r\n"));
+    QCOMPARE(f.bytes(dated).size(), 3999990 + 22);
+}
+
+void TestLogs::secondRotationSameDayAddsToDatedCopy()
+{
+    Fixture f;
+    const QString dated = QStringLiteral("MV/MVAutoLog103072026.txt");
+    f.root.write(autoLog, filler(3999990));
+    f.logs.autoStatus.addStateLine(lineOf(20, 'a'));
+    f.logs.saveAutoLog();
+    const QByteArray first = f.bytes(dated);
+
+    f.clock.advance(3600 * 1000);
+    const QByteArray second = filler(3999995);
+    f.root.write(autoLog, second);
+    f.logs.autoStatus.addSessionLine(lineOf(10, 'b'));
+    f.logs.saveAutoLog();
+
+    QCOMPARE(f.bytes(dated), first + second + lineOf(10, 'b').toLatin1() + "\r\n\r\n\r\n");
+    QCOMPARE(f.bytes(autoLog), QByteArray("\r\n"));
+}
+
+void TestLogs::rotationOnAnotherDayStartsAnotherCopy()
+{
+    Fixture f;
+    f.root.write(autoLog, filler(Logs::FileSizeLimit));
+    f.logs.saveAutoLog(); // at the limit with nothing new: still cut
+    QCOMPARE(f.bytes(QStringLiteral("MV/MVAutoLog103072026.txt")).size(), Logs::FileSizeLimit);
+    f.clock.setNow(QDateTime(QDate(2026, 11, 23), QTime(0, 0, 1)));
+    f.root.write(autoLog, filler(Logs::FileSizeLimit + 5));
+    f.logs.saveAutoLog();
+    QCOMPARE(f.bytes(QStringLiteral("MV/MVAutoLog111232026.txt")).size(), Logs::FileSizeLimit + 5);
+    QCOMPARE(f.bytes(QStringLiteral("MV/MVAutoLog103072026.txt")).size(), Logs::FileSizeLimit);
+
+    // Just under the limit: no cut.
+    f.root.write(autoLog, filler(Logs::FileSizeLimit - 3));
+    f.logs.autoStatus.addStateLine(QString());
+    f.logs.saveAutoLog(); // limit - 3 + 4 bytes: over, so cut
+    QCOMPARE(f.bytes(autoLog), QByteArray("\r\n"));
+    f.root.write(autoLog, filler(Logs::FileSizeLimit - 5));
+    f.logs.autoStatus.addStateLine(QString());
+    f.logs.saveAutoLog(); // limit - 5 + 4 bytes: one under, so kept
+    QCOMPARE(f.bytes(autoLog).size(), Logs::FileSizeLimit - 1);
+}
+
+void TestLogs::fullErrorLogEmptiesOnlyTheWindow()
+{
+    Fixture f;
+    const QByteArray held = filler(3999990);
+    f.root.write(errLog, held);
+    f.logs.addErrorLine(QStringLiteral("old error"));
+    f.logs.saveErrorLog();
+    const QString dated = QStringLiteral("MV/MVErrorLog103072026.txt");
+    QCOMPARE(f.bytes(dated), held + "old error\r\n\r\n");
+    QCOMPARE(f.bytes(errLog), QByteArray("\r\n"));
+    QVERIFY(f.logs.errorWindowText.isEmpty());
+    QCOMPARE(f.logs.errorText.text(), QStringLiteral("old error\r\n"));
+
+    // The next line shows the whole error text again, but the file gets only the new line.
+    f.logs.addErrorLine(QStringLiteral("new error"));
+    QCOMPARE(f.logs.errorWindowText.text(), QStringLiteral("new error\r\nold error\r\n"));
+    f.logs.saveErrorLog();
+    QCOMPARE(f.bytes(errLog), QByteArray("\r\nnew error\r\n\r\n"));
+}
+
+void TestLogs::fullManualLogWarnsEverySaveAndIsNeverCut()
+{
+    Fixture f;
+    const QByteArray held = filler(3999990);
+    f.root.write(manLog, held);
+    f.logs.manualStatus.addStateLine(lineOf(20));
+    f.logs.saveManualLog();
+    f.logs.saveManualLog();
+    QCOMPARE(f.bytes(manLog), held + lineOf(20).toLatin1() + "\r\n\r\n");
+    QCOMPARE(QDir(f.root.file(QStringLiteral("MV"))).entryList({QStringLiteral("MVManLog1[0-9]*")}), QStringList{});
+    QCOMPARE(f.logs.manualStatus.text(), lineOf(20) + QStringLiteral("\r\n"));
+    const auto boxes = f.dialogs.messages();
+    QCOMPARE(boxes.size(), 2);
+    for (const auto &box : boxes) {
+        QCOMPARE(box.icon, MessageIcon::Information);
+        QCOMPARE(box.title, QStringLiteral("MVManLog1.txt is getting too large!"));
+        QCOMPARE(box.text, QStringLiteral("The file size of '") + InstallFolder::display(f.root.file(manLog))
+                     + QStringLiteral("' Exceeds 4 Meg (4000 KB). Save or delete the contents of this file to "
+                                      "avoid progam performance problems!"));
+    }
+}
+
+void TestLogs::saveErrorLogFromWindow_data()
+{
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("OK") << true;
+    QTest::newRow("Cancel") << false;
+}
+
+void TestLogs::saveErrorLogFromWindow()
+{
+    QFETCH(bool, answer);
+    Fixture f;
+    f.root.write(errLog, "earlier\r\n");
+    f.logs.addErrorLine(QStringLiteral("E1"));
+    f.logs.addErrorLine(QStringLiteral("E2"));
+    f.dialogs.confirmAnswers.enqueue(answer);
+    f.logs.saveErrorLogButton.trigger();
+
+    QCOMPARE(f.dialogs.shown.constFirst().kind, QStringLiteral("confirm"));
+    QCOMPARE(f.dialogs.shown.constFirst().title, QStringLiteral("Caution - About to overwrite the error log."));
+    QCOMPARE(f.dialogs.shown.constFirst().text,
+             QStringLiteral("You are about to overwrite the Error Log. Do you want to continue?"));
+    if (!answer) {
+        QCOMPARE(f.bytes(errLog), QByteArray("earlier\r\n"));
+        QCOMPARE(f.dialogs.shown.size(), 1);
+        return;
+    }
+    QCOMPARE(f.bytes(errLog), QByteArray("E2\r\nE1\r\n\r\n"));
+    const auto boxes = f.dialogs.messages();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.constFirst().title, QStringLiteral("Error Log Has Been Saved."));
+    QCOMPARE(boxes.constFirst().text,
+             QStringLiteral("The Error Log has been saved to ") + InstallFolder::display(f.root.file(errLog)));
+    // What the file now holds is not appended again by the next save.
+    f.logs.saveErrorLog();
+    QCOMPARE(f.bytes(errLog), QByteArray("E2\r\nE1\r\n\r\n"));
+}
+
+void TestLogs::clearErrorLogThenOneLine()
+{
+    Fixture f;
+    f.logs.addErrorLine(QStringLiteral("first"));
+    f.logs.addErrorLine(QStringLiteral("second"));
+    f.logs.clearErrorLogButton.trigger();
+    QVERIFY(f.logs.errorText.isEmpty());
+    QVERIFY(f.logs.errorWindowText.isEmpty());
+    QCOMPARE(f.bytes(errLog), QByteArray("\r\n"));
+    f.logs.addErrorLine(QStringLiteral("third"));
+    QCOMPARE(f.logs.errorWindowText.text(), QStringLiteral("third\r\n"));
+    QCOMPARE(f.logs.errorText.text(), QStringLiteral("third\r\n"));
+}
+
+void TestLogs::errorWindowFollowsEveryErrorLine()
+{
+    Fixture f;
+    QSignalSpy shown(&f.logs, &Logs::errorLogShowRequested);
+    for (int i = 0; i < 3; ++i) {
+        f.logs.addErrorLine(QStringLiteral("line %1").arg(i));
+        QCOMPARE(f.logs.errorWindowText.text(), f.logs.errorText.text());
+    }
+    QCOMPARE(f.logs.errorWindowText.text(), QStringLiteral("line 2\r\nline 1\r\nline 0\r\n"));
+    // Adding a line does not bring the window up.
+    QCOMPARE(shown.count(), 0);
+    QVERIFY(!f.logs.errorLogVisible.isChecked());
+}
+
+void TestLogs::secondViewCopiesSessionAndNoConnectLinesOnly()
+{
+    Fixture f;
+    StatusLog &log = f.logs.autoStatus;
+    const StatusLogCopy &view = f.logs.autoStatusSecondView;
+    log.addStateLine(QStringLiteral("d t 10.0.0.1 Connected"));
+    QVERIFY(view.isEmpty());
+    log.addSessionLine(QStringLiteral("d t - 10.0.0.1 - payload"));
+    QCOMPARE(view.text(), log.text());
+    log.addStateLine(QStringLiteral("d t 10.0.0.1 Closed"));
+    QVERIFY(view.text() != log.text());
+    log.addStateLine(QStringLiteral("d t 10.0.0.2\r\n **ERROR-**ERROR-UNable to make connection."));
+    QCOMPARE(view.text(), log.text());
+    // "Clear Status" empties the log, not its second view.
+    const QString before = view.text();
+    f.logs.clearAutoStatusButton.trigger();
+    QVERIFY(log.isEmpty());
+    QCOMPARE(view.text(), before);
+    log.addSessionLine(QStringLiteral("after"));
+    QCOMPARE(view.text(), QStringLiteral("after\r\n\r\n"));
+}
+
+void TestLogs::copyKeepsItsTextWhenLogIsReset()
+{
+    StatusLog log;
+    StatusLogCopy copy;
+    QStringList prepended;
+    int appended = 0;
+    int resets = 0;
+    connect(&copy, &LogText::prepended, &copy, [&](const QString &piece) { prepended << piece; });
+    connect(&copy, &LogText::emptyLinesAppended, &copy, [&](int n) { appended += n; });
+    connect(&copy, &LogText::reset, &copy, [&] { ++resets; });
+
+    log.addSessionLine(QStringLiteral("a"));
+    copy.copy(log);
+    QCOMPARE(resets, 1);
+    log.addStateLine(QStringLiteral("b"));
+    log.addSessionLine(QStringLiteral("c"));
+    copy.copy(log);
+    // Only the news travels, in the order it came.
+    QCOMPARE(prepended, (QStringList{QStringLiteral("b\r\n"), QStringLiteral("c\r\n")}));
+    QCOMPARE(appended, 1);
+    QCOMPARE(resets, 1);
+    QCOMPARE(copy.text(), log.text());
+    QCOMPARE(copy.size(), log.size());
+    copy.copy(log);
+    QCOMPARE(prepended.size(), 2);
+
+    const QString kept = copy.text();
+    log.setText(QStringLiteral("new start"));
+    QCOMPARE(copy.text(), kept);
+    log.addStateLine(QStringLiteral("z"));
+    QCOMPARE(copy.text(), kept);
+    copy.copy(log);
+    QCOMPARE(resets, 2);
+    QCOMPARE(copy.text(), QStringLiteral("z\r\nnew start"));
+    copy.clear();
+    QVERIFY(copy.text().isEmpty());
+    QCOMPARE(log.text(), QStringLiteral("z\r\nnew start"));
+}
+
+void TestLogs::clearActionsEmptyOnlyTheirLog_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::newRow("Clear Status") << 0;
+    QTest::newRow("Clear Incoming") << 1;
+    QTest::newRow("Clear Status Log") << 2;
+    QTest::newRow("Clear Incoming (manual)") << 3;
+}
+
+void TestLogs::clearActionsEmptyOnlyTheirLog()
+{
+    QFETCH(int, button);
+    Fixture f;
+    StatusLog *logs[] = {&f.logs.autoStatus, &f.logs.autoReplies, &f.logs.manualStatus, &f.logs.manualReplies};
+    ActionState *buttons[] = {&f.logs.clearAutoStatusButton, &f.logs.clearAutoRepliesButton,
+                              &f.logs.clearManualStatusButton, &f.logs.clearManualRepliesButton};
+    for (StatusLog *log : logs)
+        log->addSessionLine(QStringLiteral("x"));
+    f.logs.addErrorLine(QStringLiteral("e"));
+    f.logs.saveAll();
+    const QByteArray files = f.bytes(autoLog) + f.bytes(manLog) + f.bytes(errLog);
+    buttons[button]->trigger();
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(logs[i]->isEmpty(), i == button);
+    QCOMPARE(f.logs.errorText.text(), QStringLiteral("e\r\n"));
+    QCOMPARE(f.bytes(autoLog) + f.bytes(manLog) + f.bytes(errLog), files);
+    QVERIFY(f.dialogs.shown.isEmpty());
+}
+
+void TestLogs::saveStatusLogAs()
+{
+    Fixture f;
+    const QStringList before = QDir(f.root.path()).entryList(QDir::Files);
+    f.logs.autoStatus.addSessionLine(QStringLiteral("s"));
+    f.logs.saveAutoStatusButton.trigger(); // cancelled
+    QCOMPARE(f.dialogs.shown.size(), 1);
+    QCOMPARE(f.dialogs.shown.constFirst().kind, QStringLiteral("save"));
+    QCOMPARE(f.dialogs.shown.constFirst().startFolder, f.folder.path(QStringLiteral("DataFiles")));
+    QCOMPARE(f.dialogs.shown.constFirst().filter, QStringLiteral("Text (*.txt)|*.txt| All(*.*)|*.*"));
+    QCOMPARE(QDir(f.root.path()).entryList(QDir::Files), before);
+
+    const QString target = f.root.file(QStringLiteral("status.txt"));
+    f.root.write(QStringLiteral("status.txt"), "old contents that are longer\r\n");
+    f.dialogs.fileAnswers.enqueue(target);
+    f.logs.saveAutoStatusButton.trigger();
+    QCOMPARE(f.root.bytes(QStringLiteral("status.txt")), QByteArray("s\r\n\r\n\r\n"));
+    // A copy for the operator is not a save of the log file.
+    f.logs.saveAutoLog();
+    QCOMPARE(f.bytes(autoLog), QByteArray("\r\ns\r\n\r\n\r\n"));
+}
+
+void TestLogs::unwritableLogFileKeepsLinesForNextSave()
+{
+    Fixture f;
+    // A folder where the file should be: it cannot be opened for writing.
+    QFile::remove(f.root.file(autoLog));
+    QVERIFY(QDir().mkpath(f.root.file(autoLog)));
+    f.logs.autoStatus.addStateLine(QStringLiteral("kept"));
+    f.logs.saveAll();
+    QCOMPARE(f.logs.autoStatus.text(), QStringLiteral("kept\r\n"));
+    QVERIFY(f.dialogs.shown.isEmpty());
+
+    QVERIFY(QDir().rmdir(f.root.file(autoLog)));
+    f.logs.autoStatus.addStateLine(QStringLiteral("later"));
+    f.logs.saveAutoLog();
+    QCOMPARE(f.bytes(autoLog), QByteArray("later\r\nkept\r\n\r\n"));
+}
+
+void TestLogs::unwritableDatedCopyKeepsFileAndScreen()
+{
+    Fixture f;
+    const QByteArray held = filler(Logs::FileSizeLimit);
+    f.root.write(autoLog, held);
+    QVERIFY(QDir().mkpath(f.root.file(QStringLiteral("MV/MVAutoLog103072026.txt"))));
+    f.logs.autoStatus.addStateLine(QStringLiteral("line"));
+    f.logs.saveAutoLog();
+    QCOMPARE(f.bytes(autoLog), held + "line\r\n\r\n");
+    QCOMPARE(f.logs.autoStatus.text(), QStringLiteral("line\r\n"));
+}
+
+void TestLogs::errorLogWindowVisibility()
+{
+    Fixture f;
+    QSignalSpy shown(&f.logs, &Logs::errorLogShowRequested);
+    QVERIFY(!f.logs.errorLogVisible.isChecked());
+    f.logs.showErrorLog();
+    QVERIFY(f.logs.errorLogVisible.isChecked());
+    QCOMPARE(shown.count(), 1);
+    f.logs.addErrorLine(QStringLiteral("e"));
+    f.logs.hideErrorLogButton.trigger();
+    QVERIFY(!f.logs.errorLogVisible.isChecked());
+    // Hidden, not emptied.
+    QCOMPARE(f.logs.errorWindowText.text(), QStringLiteral("e\r\n"));
+}
+
+QTEST_GUILESS_MAIN(TestLogs)
+#include "tst_logs.moc"
