@@ -135,26 +135,26 @@ void Logs::saveManualLog()
                           + QStringLiteral(" problems!"));
 }
 
+bool Logs::saveAndCut(StatusLog &log, const QString &path, const QString &baseName)
+{
+    appendUnsaved(log, path);
+    if (fileSize(path) < FileSizeLimit)
+        return false;
+    // The screen may be emptied only when all it shows is safely in a file.
+    return rotate(path, baseName) && !log.hasUnsaved();
+}
+
 void Logs::saveAutoLog()
 {
-    const QString path = autoLogPath();
-    appendUnsaved(autoStatus, path);
-    if (fileSize(path) < FileSizeLimit)
-        return;
-    // The screen is emptied only when all it shows is safely in a file.
-    if (rotate(path, QStringLiteral("MVAutoLog1")) && !autoStatus.hasUnsaved())
+    if (saveAndCut(autoStatus, autoLogPath(), QStringLiteral("MVAutoLog1")))
         autoStatus.clear();
 }
 
 void Logs::saveErrorLog()
 {
-    const QString path = errorLogPath();
-    appendUnsaved(errorText, path);
-    if (fileSize(path) < FileSizeLimit)
-        return;
     // Only the window is emptied; the error text keeps growing, and its next
     // line shows it whole again.
-    if (rotate(path, QStringLiteral("MVErrorLog1")) && !errorText.hasUnsaved())
+    if (saveAndCut(errorText, errorLogPath(), QStringLiteral("MVErrorLog1")))
         errorWindowText.clear();
 }
 

@@ -77,6 +77,8 @@ private:
     // Moves a full log file onto the end of today's dated copy and starts it
     // again from one empty line. True once the file has been moved.
     bool rotate(const QString &path, const QString &baseName);
+    // Appends, then cuts a full file; true when the log's screen may be emptied.
+    bool saveAndCut(StatusLog &log, const QString &path, const QString &baseName);
 
     Clock &m_clock;
     const InstallFolder &m_folder;
