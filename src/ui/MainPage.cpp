@@ -3,9 +3,11 @@
 #include "shell/Core.h"
 #include "ui/Binding.h"
 #include "ui/PageSupport.h"
+#include "ui/PanelWidgets.h"
 #include "ui/SplashWindow.h"
 
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 namespace vantrel {
@@ -29,6 +31,7 @@ MainPage::MainPage(Core &core, QWidget *parent)
     Binding::bind(port, &core.commSettings.portChosenLabel);
     layout->addWidget(port);
 
+    layout->addWidget(PanelWidgets::log("txtStatus21", QStringLiteral("Automatic Status"), &core.logs.autoStatusSecondView), 1);
     layout->addStretch();
     PageSupport::addExitButton(layout, core, Core::MainPage);
 }

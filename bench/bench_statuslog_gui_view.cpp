@@ -74,6 +74,18 @@ int main(int argc, char **argv)
     std::printf("cost per line, last %d lines:  %.1f us\n", Batch, last);
     std::printf("end / start: %.2f (target: within 2)\n", last / first);
 
+    // The log alone, with no widget: the model's own share of the cost.
+    StatusLog bare;
+    QList<double> bareUs;
+    for (int start = 0; start < LineCount; start += Batch) {
+        timer.start();
+        for (int i = start; i < start + Batch; ++i)
+            bare.addSessionLine(lineFor(i));
+        bareUs << timer.nsecsElapsed() / 1000.0 / Batch;
+    }
+    std::printf("log alone, cost per line first / last %d lines: %.2f / %.2f us\n", Batch, bareUs.constFirst(),
+                bareUs.constLast());
+
     const bool viewsMatch = view.toPlainText() == logs.autoStatus.text().replace(QLatin1String("\r\n"), QLatin1String("\n"))
         && secondView.toPlainText() == logs.autoStatusSecondView.text().replace(QLatin1String("\r\n"), QLatin1String("\n"));
     std::printf("widgets hold the whole log: %s\n", viewsMatch ? "yes" : "NO");

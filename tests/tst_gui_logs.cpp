@@ -1,0 +1,217 @@
+#include "ScriptedDialogs.h"
+#include "TestRoot.h"
+
+#include "shell/Clock.h"
+#include "shell/Core.h"
+#include "ui/ErrorLogWindow.h"
+#include "ui/MainWindow.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace vantrel;
+
+namespace {
+
+struct Fixture
+{
+    test::TestRoot root;
+    test::ScriptedDialogs dialogs;
+    ManualClock clock;
+    Core core{clock, dialogs, root.path()};
+    std::unique_ptr<MainWindow> window;
+
+    Fixture()
+    {
+        window = std::make_unique<MainWindow>(core);
+        core.start();
+        dialogs.clear();
+    }
+
+    template<typename W>
+    W *find(const QWidget *in, const char *name) const
+    {
+        const auto found = in->findChildren<W *>(QLatin1String(name));
+        return found.size() == 1 ? found.constFirst() : nullptr;
+    }
+    QPlainTextEdit *view(const char *name) const { return find<QPlainTextEdit>(window.get(), name); }
+};
+
+// The view shows paragraphs where the log has CR LF.
+QString asShown(const LogText &log)
+{
+    return log.text().replace(QLatin1String("\r\n"), QLatin1String("\n"));
+}
+
+} // namespace
+
+class TestGuiLogs : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void viewsFollowTheirLogs_data();
+    void viewsFollowTheirLogs();
+    void secondViewOnMainPageLagsUntilSessionLine();
+    void clearButtonsOnThePages_data();
+    void clearButtonsOnThePages();
+    void errorWindowMadeOnFirstShowAndOnlyHidden();
+    void errorWindowButtons();
+};
+
+void TestGuiLogs::viewsFollowTheirLogs_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("which");
+    QTest::newRow("txtStatus2") << QStringLiteral("txtStatus2") << 0;
+    QTest::newRow("txtIncoming2") << QStringLiteral("txtIncoming2") << 1;
+    QTest::newRow("txtStatusLog1") << QStringLiteral("txtStatusLog1") << 2;
+    QTest::newRow("txtIncoming1") << QStringLiteral("txtIncoming1") << 3;
+}
+
+void TestGuiLogs::viewsFollowTheirLogs()
+{
+    QFETCH(QString, name);
+    QFETCH(int, which);
+    Fixture f;
+    StatusLog *logs[] = {&f.core.logs.autoStatus, &f.core.logs.autoReplies, &f.core.logs.manualStatus,
+                         &f.core.logs.manualReplies};
+    StatusLog &log = *logs[which];
+    QPlainTextEdit *view = f.view(name.toLatin1().constData());
+    QVERIFY(view);
+    QVERIFY(view->isReadOnly());
+    QVERIFY(!view->accessibleName().isEmpty());
+    log.addSessionLine(QStringLiteral("first"));
+    QCOMPARE(view->toPlainText(), QStringLiteral("first\n\n"));
+    log.addStateLine(QStringLiteral("second"));
+    log.addSessionLine(QStringLiteral("third"));
+    QCOMPARE(view->toPlainText(), asShown(log));
+    QCOMPARE(view->toPlainText(), QStringLiteral("third\nsecond\nfirst\n\n\n"));
+    log.setText(QStringLiteral("set\r\n"));
+    log.addStateLine(QStringLiteral("after"));
+    QCOMPARE(view->toPlainText(), QStringLiteral("after\nset\n"));
+    log.clear();
+    QCOMPARE(view->toPlainText(), QString());
+}
+
+void TestGuiLogs::secondViewOnMainPageLagsUntilSessionLine()
+{
+    Fixture f;
+    QPlainTextEdit *second = f.view("txtStatus21");
+    QVERIFY(second);
+    QVERIFY(f.window->findChild<QWidget *>(QStringLiteral("page7"))->isAncestorOf(second));
+    StatusLog &log = f.core.logs.autoStatus;
+    log.addStateLine(QStringLiteral("10.0.0.1 sckConnecting"));
+    QCOMPARE(second->toPlainText(), QString());
+    log.addSessionLine(QStringLiteral("- 10.0.0.1 - Connected - "));
+    QCOMPARE(second->toPlainText(), asShown(log));
+    const QString kept = second->toPlainText();
+    log.clear();
+    QCOMPARE(f.view("txtStatus2")->toPlainText(), QString());
+    QCOMPARE(second->toPlainText(), kept);
+    log.addSessionLine(QStringLiteral("again"));
+    QCOMPARE(second->toPlainText(), QStringLiteral("again\n\n"));
+}
+
+void TestGuiLogs::clearButtonsOnThePages_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("view");
+    QTest::newRow("Clear Status") << QStringLiteral("cmdTab5ClearStatus1") << QStringLiteral("Clear Status")
+                                  << QStringLiteral("txtStatus2");
+    QTest::newRow("Clear Incoming") << QStringLiteral("cmdClearIncoming1") << QStringLiteral("Clear Incoming")
+                                    << QStringLiteral("txtIncoming2");
+    QTest::newRow("Clear Status Log") << QStringLiteral("cmdTab2ClearStatus1") << QStringLiteral("C&lear Status Log")
+                                      << QStringLiteral("txtStatusLog1");
+    QTest::newRow("Clear Incoming manual") << QStringLiteral("cmdTab2ClearIncoming1")
+                                           << QStringLiteral("Cl&ear Incoming") << QStringLiteral("txtIncoming1");
+}
+
+void TestGuiLogs::clearButtonsOnThePages()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, caption);
+    QFETCH(QString, view);
+    Fixture f;
+    for (StatusLog *log : {&f.core.logs.autoStatus, &f.core.logs.autoReplies, &f.core.logs.manualStatus,
+                           &f.core.logs.manualReplies})
+        log->addStateLine(QStringLiteral("x"));
+    auto *b = f.find<QPushButton>(f.window.get(), button.toLatin1().constData());
+    QVERIFY(b);
+    QCOMPARE(b->text(), caption);
+    QTest::mouseClick(b, Qt::LeftButton);
+    for (const char *name : {"txtStatus2", "txtIncoming2", "txtStatusLog1", "txtIncoming1"})
+        QCOMPARE(f.view(name)->toPlainText().isEmpty(), view == QLatin1String(name));
+    QVERIFY(f.find<QPushButton>(f.window.get(), "cmdTab5SaveStatus1"));
+}
+
+void TestGuiLogs::errorWindowMadeOnFirstShowAndOnlyHidden()
+{
+    Fixture f;
+    f.core.logs.addErrorLine(QStringLiteral("before the window"));
+    QVERIFY(!ErrorLogWindow::existing(f.window.get()));
+    f.core.logs.showErrorLog();
+    ErrorLogWindow *window = ErrorLogWindow::existing(f.window.get());
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    QVERIFY(window->isWindow());
+    QCOMPARE(window->windowTitle(), QStringLiteral("Error Log"));
+    QVERIFY(!window->isModal());
+    bool labelled = false;
+    for (const QLabel *label : window->findChildren<QLabel *>())
+        labelled = labelled || label->text() == QLatin1String("Strobix Error Log");
+    QVERIFY(labelled);
+    auto *text = f.find<QPlainTextEdit>(window, "txtError1");
+    QVERIFY(text);
+    QCOMPARE(text->toPlainText(), QStringLiteral("before the window\n"));
+
+    QTest::mouseClick(f.find<QPushButton>(window, "cmdHideErrorLog1"), Qt::LeftButton);
+    QVERIFY(!window->isVisible());
+    QVERIFY(!f.core.logs.errorLogVisible.isChecked());
+    f.core.logs.addErrorLine(QStringLiteral("while hidden"));
+    // Adding a line does not bring it up; showing it again uses the same window.
+    QVERIFY(!window->isVisible());
+    f.core.logs.showErrorLog();
+    QCOMPARE(ErrorLogWindow::existing(f.window.get()), window);
+    QVERIFY(window->isVisible());
+    QCOMPARE(text->toPlainText(), QStringLiteral("while hidden\nbefore the window\n"));
+
+    // Closing by the frame hides it too.
+    QVERIFY(window->close() == false);
+    QVERIFY(!window->isVisible());
+    QCOMPARE(ErrorLogWindow::existing(f.window.get()), window);
+}
+
+void TestGuiLogs::errorWindowButtons()
+{
+    Fixture f;
+    f.root.write(QStringLiteral("MV/MVErrorLog1.txt"), "kept\r\n");
+    f.core.logs.addErrorLine(QStringLiteral("E1"));
+    f.core.logs.showErrorLog();
+    ErrorLogWindow *window = ErrorLogWindow::existing(f.window.get());
+    const QStringList captions{QStringLiteral("Save Error Log"), QStringLiteral("Clear Error Log"),
+                               QStringLiteral("Hide Error Log")};
+    const char *names[] = {"cmdSaveErrorLog1", "cmdClearErrorLog1", "cmdHideErrorLog1"};
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(f.find<QPushButton>(window, names[i])->text(), captions.at(i));
+
+    // Cancel: the file is left as it was.
+    QTest::mouseClick(f.find<QPushButton>(window, "cmdSaveErrorLog1"), Qt::LeftButton);
+    QCOMPARE(f.root.bytes(QStringLiteral("MV/MVErrorLog1.txt")), QByteArray("kept\r\n"));
+    QCOMPARE(f.dialogs.shown.size(), 1);
+
+    f.dialogs.confirmAnswers.enqueue(true);
+    QTest::mouseClick(f.find<QPushButton>(window, "cmdSaveErrorLog1"), Qt::LeftButton);
+    QCOMPARE(f.root.bytes(QStringLiteral("MV/MVErrorLog1.txt")), QByteArray("E1\r\n\r\n"));
+
+    QTest::mouseClick(f.find<QPushButton>(window, "cmdClearErrorLog1"), Qt::LeftButton);
+    QCOMPARE(f.find<QPlainTextEdit>(window, "txtError1")->toPlainText(), QString());
+    f.core.logs.addErrorLine(QStringLiteral("next"));
+    QCOMPARE(f.find<QPlainTextEdit>(window, "txtError1")->toPlainText(), QStringLiteral("next\n"));
+    QCOMPARE(f.root.bytes(QStringLiteral("MV/MVErrorLog1.txt")), QByteArray("E1\r\n\r\n"));
+}
+
+QTEST_MAIN(TestGuiLogs)
+#include "tst_gui_logs.moc"
