@@ -83,6 +83,8 @@ void bind(QPlainTextEdit *edit, TextState *state)
         if (edit->toPlainText() != shown) {
             const QSignalBlocker blocker(edit);
             edit->setPlainText(shown);
+            // Tags are appended, so typing goes on at the end.
+            edit->moveCursor(QTextCursor::End);
         }
         applyColor(edit, state->color());
         edit->setEnabled(state->isEnabled());
@@ -205,28 +207,6 @@ void bind(QListWidget *list, RecipientList *state)
         state->setSelectedRows(rows);
     });
     QObject::connect(list, &QListWidget::currentRowChanged, state, &RecipientList::setCurrentRow);
-}
-
-void bindCrLf(QPlainTextEdit *edit, TextState *state)
-{
-    const auto shown = [](QString text) { return text.replace(crlf(), QStringLiteral("\n")); };
-    const auto sync = [edit, state, shown] {
-        const QString text = shown(state->text());
-        if (edit->toPlainText() != text) {
-            const QSignalBlocker blocker(edit);
-            edit->setPlainText(text);
-            // Tags are appended, so typing goes on at the end.
-            edit->moveCursor(QTextCursor::End);
-        }
-        applyColor(edit, state->color());
-        edit->setEnabled(state->isEnabled());
-        edit->setVisible(state->isVisible());
-    };
-    sync();
-    QObject::connect(state, &TextState::changed, edit, sync);
-    QObject::connect(edit, &QPlainTextEdit::textChanged, state, [edit, state] {
-        state->setText(edit->toPlainText().replace(QLatin1Char('\n'), crlf()));
-    });
 }
 
 } // namespace vantrel::Binding

@@ -38,6 +38,7 @@ void applyColor(QWidget *widget, StatusColor color);
 
 void bind(QLabel *label, TextState *state);
 void bind(QLineEdit *edit, TextState *state);
+// Multi-line boxes show plain line breaks; the state keeps its CR LF line ends.
 void bind(QPlainTextEdit *edit, TextState *state);
 void bind(QTextEdit *edit, TextState *state, bool html = false);
 void bind(QCheckBox *box, FlagState *state);
@@ -46,9 +47,6 @@ void bind(QComboBox *combo, ChoiceState *state);
 void bind(const QList<QRadioButton *> &options, ChoiceState *state);
 void bind(QAbstractButton *button, ActionState *state);
 void bind(QListWidget *list, RecipientList *state);
-// A multi-line box whose text keeps the workstation's CR LF line ends: the
-// widget shows plain line breaks, the state holds CR LF, as typed or read.
-void bindCrLf(QPlainTextEdit *edit, TextState *state);
 
 } // namespace Binding
 } // namespace vantrel

@@ -48,7 +48,7 @@ CreateMsgPage::CreateMsgPage(Core &core, QWidget *parent)
     layout->addLayout(lists);
 
     auto *text = Binding::named(new QPlainTextEdit, "txtCreate1", QStringLiteral("Message Text"));
-    Binding::bindCrLf(text, &composer.pageText);
+    Binding::bind(text, &composer.pageText);
     layout->addWidget(PageSupport::captionFor(text, QStringLiteral("Message Text")));
     layout->addWidget(text, 1);
 

@@ -24,7 +24,7 @@ OutgoingMessagePanel::OutgoingMessagePanel(Core &core, QWidget *parent)
 
     const QString caption = QStringLiteral("Outgoing Message");
     auto *outgoing = Binding::named(new QPlainTextEdit, "txtTab2Outgoing1", caption);
-    Binding::bindCrLf(outgoing, &composer.outgoingText);
+    Binding::bind(outgoing, &composer.outgoingText);
     layout->addWidget(PageSupport::captionFor(outgoing, caption));
     layout->addWidget(outgoing, 1);
 }

@@ -14,7 +14,7 @@ SerialMessagePanel::SerialMessagePanel(Core &core, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *box = Binding::named(new QPlainTextEdit, "txtTab3MsgData1", QStringLiteral("Serial Message"));
-    Binding::bindCrLf(box, &core.composer.serialMessage);
+    Binding::bind(box, &core.composer.serialMessage);
     layout->addWidget(box);
 }
 
