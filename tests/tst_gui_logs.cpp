@@ -1,10 +1,6 @@
-#include "ScriptedDialogs.h"
-#include "TestRoot.h"
+#include "StartedWindow.h"
 
-#include "shell/Clock.h"
-#include "shell/Core.h"
 #include "ui/ErrorLogWindow.h"
-#include "ui/MainWindow.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -15,28 +11,9 @@ using namespace vantrel;
 
 namespace {
 
-struct Fixture
+struct Fixture : test::StartedWindow
 {
-    test::TestRoot root;
-    test::ScriptedDialogs dialogs;
-    ManualClock clock;
-    Core core{clock, dialogs, root.path()};
-    std::unique_ptr<MainWindow> window;
-
-    Fixture()
-    {
-        window = std::make_unique<MainWindow>(core);
-        core.start();
-        dialogs.clear();
-    }
-
-    template<typename W>
-    W *find(const QWidget *in, const char *name) const
-    {
-        const auto found = in->findChildren<W *>(QLatin1String(name));
-        return found.size() == 1 ? found.constFirst() : nullptr;
-    }
-    QPlainTextEdit *view(const char *name) const { return find<QPlainTextEdit>(window.get(), name); }
+    QPlainTextEdit *view(const char *name) const { return find<QPlainTextEdit>(name); }
 };
 
 // The view shows paragraphs where the log has CR LF.
@@ -138,13 +115,13 @@ void TestGuiLogs::clearButtonsOnThePages()
     for (StatusLog *log : {&f.core.logs.autoStatus, &f.core.logs.autoReplies, &f.core.logs.manualStatus,
                            &f.core.logs.manualReplies})
         log->addStateLine(QStringLiteral("x"));
-    auto *b = f.find<QPushButton>(f.window.get(), button.toLatin1().constData());
+    auto *b = f.find<QPushButton>(button.toLatin1().constData());
     QVERIFY(b);
     QCOMPARE(b->text(), caption);
     QTest::mouseClick(b, Qt::LeftButton);
     for (const char *name : {"txtStatus2", "txtIncoming2", "txtStatusLog1", "txtIncoming1"})
         QCOMPARE(f.view(name)->toPlainText().isEmpty(), view == QLatin1String(name));
-    QVERIFY(f.find<QPushButton>(f.window.get(), "cmdTab5SaveStatus1"));
+    QVERIFY(f.find<QPushButton>("cmdTab5SaveStatus1"));
 }
 
 void TestGuiLogs::errorWindowMadeOnFirstShowAndOnlyHidden()
@@ -163,11 +140,11 @@ void TestGuiLogs::errorWindowMadeOnFirstShowAndOnlyHidden()
     for (const QLabel *label : window->findChildren<QLabel *>())
         labelled = labelled || label->text() == QLatin1String("Strobix Error Log");
     QVERIFY(labelled);
-    auto *text = f.find<QPlainTextEdit>(window, "txtError1");
+    auto *text = Fixture::find<QPlainTextEdit>(window, QLatin1String("txtError1"));
     QVERIFY(text);
     QCOMPARE(text->toPlainText(), QStringLiteral("before the window\n"));
 
-    QTest::mouseClick(f.find<QPushButton>(window, "cmdHideErrorLog1"), Qt::LeftButton);
+    QTest::mouseClick(Fixture::find<QPushButton>(window, QLatin1String("cmdHideErrorLog1")), Qt::LeftButton);
     QVERIFY(!window->isVisible());
     QVERIFY(!f.core.logs.errorLogVisible.isChecked());
     f.core.logs.addErrorLine(QStringLiteral("while hidden"));
@@ -195,21 +172,21 @@ void TestGuiLogs::errorWindowButtons()
                                QStringLiteral("Hide Error Log")};
     const char *names[] = {"cmdSaveErrorLog1", "cmdClearErrorLog1", "cmdHideErrorLog1"};
     for (int i = 0; i < 3; ++i)
-        QCOMPARE(f.find<QPushButton>(window, names[i])->text(), captions.at(i));
+        QCOMPARE(Fixture::find<QPushButton>(window, QLatin1String(names[i]))->text(), captions.at(i));
 
     // Cancel: the file is left as it was.
-    QTest::mouseClick(f.find<QPushButton>(window, "cmdSaveErrorLog1"), Qt::LeftButton);
+    QTest::mouseClick(Fixture::find<QPushButton>(window, QLatin1String("cmdSaveErrorLog1")), Qt::LeftButton);
     QCOMPARE(f.root.bytes(QStringLiteral("MV/MVErrorLog1.txt")), QByteArray("kept\r\n"));
     QCOMPARE(f.dialogs.shown.size(), 1);
 
     f.dialogs.confirmAnswers.enqueue(true);
-    QTest::mouseClick(f.find<QPushButton>(window, "cmdSaveErrorLog1"), Qt::LeftButton);
+    QTest::mouseClick(Fixture::find<QPushButton>(window, QLatin1String("cmdSaveErrorLog1")), Qt::LeftButton);
     QCOMPARE(f.root.bytes(QStringLiteral("MV/MVErrorLog1.txt")), QByteArray("E1\r\n\r\n"));
 
-    QTest::mouseClick(f.find<QPushButton>(window, "cmdClearErrorLog1"), Qt::LeftButton);
-    QCOMPARE(f.find<QPlainTextEdit>(window, "txtError1")->toPlainText(), QString());
+    QTest::mouseClick(Fixture::find<QPushButton>(window, QLatin1String("cmdClearErrorLog1")), Qt::LeftButton);
+    QCOMPARE(Fixture::find<QPlainTextEdit>(window, QLatin1String("txtError1"))->toPlainText(), QString());
     f.core.logs.addErrorLine(QStringLiteral("next"));
-    QCOMPARE(f.find<QPlainTextEdit>(window, "txtError1")->toPlainText(), QStringLiteral("next\n"));
+    QCOMPARE(Fixture::find<QPlainTextEdit>(window, QLatin1String("txtError1"))->toPlainText(), QStringLiteral("next\n"));
     QCOMPARE(f.root.bytes(QStringLiteral("MV/MVErrorLog1.txt")), QByteArray("E1\r\n\r\n"));
 }
 

@@ -1,9 +1,4 @@
-#include "ScriptedDialogs.h"
-#include "TestRoot.h"
-
-#include "shell/Clock.h"
-#include "shell/Core.h"
-#include "ui/MainWindow.h"
+#include "StartedWindow.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -15,32 +10,18 @@ using namespace vantrel;
 
 namespace {
 
-struct Fixture
+struct Fixture : test::StartedWindow
 {
-    test::TestRoot root;
-    test::ScriptedDialogs dialogs;
-    ManualClock clock;
-    Core core{clock, dialogs, root.path()};
-    std::unique_ptr<MainWindow> window;
-
     Fixture()
+        : StartedWindow([](const test::TestRoot &root) {
+            root.write(QStringLiteral("MVRecipients1.txt"), "#Lobby;10.0.0.7*\r\n#Yard;10.0.0.9*\r\n");
+            root.write(QStringLiteral("MVGroups1.txt"), "$North\r\n$North@#Lobby;10.0.0.7**\r\n$Northwest\r\n");
+        })
     {
-        root.write(QStringLiteral("MVRecipients1.txt"), "#Lobby;10.0.0.7*\r\n#Yard;10.0.0.9*\r\n");
-        root.write(QStringLiteral("MVGroups1.txt"), "$North\r\n$North@#Lobby;10.0.0.7**\r\n$Northwest\r\n");
-        window = std::make_unique<MainWindow>(core);
-        core.start();
-        // Start-up's own box about the missing instructions file.
-        dialogs.clear();
     }
 
-    template<typename W>
-    W *find(const QString &name) const
-    {
-        const auto found = window->findChildren<W *>(name);
-        return found.size() == 1 ? found.constFirst() : nullptr;
-    }
-    QPushButton *button(const char *name) const { return find<QPushButton>(QLatin1String(name)); }
-    QListWidget *list(const char *name) const { return find<QListWidget>(QLatin1String(name)); }
+    QPushButton *button(const char *name) const { return find<QPushButton>(name); }
+    QListWidget *list(const char *name) const { return find<QListWidget>(name); }
 
     static QStringList items(const QListWidget *list)
     {
@@ -116,7 +97,7 @@ void TestGuiRecipients::controlsAreNamed()
     QFETCH(QString, name);
     QFETCH(QString, caption);
     Fixture f;
-    QPushButton *b = f.find<QPushButton>(name);
+    QPushButton *b = f.find<QPushButton>(name.toLatin1().constData());
     QVERIFY(b);
     QCOMPARE(b->text(), caption);
     QCOMPARE(b->accessibleName(), QString(caption).remove(QLatin1Char('&')));
@@ -145,8 +126,8 @@ void TestGuiRecipients::listsShowStartUpFilesWithTheirSelectionModes()
                           QStringLiteral("$Northwest")}));
     QCOMPARE(Fixture::items(f.list("lstTab5Group1")), QStringList{QString()});
     for (const char *box : {"txtTab4Description1", "txtTab4IP1", "txtTab4NewGroupName1"})
-        QVERIFY2(f.find<QLineEdit>(QLatin1String(box)), box);
-    QVERIFY(f.find<QPlainTextEdit>(QStringLiteral("txtGroupSelected1")));
+        QVERIFY2(f.find<QLineEdit>(box), box);
+    QVERIFY(f.find<QPlainTextEdit>("txtGroupSelected1"));
 }
 
 void TestGuiRecipients::editingButtonsStartDisabled()
@@ -167,8 +148,8 @@ void TestGuiRecipients::addRecipientFromTypedBoxes()
 {
     Fixture f;
     f.unlock();
-    auto *description = f.find<QLineEdit>(QStringLiteral("txtTab4Description1"));
-    auto *ip = f.find<QLineEdit>(QStringLiteral("txtTab4IP1"));
+    auto *description = f.find<QLineEdit>("txtTab4Description1");
+    auto *ip = f.find<QLineEdit>("txtTab4IP1");
     QCOMPARE(description->text(), QStringLiteral("Type Description Here"));
     QCOMPARE(ip->text(), QStringLiteral("Type IP Address Here"));
     description->clear();
@@ -204,7 +185,7 @@ void TestGuiRecipients::addRecipientToGroupFromClickedEntries()
     // The header stays selected in the widget too.
     QCOMPARE(groups->selectedItems().size(), 1);
     QCOMPARE(groups->selectedItems().constFirst()->text(), QStringLiteral("$Northwest"));
-    QCOMPARE(f.find<QPlainTextEdit>(QStringLiteral("txtGroupSelected1"))->toPlainText(),
+    QCOMPARE(f.find<QPlainTextEdit>("txtGroupSelected1")->toPlainText(),
              QStringLiteral("Group Selected= 2\n$Northwest\n#Yard;10.0.0.9*"));
 
     // Deselecting the header by a control-click: the next press asks for a group.

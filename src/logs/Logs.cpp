@@ -28,8 +28,6 @@ Logs::Logs(Clock &clock, const InstallFolder &folder, UserDialogs &dialogs, QObj
     , m_folder(folder)
     , m_dialogs(dialogs)
 {
-    errorLogVisible.setChecked(false);
-
     // The window's text follows every line added to the error text.
     connect(&errorText, &LogText::changed, this, [this] { errorWindowText.copy(errorText); });
     // The second view takes its copy after session lines and the no-connect line only.
