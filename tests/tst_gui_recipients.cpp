@@ -13,9 +13,9 @@ namespace {
 struct Fixture : test::StartedWindow
 {
     Fixture()
-        : StartedWindow([](const test::TestRoot &root) {
-            root.write(QStringLiteral("MVRecipients1.txt"), "#Lobby;10.0.0.7*\r\n#Yard;10.0.0.9*\r\n");
-            root.write(QStringLiteral("MVGroups1.txt"), "$North\r\n$North@#Lobby;10.0.0.7**\r\n$Northwest\r\n");
+        : StartedWindow([](const test::TestRoot &folder) {
+            folder.write(QStringLiteral("MVRecipients1.txt"), "#Lobby;10.0.0.7*\r\n#Yard;10.0.0.9*\r\n");
+            folder.write(QStringLiteral("MVGroups1.txt"), "$North\r\n$North@#Lobby;10.0.0.7**\r\n$Northwest\r\n");
         })
     {
     }
