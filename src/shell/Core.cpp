@@ -20,12 +20,15 @@ Core::Core(Clock &clock, UserDialogs &dialogs, const QString &root, QObject *par
                  m_folder, dialogs)
     , logs(clock, m_folder, dialogs)
     , composer(clock, dialogs, m_folder)
+    , serialLink({clock, commPort, dialogs})
+    , receiveLoop({clock, commPort, [this] { return serialLink.portIndex(); }, emailSettings.wav, wavRecordFlags})
     , m_splashTimer(clock.createTimer(this))
 {
     m_splashTimer->setInterval(1000);
     m_splashTimer->setSingleShot(true);
     connect(m_splashTimer, &Timer::timeout, this, &Core::handleSplashTimeout);
     wireComposer();
+    wireSerial();
 }
 
 void Core::wireComposer()
@@ -114,6 +117,10 @@ void Core::handleSplashTimeout()
     currentPage.setIndex(MainPage);
     mainWindowVisible.setChecked(true);
     Q_EMIT mainWindowShown();
+    if (commSettings.autoOpenOnLaunch())
+        serialLink.autoOpen(commSettings.defaultPortNumber());
+    else
+        serialLink.showNotOpen();
 }
 
 void Core::exitButton(int page)
@@ -130,9 +137,20 @@ void Core::exitProcedure()
         return;
     m_exiting = true;
     // The comm port is closed on every way out.
+    serialLink.closeAtExit();
     mainWindowVisible.setChecked(false);
     splashVisible.setChecked(false);
     Q_EMIT exitRequested(0);
+}
+
+void Core::wireSerial()
+{
+    connect(&commSettings, &CommSettings::portChosen, &serialLink, &SerialLink::setPortIndex);
+    connect(&serialLink, &SerialLink::receiveOpened, &receiveLoop, &ReceiveLoop::start);
+    connect(&serialLink, &SerialLink::waitingTextRead, &receiveLoop, &ReceiveLoop::setReceivedText);
+    connect(&serialLink, &SerialLink::monitorClosed, this,
+            [this] { commSettings.portChosenLabel.setColor(StatusColor::Red); });
+    connect(&receiveLoop, &ReceiveLoop::alertReceived, &incomingBuffer, &IncomingBuffer::append);
 }
 
 void Core::confirmSaved()

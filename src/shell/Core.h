@@ -3,7 +3,11 @@
 #include "logs/Logs.h"
 #include "recipients/RecipientList.h"
 #include "recipients/Recipients.h"
+#include "serial/CommPort.h"
 #include "serial/IncomingBuffer.h"
+#include "serial/ReceiveLoop.h"
+#include "serial/SerialLink.h"
+#include "serial/WavRecordFlags.h"
 #include "shell/ControlState.h"
 #include "shell/InstallFolder.h"
 #include "shell/MainClock.h"
@@ -78,6 +82,12 @@ public:
     // run-page-X-times dialog and the command Continue puts on the send pages.
     Composer composer;
 
+    // Serial alert intake: the comm port, its operator controls and the receive loop.
+    CommPort commPort;
+    SerialLink serialLink;
+    WavRecordFlags wavRecordFlags;
+    ReceiveLoop receiveLoop;
+
     void saveCommSettings();
     void saveDurationSettings();
     void saveEmailSettings();
@@ -92,6 +102,7 @@ private:
     void handleSplashTimeout();
     void confirmSaved();
     void wireComposer();
+    void wireSerial();
 
     Timer *m_splashTimer;
     bool m_exiting = false;

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+namespace vantrel {
+
+// Turns one received alert into the page-Z command queued for the signs:
+// coloured by urgency, bounded in length, ending with the command that runs
+// page Z, and holding only characters a sign can show.
+class AlertClassifier final
+{
+public:
+    static constexpr int KeptLength = 475;
+
+    // Class 0 (no keyword), 1 (warnings, emergencies), 2 (watches), 3 (tests,
+    // statements, administrative messages).
+    static int classOf(const QString &alertText);
+    static QString colorTag(int alertClass);
+    // Blanks every control character but CR and LF, and every character above 127.
+    static QString cleaned(QString text);
+
+    // The BufferItem for one alert. Keeps the alert as received for e-mail
+    // paging, except for an alert that runs page A itself.
+    QString classifyAlert(const QString &receivedText);
+
+    const QString &rawAlertText() const { return m_rawAlertText; }
+    int alertClass() const { return m_alertClass; }
+
+private:
+    QString m_rawAlertText;
+    int m_alertClass = 0;
+};
+
+} // namespace vantrel

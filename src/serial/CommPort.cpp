@@ -1,0 +1,206 @@
+#include "serial/CommPort.h"
+
+#include <QSerialPort>
+
+#include <cerrno>
+#include <memory>
+
+namespace vantrel {
+
+CommPort::CommPort(QObject *parent)
+    : QObject(parent)
+{
+}
+
+CommPort::~CommPort()
+{
+    for (QSerialPort *serial : m_ports)
+        delete serial;
+}
+
+QString CommPort::deviceName(int port)
+{
+    const int number = port + 1;
+    const QByteArray override = qgetenv("VANTREL_COMM" + QByteArray::number(number));
+    if (!override.isEmpty())
+        return QString::fromLocal8Bit(override);
+#ifdef Q_OS_WIN
+    return QStringLiteral("COM") + QString::number(number);
+#else
+    return QStringLiteral("/dev/ttyS") + QString::number(port);
+#endif
+}
+
+bool CommPort::validIndex(int port)
+{
+    if (port >= 0 && port < PortCount)
+        return true;
+    m_raisedError = EINVAL;
+    return false;
+}
+
+QSerialPort *CommPort::openPort(int port) const
+{
+    if (port < 0 || port >= PortCount)
+        return nullptr;
+    QSerialPort *serial = m_ports[static_cast<size_t>(port)];
+    return serial && serial->isOpen() ? serial : nullptr;
+}
+
+int CommPort::reset(int port, int rxQueueSize, int /*txQueueSize*/)
+{
+    if (!validIndex(port))
+        return BadPort;
+    if (openPort(port))
+        return Ok;
+    delete m_ports[static_cast<size_t>(port)];
+    m_ports[static_cast<size_t>(port)] = nullptr;
+
+    auto serial = std::make_unique<QSerialPort>(deviceName(port));
+    // The receive queue is bounded like a hardware queue: when it is full the
+    // line waits in the driver until the program reads.
+    serial->setReadBufferSize(rxQueueSize > 0 ? rxQueueSize : 0);
+    if (!serial->open(QIODevice::ReadWrite)) {
+        // A device that exists but cannot be driven as a serial port is a fault
+        // of the layer, not merely a port that is missing or busy.
+        if (serial->error() == QSerialPort::UnsupportedOperationError)
+            m_raisedError = ENOTTY;
+        return CannotOpen;
+    }
+    serial->setBaudRate(QSerialPort::Baud9600);
+    serial->setDataBits(QSerialPort::Data8);
+    serial->setParity(QSerialPort::NoParity);
+    serial->setStopBits(QSerialPort::OneStop);
+    serial->setFlowControl(QSerialPort::NoFlowControl);
+    m_ports[static_cast<size_t>(port)] = serial.release();
+    return Ok;
+}
+
+int CommPort::baud(int port, int baudCode)
+{
+    if (!validIndex(port))
+        return BadPort;
+    QSerialPort *serial = openPort(port);
+    if (!serial)
+        return NotOpen;
+    if (baudCode != Baud9600)
+        return BadArgument;
+    return serial->setBaudRate(QSerialPort::Baud9600) ? Ok : CannotOpen;
+}
+
+int CommPort::flow(int port, char flowCode)
+{
+    if (!validIndex(port))
+        return BadPort;
+    QSerialPort *serial = openPort(port);
+    if (!serial)
+        return NotOpen;
+    if (flowCode != NoFlowControl)
+        return BadArgument;
+    return serial->setFlowControl(QSerialPort::NoFlowControl) ? Ok : CannotOpen;
+}
+
+int CommPort::parms(int port, int parity, int stopBits, int wordLength)
+{
+    if (!validIndex(port))
+        return BadPort;
+    QSerialPort *serial = openPort(port);
+    if (!serial)
+        return NotOpen;
+    if (parity != 0 || stopBits != 0 || wordLength < 5 || wordLength > 8)
+        return BadArgument;
+    const bool ok = serial->setParity(QSerialPort::NoParity)
+        && serial->setStopBits(QSerialPort::OneStop)
+        && serial->setDataBits(static_cast<QSerialPort::DataBits>(wordLength));
+    return ok ? Ok : CannotOpen;
+}
+
+int CommPort::status(int port, int /*mask*/)
+{
+    if (!validIndex(port))
+        return BadPort;
+    return openPort(port) ? Ok : NotOpen;
+}
+
+void CommPort::fetchWaiting(QSerialPort *serial)
+{
+    // The event loop normally moves arriving bytes into the queue; during the
+    // program's blocking pauses it does not run, so take what the line holds now.
+    // A zero wait never blocks; its time-out report is no fault.
+    if (!serial->waitForReadyRead(0))
+        serial->clearError();
+}
+
+int CommPort::gets(int port, QByteArray &buffer, int length)
+{
+    if (!validIndex(port))
+        return BadPort;
+    QSerialPort *serial = openPort(port);
+    if (!serial)
+        return NotOpen;
+    fetchWaiting(serial);
+    buffer = serial->read(length > 0 ? length : 0);
+    return static_cast<int>(buffer.size());
+}
+
+int CommPort::rxQue(int port)
+{
+    if (!validIndex(port))
+        return BadPort;
+    QSerialPort *serial = openPort(port);
+    if (!serial)
+        return NotOpen;
+    return static_cast<int>(serial->bytesAvailable());
+}
+
+int CommPort::getc(int port)
+{
+    if (!validIndex(port))
+        return BadPort;
+    QSerialPort *serial = openPort(port);
+    if (!serial)
+        return NotOpen;
+    if (serial->bytesAvailable() == 0)
+        fetchWaiting(serial);
+    char byte = 0;
+    if (!serial->getChar(&byte))
+        return NoData;
+    return static_cast<unsigned char>(byte);
+}
+
+int CommPort::puts(int port, const QByteArray &bytes)
+{
+    if (!validIndex(port))
+        return BadPort;
+    QSerialPort *serial = openPort(port);
+    if (!serial)
+        return NotOpen;
+    const qint64 written = serial->write(bytes);
+    // Out on the line now, not at the next turn of the event loop: the caller may
+    // pause or close the port straight after.
+    serial->flush();
+    Q_EMIT bytesWritten(port, bytes);
+    return static_cast<int>(written);
+}
+
+int CommPort::done(int port)
+{
+    if (!validIndex(port))
+        return BadPort;
+    QSerialPort *serial = m_ports[static_cast<size_t>(port)];
+    m_ports[static_cast<size_t>(port)] = nullptr;
+    if (!serial)
+        return NotOpen;
+    serial->close();
+    delete serial;
+    return Ok;
+}
+
+int CommPort::takeRaisedError()
+{
+    const int error = m_raisedError;
+    m_raisedError = 0;
+    return error;
+}
+
+} // namespace vantrel

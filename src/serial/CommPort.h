@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <array>
+
+class QSerialPort;
+
+namespace vantrel {
+
+// The serial layer the program talks to: ten calls, each naming the port by its
+// 0-based index, answering with a 32-bit status. Up to sixteen ports can be held
+// open at once; the program itself only ever uses one at a time.
+class CommPort final : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int PortCount = 16;
+
+    // Results. Only NoData is relied on by value; the others are simply negative.
+    static constexpr int Ok = 0;
+    static constexpr int BadPort = -1;
+    static constexpr int CannotOpen = -2;
+    static constexpr int NotOpen = -3;
+    static constexpr int BadArgument = -4;
+    static constexpr int NoData = -100;
+
+    static constexpr int Baud9600 = 5;
+    static constexpr char NoFlowControl = 'N';
+
+    explicit CommPort(QObject *parent = nullptr);
+    ~CommPort() override;
+    Q_DISABLE_COPY_MOVE(CommPort)
+
+    // "Port N" (index N-1): VANTREL_COMM<N> when set, else COM<N> / /dev/ttyS<N-1>.
+    static QString deviceName(int port);
+
+    // Opens the port with the given queue sizes; an open port stays open with
+    // what it holds, so reopening loses nothing already received.
+    int reset(int port, int rxQueueSize, int txQueueSize);
+    int baud(int port, int baudCode);
+    int flow(int port, char flowCode);
+    int parms(int port, int parity, int stopBits, int wordLength);
+    // Negative when the port is not open.
+    int status(int port, int mask);
+    // Takes up to `length` bytes already waiting; the count taken, 0 for none.
+    int gets(int port, QByteArray &buffer, int length);
+    // Bytes waiting in the receive queue; negative when the port is not open.
+    int rxQue(int port);
+    // The next byte 0..255, or NoData when nothing waits.
+    int getc(int port);
+    int puts(int port, const QByteArray &bytes);
+    // Releases the port.
+    int done(int port);
+
+    // A fault of the layer itself rather than of a port (an index out of range, a
+    // device that is not a serial port), as an error number; 0 when none. Reading
+    // it clears it.
+    int takeRaisedError();
+
+Q_SIGNALS:
+    // Every byte handed to the line, in order.
+    void bytesWritten(int port, const QByteArray &bytes);
+
+private:
+    QSerialPort *openPort(int port) const;
+    // Moves what the line has delivered into the receive queue without waiting.
+    void fetchWaiting(QSerialPort *serial);
+    bool validIndex(int port);
+
+    std::array<QSerialPort *, PortCount> m_ports{};
+    int m_raisedError = 0;
+};
+
+} // namespace vantrel

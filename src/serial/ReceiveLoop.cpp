@@ -1,0 +1,97 @@
+#include "serial/ReceiveLoop.h"
+
+#include "serial/CommPort.h"
+#include "serial/WavRecordFlags.h"
+#include "shell/Clock.h"
+#include "sign/SignProtocol.h"
+
+namespace vantrel {
+
+ReceiveLoop::ReceiveLoop(const Config &config, QObject *parent)
+    : QObject(parent)
+    , m_config(config)
+    , m_pollTimer(config.clock.createTimer(this))
+{
+    m_pollTimer->setInterval(PollMs);
+    connect(m_pollTimer, &Timer::timeout, this, &ReceiveLoop::handlePollTimeout);
+}
+
+ReceiveLoop::~ReceiveLoop() = default;
+
+void ReceiveLoop::start()
+{
+    Q_EMIT started();
+    // One timer is the one loop: a second start restarts the same waiting.
+    m_pollTimer->start();
+}
+
+bool ReceiveLoop::isRunning() const
+{
+    return m_pollTimer->isActive() || m_handling;
+}
+
+void ReceiveLoop::handlePollTimeout()
+{
+    // A handler run from inside the dispatch of an alert must not begin another.
+    if (m_handling)
+        return;
+    const int port = m_config.portIndex();
+    // A closed port answers negative, which counts as nothing waiting.
+    if (m_config.port.rxQue(port) < MinimumBytes)
+        return;
+
+    m_handling = true;
+    m_pollTimer->stop();
+    collectAlert(port);
+    handleAlert();
+    m_handling = false;
+    m_pollTimer->start();
+}
+
+void ReceiveLoop::collectAlert(int port)
+{
+    // The alert has no end marker: whatever arrives within the settle time
+    // belongs to it. Nothing else runs meanwhile.
+    m_config.clock.sleep(SettleMs);
+
+    int count = 0;
+    while (count < MaximumLength) {
+        const int byte = m_config.port.getc(port);
+        if (byte == CommPort::NoData) {
+            m_config.port.puts(port, SignProtocol::serialAcknowledgement());
+            return;
+        }
+        if (byte < 0)
+            return;
+        m_receivedText.append(QChar(static_cast<char16_t>(byte)));
+        ++count;
+        countLabel.setText(QString::number(count) + QStringLiteral(" bytes"));
+    }
+    // Cut at the length limit: the rest stays queued and starts the next alert.
+}
+
+void ReceiveLoop::handleAlert()
+{
+    const QString text = m_receivedText;
+    m_receivedText.clear();
+
+    if (text.contains(QLatin1String("WavRecord}"))) {
+        // A recording control message is never an alert.
+        if (!m_config.wavOption.isChecked())
+            return;
+        WavRecordFlags &flags = m_config.wavFlags;
+        if (text.contains(QLatin1String("StartWavRecord"))) {
+            flags.recordingActive = QStringLiteral("1");
+            flags.recordingMade = QStringLiteral("1");
+            flags.seconds = 0;
+            Q_EMIT wavRecordRequested();
+        }
+        if (text.contains(QLatin1String("StopWavRecord")))
+            flags.seconds = WavRecordFlags::StopSeconds;
+        return;
+    }
+
+    Q_EMIT alertReceived(m_classifier.classifyAlert(text));
+}
+
+} // namespace vantrel

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "serial/AlertClassifier.h"
+#include "shell/ControlState.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+namespace vantrel {
+
+class Clock;
+class CommPort;
+class Timer;
+struct WavRecordFlags;
+
+// Cuts the serial stream into alerts by timing. Waits until at least four bytes
+// are waiting, holds the program for the settle time so the rest of the alert
+// can arrive, reads it, answers the alert receiver, and hands the alert on.
+// There is one loop per program: starting it again takes over in the waiting
+// state. It never stops; a closed port just never shows four bytes.
+class ReceiveLoop final : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int PollMs = 10;
+    static constexpr int SettleMs = 4000;
+    static constexpr int MinimumBytes = 4;
+    static constexpr int MaximumLength = 750;
+
+    struct Config
+    {
+        Clock &clock;
+        CommPort &port;
+        std::function<int()> portIndex;  // the port in use, read at every poll
+        const FlagState &wavOption;      // chkTab9Wav1
+        WavRecordFlags &wavFlags;
+    };
+
+    explicit ReceiveLoop(const Config &config, QObject *parent = nullptr);
+    ~ReceiveLoop() override;
+    Q_DISABLE_COPY_MOVE(ReceiveLoop)
+
+    void start();
+    bool isRunning() const;
+
+    // The alert being collected; an open may put bytes already waiting here.
+    QString receivedText() const { return m_receivedText; }
+    void setReceivedText(const QString &text) { m_receivedText = text; }
+    // The last alert as received, for e-mail paging.
+    const QString &rawAlertText() const { return m_classifier.rawAlertText(); }
+
+    TextState countLabel; // lblTab5Count1
+
+Q_SIGNALS:
+    // Each start, so the delivery socket's state can be reported.
+    void started();
+    // An alert, classified into the command to queue for the signs.
+    void alertReceived(const QString &bufferItem);
+    // A start marker with recording on: the flags are set, a recording should begin.
+    void wavRecordRequested();
+
+private:
+    void handlePollTimeout();
+    void collectAlert(int port);
+    void handleAlert();
+
+    Config m_config;
+    Timer *m_pollTimer;
+    AlertClassifier m_classifier;
+    QString m_receivedText;
+    bool m_handling = false;
+};
+
+} // namespace vantrel

@@ -1,0 +1,201 @@
+#include "serial/SerialLink.h"
+
+#include "serial/CommPort.h"
+#include "shell/Clock.h"
+#include "shell/TextFile.h"
+#include "shell/UserDialogs.h"
+
+namespace vantrel {
+
+SerialLink::SerialLink(const Config &config, QObject *parent)
+    : QObject(parent)
+    , receivePortList(portEntries())
+    , sendPortList(portEntries())
+    , m_config(config)
+{
+    // The state the main window first shows.
+    openMonitor.setEnabled(false);
+    sendMessage.setEnabled(false);
+    monitorStatus.set(QStringLiteral("MUST Open Comm Port to ") + QStringLiteral("receive automatic alerts!"),
+                      StatusColor::Red);
+
+    connect(&receivePortList, &ChoiceState::chosen, this, &SerialLink::chooseReceivePort);
+    connect(&sendPortList, &ChoiceState::chosen, this, &SerialLink::chooseSendPort);
+    connect(&openMonitor, &ActionState::triggered, this, &SerialLink::openFromMonitor);
+    connect(&closeMonitor, &ActionState::triggered, this, &SerialLink::closeFromMonitor);
+    connect(&openSendPage, &ActionState::triggered, this, &SerialLink::openFromSendPage);
+    connect(&closeSendPage, &ActionState::triggered, this, &SerialLink::closeFromSendPage);
+    connect(&sendMessage, &ActionState::triggered, this, &SerialLink::sendSerialMessage);
+    connect(&clear, &ActionState::triggered, this, &SerialLink::clearMessage);
+}
+
+QStringList SerialLink::portEntries()
+{
+    QStringList entries;
+    for (int number = 1; number <= 16; ++number)
+        entries.append(QStringLiteral("Port ") + QString::number(number));
+    return entries;
+}
+
+const QString &SerialLink::notOpenErrorText()
+{
+    static const QString s = QStringLiteral("ERROR-Comm Port NOT Open");
+    return s;
+}
+
+const QString &SerialLink::closedText()
+{
+    static const QString s = QStringLiteral("Comm Port is Closed");
+    return s;
+}
+
+const QString &SerialLink::notOpenText()
+{
+    static const QString s = QStringLiteral("Comm Port NOT Open");
+    return s;
+}
+
+void SerialLink::setPortIndex(int index)
+{
+    m_portIndex = index;
+}
+
+void SerialLink::setAllStatus(const QString &text, StatusColor color)
+{
+    monitorStatus.set(text, color);
+    sendStatus.set(text, color);
+    settingsStatus.set(text, color);
+}
+
+void SerialLink::openCommPort()
+{
+    CommPort &port = m_config.port;
+    const int index = m_portIndex;
+    port.reset(index, RxQueueSize, TxQueueSize);
+    port.baud(index, CommPort::Baud9600);
+    port.flow(index, CommPort::NoFlowControl);
+    port.parms(index, 0, 0, 8);
+    // Only the status decides; the set-up results above are not examined.
+    if (port.status(index, -3) < 0) {
+        setAllStatus(notOpenErrorText(), StatusColor::Red);
+        return;
+    }
+    monitorStatus.set(QStringLiteral("Comm Port is Open and is ready to receive data."), StatusColor::Green);
+    sendStatus.set(QStringLiteral("Comm Port is Open and is ready to send data to ")
+                       + QStringLiteral("LED Signboards. Make sure the signboard is connected to the comm port."),
+                   StatusColor::Green);
+    settingsStatus.set(QStringLiteral("Comm Port is Open and is ready to send data to ")
+                           + QStringLiteral("LED Signboards. Make sure the SX400 Linkbox is connected to the comm "
+                                            "port of this computer."),
+                       StatusColor::Green);
+
+    QByteArray waiting;
+    if (port.gets(index, waiting, PreReadLength) > 0)
+        Q_EMIT waitingTextRead(fromBytes(waiting));
+}
+
+void SerialLink::closeCommPort()
+{
+    m_config.port.done(m_portIndex);
+    setAllStatus(closedText(), StatusColor::Red);
+}
+
+void SerialLink::sendSerialMessage()
+{
+    CommPort &port = m_config.port;
+    const QByteArray bytes = toBytes(messageData.text());
+    for (const char byte : bytes) {
+        // A sign wired to the port takes a line at a time; give it time per line.
+        if (byte == '\r')
+            m_config.clock.sleep(PauseBeforeReturnMs);
+        port.puts(m_portIndex, QByteArray(1, byte));
+    }
+    m_config.clock.sleep(PauseAfterSendMs);
+    port.done(m_portIndex);
+    setAllStatus(closedText(), StatusColor::Red);
+    sendMessage.setEnabled(false);
+}
+
+void SerialLink::chooseReceivePort(int index)
+{
+    m_portIndex = index < 0 ? 0 : index;
+    openMonitor.setEnabled(true);
+    m_config.port.takeRaisedError();
+    openCommPort();
+    Q_EMIT receiveOpened();
+}
+
+void SerialLink::openFromMonitor()
+{
+    m_config.port.takeRaisedError();
+    openCommPort();
+    Q_EMIT receiveOpened();
+}
+
+void SerialLink::openFromSendPage()
+{
+    openFromMonitor();
+}
+
+void SerialLink::closeFromMonitor()
+{
+    closeCommPort();
+    Q_EMIT monitorClosed();
+}
+
+void SerialLink::closeFromSendPage()
+{
+    closeCommPort();
+    sendMessage.setEnabled(false);
+}
+
+void SerialLink::chooseSendPort(int index)
+{
+    m_portIndex = index < 0 ? 0 : index;
+    const QString entry = index >= 0 && index < sendPortList.entries().size() ? sendPortList.entries().at(index)
+                                                                              : QString();
+    sendPortChosen.setText(entry + QStringLiteral(" -- 9600 Baud, 8,N,1"));
+    openSendPage.setEnabled(true);
+    sendMessage.setEnabled(true);
+    openWithReport();
+}
+
+void SerialLink::openWithReport()
+{
+    CommPort &port = m_config.port;
+    port.takeRaisedError();
+    openCommPort();
+    if (const int error = port.takeRaisedError()) {
+        m_config.dialogs.message(MessageIcon::Exclamation, QString(),
+                                 QStringLiteral("Error: ") + QString::number(error) + crlf()
+                                     + QStringLiteral("COM Port") + QStringLiteral(" Is NOT available.")
+                                     + QStringLiteral("Choose another CommPort!"));
+    }
+}
+
+void SerialLink::clearMessage()
+{
+    messageData.setText(QString());
+    Q_EMIT messageCleared();
+}
+
+void SerialLink::autoOpen(int defaultPortNumber)
+{
+    m_portIndex = defaultPortNumber >= 1 && defaultPortNumber <= 16 ? defaultPortNumber - 1 : 0;
+    openMonitor.setEnabled(true);
+    m_config.port.takeRaisedError();
+    openCommPort();
+    Q_EMIT receiveOpened();
+}
+
+void SerialLink::showNotOpen()
+{
+    setAllStatus(notOpenText(), StatusColor::Red);
+}
+
+void SerialLink::closeAtExit()
+{
+    m_config.port.done(m_portIndex);
+}
+
+} // namespace vantrel

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "shell/ControlState.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+namespace vantrel {
+
+class Clock;
+class CommPort;
+class UserDialogs;
+
+// The comm port as the operator works it: which port, open and close from the
+// monitoring and serial send pages, the three status labels, and the operator's
+// serial send. Both pages share one port index, so the last choice wins.
+class SerialLink final : public QObject
+{
+    Q_OBJECT
+public:
+    struct Config
+    {
+        Clock &clock;
+        CommPort &port;
+        UserDialogs &dialogs;
+    };
+
+    static constexpr int RxQueueSize = 1024;
+    static constexpr int TxQueueSize = 256;
+    static constexpr int PreReadLength = 128;
+    static constexpr int PauseBeforeReturnMs = 1000;
+    static constexpr int PauseAfterSendMs = 2000;
+
+    explicit SerialLink(const Config &config, QObject *parent = nullptr);
+    Q_DISABLE_COPY_MOVE(SerialLink)
+
+    static QStringList portEntries();
+    static const QString &notOpenErrorText();
+    static const QString &closedText();
+    static const QString &notOpenText();
+
+    int portIndex() const { return m_portIndex; }
+    void setPortIndex(int index);
+
+    // Opens and configures the current port; the outcome shows only in the labels.
+    void openCommPort();
+    void closeCommPort();
+    void sendSerialMessage();
+
+    // Operator actions.
+    void chooseReceivePort(int index);
+    void openFromMonitor();
+    void closeFromMonitor();
+    void chooseSendPort(int index);
+    void openFromSendPage();
+    void closeFromSendPage();
+    void clearMessage();
+    // Once at start when the settings ask for it; port number 1..16, else port 1.
+    void autoOpen(int defaultPortNumber);
+    // Start-up without auto-open.
+    void showNotOpen();
+    // On every way out of the program; whether a port is open is not examined.
+    void closeAtExit();
+
+    ChoiceState receivePortList;  // cboPortChoose1
+    ChoiceState sendPortList;     // cboPortChoose2
+    TextState monitorStatus;      // lblCommPortStatus1
+    TextState sendStatus;         // lblCommPortStatus2
+    TextState settingsStatus;     // lblTab7CommPortStatus1
+    TextState sendPortChosen;     // lblPortChosen3
+    TextState messageData;        // txtTab3MsgData1
+    ActionState openMonitor;      // cmdOpen1
+    ActionState closeMonitor;     // cmdTab5End1
+    ActionState openSendPage;     // cmdTab3OpenComm1
+    ActionState closeSendPage;    // cmdTab3CloseCommPort1
+    ActionState sendMessage;      // cmdSendMsgSerial1
+    ActionState clear;            // cmdTab3Clear1
+
+Q_SIGNALS:
+    // A receive-side open has been made: the receive loop starts (again).
+    void receiveOpened();
+    // Bytes already waiting when the port was opened: the start of the first alert.
+    void waitingTextRead(const QString &text);
+    // The monitoring page's close.
+    void monitorClosed();
+    // Clear on the serial send page also empties the composer's message.
+    void messageCleared();
+
+private:
+    void setAllStatus(const QString &text, StatusColor color);
+    // The open of the send page's choice: a fault of the serial layer is shown.
+    void openWithReport();
+
+    Config m_config;
+    int m_portIndex = 0;
+};
+
+} // namespace vantrel

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace vantrel::test {
+
+// Two pseudo-terminals joined by socat, like two machines on a null-modem
+// cable: the program opens port(), the test plays the far end on the peer.
+// The pair lives as long as the object; socat is ended by it.
+class PtyPair final
+{
+public:
+    PtyPair();
+    ~PtyPair();
+    Q_DISABLE_COPY_MOVE(PtyPair)
+
+    // Empty when the pair is up; otherwise why not (for QSKIP).
+    QString problem() const { return m_problem; }
+    QString portPath() const;
+
+    // The far end sends; true when all was written.
+    bool send(const QByteArray &bytes);
+    // Waits in real time (no events run) until the port's line holds `count`
+    // bytes not yet taken by the program. False on time-out.
+    bool waitLineHolds(int count, int timeoutMs = 5000) const;
+    int lineHolds() const;
+    // What reached the far end so far, without waiting.
+    QByteArray takeReceived();
+    // Waits in real time until at least `count` bytes reached the far end.
+    QByteArray receive(int count, int timeoutMs = 5000);
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_socat;
+    int m_peerFd = -1;
+    // Held open so the port side stays up when the program closes its port.
+    int m_keeperFd = -1;
+    QString m_problem;
+    QByteArray m_received;
+};
+
+} // namespace vantrel::test

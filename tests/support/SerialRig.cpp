@@ -1,0 +1,48 @@
+#include "SerialRig.h"
+
+#include <QCoreApplication>
+
+namespace vantrel::test {
+
+SerialRig::SerialRig(int portNumber)
+    : m_variable("VANTREL_COMM" + QByteArray::number(portNumber))
+{
+    if (pty.problem().isEmpty())
+        qputenv(m_variable.constData(), QFile::encodeName(pty.portPath()));
+    core = std::make_unique<Core>(clock, dialogs, root.path());
+    QObject::connect(&core->receiveLoop, &ReceiveLoop::alertReceived, core.get(), [this](const QString &item) {
+        items.append(item);
+        // The text without "<RPA>" is kept as received; with it, the item keeps the length.
+        rawAlerts.append(item.contains(QLatin1String("<RPA>")) ? item : core->receiveLoop.rawAlertText());
+    });
+}
+
+SerialRig::~SerialRig()
+{
+    core.reset();
+    qunsetenv(m_variable.constData());
+}
+
+void SerialRig::run(int ms)
+{
+    for (int elapsed = 0; elapsed < ms; elapsed += 10) {
+        QCoreApplication::processEvents();
+        clock.advance(10);
+    }
+}
+
+bool SerialRig::runUntilAlerts(int count, int maxMs)
+{
+    for (int elapsed = 0; elapsed < maxMs && items.size() < count; elapsed += 10) {
+        QCoreApplication::processEvents();
+        clock.advance(10);
+    }
+    return items.size() >= count;
+}
+
+bool SerialRig::sendAndSettle(const QByteArray &bytes)
+{
+    return pty.send(bytes) && pty.waitLineHolds(static_cast<int>(bytes.size()));
+}
+
+} // namespace vantrel::test

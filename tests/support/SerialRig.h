@@ -1,0 +1,44 @@
+#pragma once
+
+#include "PtyPair.h"
+#include "ScriptedDialogs.h"
+#include "TestRoot.h"
+
+#include "shell/Clock.h"
+#include "shell/Core.h"
+
+#include <QStringList>
+
+#include <memory>
+
+namespace vantrel::test {
+
+// The whole core on virtual time with a pty pair wired as "Port <portNumber>".
+// Each alert the receive loop hands on is recorded with the raw text it came from.
+class SerialRig final
+{
+public:
+    explicit SerialRig(int portNumber = 1);
+    ~SerialRig();
+    Q_DISABLE_COPY_MOVE(SerialRig)
+
+    // Lets the program run for `ms` of virtual time: events run between polls.
+    void run(int ms);
+    // Runs until `count` alerts have been handed on; false after `maxMs`.
+    bool runUntilAlerts(int count, int maxMs = 60000);
+    // The far end sends, and the test waits until the port's line holds it all.
+    bool sendAndSettle(const QByteArray &bytes);
+
+    PtyPair pty;
+    ManualClock clock;
+    TestRoot root;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<Core> core;
+    QStringList items;     // what the classifier made of each alert
+    QStringList rawAlerts; // each alert as received
+
+private:
+    QByteArray m_variable;
+};
+
+} // namespace vantrel::test

@@ -1,0 +1,325 @@
+#include "PtyPair.h"
+#include "SerialRig.h"
+
+#include "sign/SignProtocol.h"
+
+#include <QtTest>
+
+using vantrel::StatusColor;
+using vantrel::test::SerialRig;
+
+namespace {
+
+QByteArray letters(int count)
+{
+    QByteArray bytes;
+    for (int i = 0; i < count; ++i)
+        bytes.append(static_cast<char>('a' + i % 26));
+    return bytes;
+}
+
+// Nothing more reaches the far end within a short real-time wait.
+QByteArray straggling(SerialRig &rig)
+{
+    return rig.pty.receive(1, 300);
+}
+
+} // namespace
+
+#define REQUIRE_PTY(rig)                                                                                           \
+    if (!(rig).pty.problem().isEmpty())                                                                            \
+    QSKIP(qPrintable((rig).pty.problem()))
+
+class TestSerialLoop : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void threeBytesNeverStartAnAlert();
+    void burstBecomesOneAcknowledgedAlert();
+    void longBurstIsSplitAt750();
+    void secondBurstIsSecondAlert();
+    void alertBytesPassUnfiltered();
+    void recordingMarkers_data();
+    void recordingMarkers();
+    void closedPortCollectsNothing();
+    void bytesWaitingAtOpenStartTheAlert();
+    void reopeningKeepsOneLoop();
+    void missingPortShowsErrorOnAllLabels_data();
+    void missingPortShowsErrorOnAllLabels();
+};
+
+void TestSerialLoop::threeBytesNeverStartAnAlert()
+{
+    SerialRig rig;
+    REQUIRE_PTY(rig);
+    rig.core->serialLink.openMonitor.setEnabled(true);
+    rig.core->serialLink.openMonitor.trigger();
+
+    QVERIFY(rig.sendAndSettle("abc"));
+    rig.run(60000);
+    QVERIFY(rig.items.isEmpty());
+    QVERIFY(rig.clock.sleeps().isEmpty());
+    QVERIFY(rig.pty.takeReceived().isEmpty());
+
+    // The fourth byte starts the settle time.
+    QVERIFY(rig.sendAndSettle("d"));
+    QVERIFY(rig.runUntilAlerts(1, 100));
+    QCOMPARE(rig.rawAlerts.value(0), QStringLiteral("abcd"));
+    QCOMPARE(rig.clock.sleeps(), QList<int>{4000});
+}
+
+void TestSerialLoop::burstBecomesOneAcknowledgedAlert()
+{
+    SerialRig rig;
+    REQUIRE_PTY(rig);
+    rig.core->serialLink.chooseReceivePort(0);
+    QCOMPARE(rig.core->serialLink.monitorStatus.text(),
+             QStringLiteral("Comm Port is Open and is ready to receive data."));
+
+    const QByteArray burst = "<ID01><PZ>TEST ALERT";
+    QCOMPARE(burst.size(), 20);
+    QVERIFY(rig.sendAndSettle(burst));
+    QVERIFY(rig.runUntilAlerts(1));
+    rig.run(1000);
+
+    QCOMPARE(rig.items.size(), 1);
+    QCOMPARE(rig.rawAlerts.at(0), QString::fromLatin1(burst));
+    QCOMPARE(rig.items.at(0), QStringLiteral("<ID01><PZ><CL>TEST ALERT\r\n<ID01><RPZ>\r\n"));
+    QCOMPARE(rig.core->receiveLoop.countLabel.text(), QStringLiteral("20 bytes"));
+    QCOMPARE(rig.clock.sleeps(), QList<int>{4000});
+
+    const QByteArray ack = vantrel::SignProtocol::serialAcknowledgement();
+    QCOMPARE(ack.size(), 9);
+    QCOMPARE(rig.pty.receive(9), ack);
+    QVERIFY(straggling(rig).isEmpty());
+}
+
+void TestSerialLoop::longBurstIsSplitAt750()
+{
+    SerialRig rig;
+    REQUIRE_PTY(rig);
+    rig.core->serialLink.chooseReceivePort(0);
+
+    const QByteArray burst = letters(1000);
+    QVERIFY(rig.sendAndSettle(burst));
+    QVERIFY(rig.runUntilAlerts(1));
+    QCOMPARE(rig.rawAlerts.at(0), QString::fromLatin1(burst.left(750)));
+    QCOMPARE(rig.core->receiveLoop.countLabel.text(), QStringLiteral("750 bytes"));
+    // Cut by length: no acknowledgement yet.
+    QVERIFY(straggling(rig).isEmpty());
+
+    QVERIFY(rig.runUntilAlerts(2));
+    QCOMPARE(rig.rawAlerts.at(1), QString::fromLatin1(burst.mid(750)));
+    QCOMPARE(rig.core->receiveLoop.countLabel.text(), QStringLiteral("250 bytes"));
+    QCOMPARE(rig.clock.sleeps(), (QList<int>{4000, 4000}));
+    QCOMPARE(rig.pty.receive(9), vantrel::SignProtocol::serialAcknowledgement());
+    QVERIFY(straggling(rig).isEmpty());
+}
+
+void TestSerialLoop::secondBurstIsSecondAlert()
+{
+    SerialRig rig;
+    REQUIRE_PTY(rig);
+    rig.core->serialLink.chooseReceivePort(0);
+    const QByteArray ack = vantrel::SignProtocol::serialAcknowledgement();
+
+    QVERIFY(rig.sendAndSettle("first alert"));
+    QVERIFY(rig.runUntilAlerts(1));
+    QCOMPARE(rig.pty.receive(9), ack);
+
+    rig.run(2000);
+    QVERIFY(rig.sendAndSettle("second"));
+    QVERIFY(rig.runUntilAlerts(2));
+    QCOMPARE(rig.rawAlerts, (QStringList{QStringLiteral("first alert"), QStringLiteral("second")}));
+    QCOMPARE(rig.core->receiveLoop.countLabel.text(), QStringLiteral("6 bytes"));
+    QCOMPARE(rig.pty.receive(9), ack);
+    QVERIFY(straggling(rig).isEmpty());
+}
+
+void TestSerialLoop::alertBytesPassUnfiltered()
+{
+    SerialRig rig;
+    REQUIRE_PTY(rig);
+    rig.core->serialLink.chooseReceivePort(0);
+
+    // Zero bytes, line ends and high bytes reach the classifier as they came.
+    const QByteArray burst("ab\0\r\n\xe9\xff" "cd", 9);
+    QVERIFY(rig.sendAndSettle(burst));
+    QVERIFY(rig.runUntilAlerts(1));
+    QCOMPARE(rig.rawAlerts.at(0), QString::fromLatin1(burst));
+    QCOMPARE(rig.items.at(0), QStringLiteral("ab \r\n  cd\r\n<ID01><RPZ>\r\n"));
+}
+
+void TestSerialLoop::recordingMarkers_data()
+{
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<bool>("wavTicked");
+    QTest::addColumn<bool>("recordingStarts");
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<bool>("isAlert");
+
+    QTest::newRow("start, ticked") << QByteArray("WavRecord}StartWavRecord") << true << true << 0 << false;
+    QTest::newRow("start, not ticked") << QByteArray("WavRecord}StartWavRecord") << false << false << 77 << false;
+    QTest::newRow("stop, ticked") << QByteArray("WavRecord}StopWavRecord") << true << false << 150 << false;
+    QTest::newRow("stop, not ticked") << QByteArray("WavRecord}StopWavRecord") << false << false << 77 << false;
+    QTest::newRow("marker alone") << QByteArray("xxWavRecord}") << true << false << 77 << false;
+    QTest::newRow("marker in other case") << QByteArray("wavrecord}StartWavRecord") << true << false << 77 << true;
+    QTest::newRow("start word without marker") << QByteArray("StartWavRecord") << true << false << 77 << true;
+}
+
+void TestSerialLoop::recordingMarkers()
+{
+    QFETCH(QByteArray, message);
+    QFETCH(bool, wavTicked);
+    QFETCH(bool, recordingStarts);
+    QFETCH(int, seconds);
+    QFETCH(bool, isAlert);
+
+    SerialRig rig;
+    REQUIRE_PTY(rig);
+    vantrel::Core &core = *rig.core;
+    core.emailSettings.wav.setChecked(wavTicked);
+    core.wavRecordFlags.seconds = 77;
+    QSignalSpy recordings(&core.receiveLoop, &vantrel::ReceiveLoop::wavRecordRequested);
+    QSignalSpy queued(&core.incomingBuffer, &vantrel::IncomingBuffer::itemsChanged);
+    core.serialLink.chooseReceivePort(0);
+
+    QVERIFY(rig.sendAndSettle(message));
+    rig.runUntilAlerts(1, 1000);
+    // The message was taken and answered either way.
+    QCOMPARE(rig.pty.receive(9), vantrel::SignProtocol::serialAcknowledgement());
+
+    QCOMPARE(recordings.count(), recordingStarts ? 1 : 0);
+    const QString flag = recordingStarts ? QStringLiteral("1") : QStringLiteral("0");
+    QCOMPARE(core.wavRecordFlags.recordingActive, flag);
+    QCOMPARE(core.wavRecordFlags.recordingMade, flag);
+    QCOMPARE(core.wavRecordFlags.seconds, seconds);
+    QCOMPARE(rig.items.size(), isAlert ? 1 : 0);
+    QCOMPARE(queued.isEmpty(), !isAlert);
+    if (isAlert)
+        QCOMPARE(core.incomingBuffer.items().value(0), rig.items.at(0));
+    // The next message is read normally: the loop went back to waiting.
+    rig.run(100);
+    QVERIFY(rig.sendAndSettle("next"));
+    QVERIFY(rig.runUntilAlerts(isAlert ? 2 : 1, 1000));
+    QCOMPARE(rig.rawAlerts.last(), QStringLiteral("next"));
+}
+
+void TestSerialLoop::closedPortCollectsNothing()
+{
+    SerialRig rig;
+    REQUIRE_PTY(rig);
+    vantrel::SerialLink &link = rig.core->serialLink;
+    link.chooseReceivePort(0);
+    link.closeMonitor.trigger();
+    QCOMPARE(link.monitorStatus.text(), QStringLiteral("Comm Port is Closed"));
+    QCOMPARE(link.settingsStatus.color(), StatusColor::Red);
+    QCOMPARE(rig.core->commSettings.portChosenLabel.color(), StatusColor::Red);
+
+    QVERIFY(rig.sendAndSettle("while closed"));
+    rig.run(30000);
+    QVERIFY(rig.items.isEmpty());
+    QVERIFY(rig.clock.sleeps().isEmpty());
+    QVERIFY(rig.pty.takeReceived().isEmpty());
+
+    // The loop kept polling; a new open collects again.
+    link.openMonitor.trigger();
+    QVERIFY(rig.sendAndSettle("after reopen"));
+    QVERIFY(rig.runUntilAlerts(1));
+    QVERIFY2(rig.rawAlerts.at(0).endsWith(QStringLiteral("after reopen")), qPrintable(rig.rawAlerts.at(0)));
+    QCOMPARE(rig.pty.receive(9), vantrel::SignProtocol::serialAcknowledgement());
+}
+
+void TestSerialLoop::bytesWaitingAtOpenStartTheAlert()
+{
+    SerialRig rig;
+    REQUIRE_PTY(rig);
+    // Two bytes wait before the port is opened: too few to start an alert alone,
+    // but the open takes them as the alert's beginning.
+    QVERIFY(rig.sendAndSettle("AB"));
+    rig.core->serialLink.chooseReceivePort(0);
+    QCOMPARE(rig.core->receiveLoop.receivedText(), QStringLiteral("AB"));
+    rig.run(10000);
+    QVERIFY(rig.items.isEmpty());
+
+    QVERIFY(rig.sendAndSettle("CDEF"));
+    QVERIFY(rig.runUntilAlerts(1));
+    QCOMPARE(rig.rawAlerts.at(0), QStringLiteral("ABCDEF"));
+    QCOMPARE(rig.core->receiveLoop.countLabel.text(), QStringLiteral("4 bytes"));
+}
+
+void TestSerialLoop::reopeningKeepsOneLoop()
+{
+    SerialRig rig;
+    REQUIRE_PTY(rig);
+    vantrel::SerialLink &link = rig.core->serialLink;
+    QSignalSpy starts(&rig.core->receiveLoop, &vantrel::ReceiveLoop::started);
+    link.chooseReceivePort(0);
+    link.openMonitor.trigger();
+    link.openSendPage.trigger();
+    link.chooseReceivePort(0);
+    QCOMPARE(starts.count(), 4);
+    // Only one poll timer runs, whatever the number of opens.
+    QCOMPARE(rig.clock.activeTimerCount(), 1);
+
+    QVERIFY(rig.sendAndSettle("one alert"));
+    rig.run(5000);
+    QCOMPARE(rig.rawAlerts, QStringList{QStringLiteral("one alert")});
+    QCOMPARE(rig.clock.sleeps(), QList<int>{4000});
+    QCOMPARE(rig.pty.receive(9), vantrel::SignProtocol::serialAcknowledgement());
+    QVERIFY(straggling(rig).isEmpty());
+}
+
+void TestSerialLoop::missingPortShowsErrorOnAllLabels_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("startsLoop");
+
+    QTest::newRow("choose receive port") << QStringLiteral("receive") << true;
+    QTest::newRow("open on monitoring page") << QStringLiteral("monitor") << true;
+    QTest::newRow("open on send page") << QStringLiteral("sendOpen") << true;
+    QTest::newRow("choose send port") << QStringLiteral("sendChoice") << false;
+    QTest::newRow("auto-open at start") << QStringLiteral("auto") << true;
+}
+
+void TestSerialLoop::missingPortShowsErrorOnAllLabels()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, startsLoop);
+
+    vantrel::test::TestRoot root;
+    const QString missing = root.file(QStringLiteral("no-such-port"));
+    qputenv("VANTREL_COMM7", QFile::encodeName(missing));
+    vantrel::ManualClock clock;
+    vantrel::test::ScriptedDialogs dialogs;
+    vantrel::Core core(clock, dialogs, root.path());
+    vantrel::SerialLink &link = core.serialLink;
+    QSignalSpy starts(&core.receiveLoop, &vantrel::ReceiveLoop::started);
+
+    link.setPortIndex(6);
+    if (path == QLatin1String("receive"))
+        link.receivePortList.choose(6);
+    else if (path == QLatin1String("monitor"))
+        link.openFromMonitor();
+    else if (path == QLatin1String("sendOpen"))
+        link.openFromSendPage();
+    else if (path == QLatin1String("sendChoice"))
+        link.sendPortList.choose(6);
+    else
+        link.autoOpen(7);
+    qunsetenv("VANTREL_COMM7");
+
+    QCOMPARE(link.portIndex(), 6);
+    for (const vantrel::TextState *label : {&link.monitorStatus, &link.sendStatus, &link.settingsStatus}) {
+        QCOMPARE(label->text(), QStringLiteral("ERROR-Comm Port NOT Open"));
+        QCOMPARE(label->color(), StatusColor::Red);
+    }
+    QVERIFY(dialogs.shown.isEmpty());
+    QCOMPARE(starts.count(), startsLoop ? 1 : 0);
+    QCOMPARE(core.receiveLoop.isRunning(), startsLoop);
+    QVERIFY(core.commPort.status(6, -3) < 0);
+}
+
+QTEST_GUILESS_MAIN(TestSerialLoop)
+#include "tst_serial_loop.moc"
