@@ -47,6 +47,18 @@ QSerialPort *CommPort::openPort(int port) const
     return serial && serial->isOpen() ? serial : nullptr;
 }
 
+QSerialPort *CommPort::lookUp(int port, int &failure)
+{
+    if (!validIndex(port)) {
+        failure = BadPort;
+        return nullptr;
+    }
+    QSerialPort *serial = openPort(port);
+    if (!serial)
+        failure = NotOpen;
+    return serial;
+}
+
 int CommPort::reset(int port, int rxQueueSize, int /*txQueueSize*/)
 {
     if (!validIndex(port))
@@ -78,11 +90,10 @@ int CommPort::reset(int port, int rxQueueSize, int /*txQueueSize*/)
 
 int CommPort::baud(int port, int baudCode)
 {
-    if (!validIndex(port))
-        return BadPort;
-    QSerialPort *serial = openPort(port);
+    int failure = Ok;
+    QSerialPort *serial = lookUp(port, failure);
     if (!serial)
-        return NotOpen;
+        return failure;
     if (baudCode != Baud9600)
         return BadArgument;
     return serial->setBaudRate(QSerialPort::Baud9600) ? Ok : CannotOpen;
@@ -90,11 +101,10 @@ int CommPort::baud(int port, int baudCode)
 
 int CommPort::flow(int port, char flowCode)
 {
-    if (!validIndex(port))
-        return BadPort;
-    QSerialPort *serial = openPort(port);
+    int failure = Ok;
+    QSerialPort *serial = lookUp(port, failure);
     if (!serial)
-        return NotOpen;
+        return failure;
     if (flowCode != NoFlowControl)
         return BadArgument;
     return serial->setFlowControl(QSerialPort::NoFlowControl) ? Ok : CannotOpen;
@@ -102,11 +112,10 @@ int CommPort::flow(int port, char flowCode)
 
 int CommPort::parms(int port, int parity, int stopBits, int wordLength)
 {
-    if (!validIndex(port))
-        return BadPort;
-    QSerialPort *serial = openPort(port);
+    int failure = Ok;
+    QSerialPort *serial = lookUp(port, failure);
     if (!serial)
-        return NotOpen;
+        return failure;
     if (parity != 0 || stopBits != 0 || wordLength < 5 || wordLength > 8)
         return BadArgument;
     const bool ok = serial->setParity(QSerialPort::NoParity)
@@ -133,11 +142,10 @@ void CommPort::fetchWaiting(QSerialPort *serial)
 
 int CommPort::gets(int port, QByteArray &buffer, int length)
 {
-    if (!validIndex(port))
-        return BadPort;
-    QSerialPort *serial = openPort(port);
+    int failure = Ok;
+    QSerialPort *serial = lookUp(port, failure);
     if (!serial)
-        return NotOpen;
+        return failure;
     fetchWaiting(serial);
     buffer = serial->read(length > 0 ? length : 0);
     return static_cast<int>(buffer.size());
@@ -145,21 +153,19 @@ int CommPort::gets(int port, QByteArray &buffer, int length)
 
 int CommPort::rxQue(int port)
 {
-    if (!validIndex(port))
-        return BadPort;
-    QSerialPort *serial = openPort(port);
+    int failure = Ok;
+    QSerialPort *serial = lookUp(port, failure);
     if (!serial)
-        return NotOpen;
+        return failure;
     return static_cast<int>(serial->bytesAvailable());
 }
 
 int CommPort::getc(int port)
 {
-    if (!validIndex(port))
-        return BadPort;
-    QSerialPort *serial = openPort(port);
+    int failure = Ok;
+    QSerialPort *serial = lookUp(port, failure);
     if (!serial)
-        return NotOpen;
+        return failure;
     if (serial->bytesAvailable() == 0)
         fetchWaiting(serial);
     char byte = 0;
@@ -170,11 +176,10 @@ int CommPort::getc(int port)
 
 int CommPort::puts(int port, const QByteArray &bytes)
 {
-    if (!validIndex(port))
-        return BadPort;
-    QSerialPort *serial = openPort(port);
+    int failure = Ok;
+    QSerialPort *serial = lookUp(port, failure);
     if (!serial)
-        return NotOpen;
+        return failure;
     const qint64 written = serial->write(bytes);
     // Out on the line now, not at the next turn of the event loop: the caller may
     // pause or close the port straight after.

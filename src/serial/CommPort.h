@@ -66,6 +66,8 @@ Q_SIGNALS:
 
 private:
     QSerialPort *openPort(int port) const;
+    // The open port behind an index, or null with the negative result to give.
+    QSerialPort *lookUp(int port, int &failure);
     // Moves what the line has delivered into the receive queue without waiting.
     void fetchWaiting(QSerialPort *serial);
     bool validIndex(int port);
