@@ -26,7 +26,6 @@ SerialLink::SerialLink(const Config &config, QObject *parent)
     connect(&openSendPage, &ActionState::triggered, this, &SerialLink::openFromSendPage);
     connect(&closeSendPage, &ActionState::triggered, this, &SerialLink::closeFromSendPage);
     connect(&sendMessage, &ActionState::triggered, this, &SerialLink::sendSerialMessage);
-    connect(&clear, &ActionState::triggered, this, &SerialLink::clearMessage);
 }
 
 QStringList SerialLink::portEntries()
@@ -103,7 +102,7 @@ void SerialLink::closeCommPort()
 void SerialLink::sendSerialMessage()
 {
     CommPort &port = m_config.port;
-    const QByteArray bytes = toBytes(messageData.text());
+    const QByteArray bytes = toBytes(m_config.message.text());
     for (const char byte : bytes) {
         // A sign wired to the port takes a line at a time; give it time per line.
         if (byte == '\r')
@@ -171,12 +170,6 @@ void SerialLink::openWithReport()
                                      + QStringLiteral("COM Port") + QStringLiteral(" Is NOT available.")
                                      + QStringLiteral("Choose another CommPort!"));
     }
-}
-
-void SerialLink::clearMessage()
-{
-    messageData.setText(QString());
-    Q_EMIT messageCleared();
 }
 
 void SerialLink::autoOpen(int defaultPortNumber)

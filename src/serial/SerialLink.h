@@ -24,6 +24,7 @@ public:
         Clock &clock;
         CommPort &port;
         UserDialogs &dialogs;
+        const TextState &message; // txtTab3MsgData1, the text a serial send writes
     };
 
     static constexpr int RxQueueSize = 1024;
@@ -55,7 +56,6 @@ public:
     void chooseSendPort(int index);
     void openFromSendPage();
     void closeFromSendPage();
-    void clearMessage();
     // Once at start when the settings ask for it; port number 1..16, else port 1.
     void autoOpen(int defaultPortNumber);
     // Start-up without auto-open.
@@ -69,13 +69,12 @@ public:
     TextState sendStatus;         // lblCommPortStatus2
     TextState settingsStatus;     // lblTab7CommPortStatus1
     TextState sendPortChosen;     // lblPortChosen3
-    TextState messageData;        // txtTab3MsgData1
     ActionState openMonitor;      // cmdOpen1
     ActionState closeMonitor;     // cmdTab5End1
     ActionState openSendPage;     // cmdTab3OpenComm1
     ActionState closeSendPage;    // cmdTab3CloseCommPort1
     ActionState sendMessage;      // cmdSendMsgSerial1
-    ActionState clear;            // cmdTab3Clear1
+    ActionState clear;            // cmdTab3Clear1: empties the message, which the composer owns
 
 Q_SIGNALS:
     // A receive-side open has been made: the receive loop starts (again).
@@ -84,8 +83,6 @@ Q_SIGNALS:
     void waitingTextRead(const QString &text);
     // The monitoring page's close.
     void monitorClosed();
-    // Clear on the serial send page also empties the composer's message.
-    void messageCleared();
 
 private:
     void setAllStatus(const QString &text, StatusColor color);

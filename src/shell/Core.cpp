@@ -20,7 +20,7 @@ Core::Core(Clock &clock, UserDialogs &dialogs, const QString &root, QObject *par
                  m_folder, dialogs)
     , logs(clock, m_folder, dialogs)
     , composer(clock, dialogs, m_folder)
-    , serialLink({clock, commPort, dialogs})
+    , serialLink({clock, commPort, dialogs, composer.serialMessage})
     , receiveLoop({clock, commPort, [this] { return serialLink.portIndex(); }, emailSettings.wav, wavRecordFlags})
     , m_splashTimer(clock.createTimer(this))
 {
@@ -150,6 +150,7 @@ void Core::wireSerial()
     connect(&serialLink, &SerialLink::waitingTextRead, &receiveLoop, &ReceiveLoop::setReceivedText);
     connect(&serialLink, &SerialLink::monitorClosed, this,
             [this] { commSettings.portChosenLabel.setColor(StatusColor::Red); });
+    connect(&serialLink.clear, &ActionState::triggered, &composer, &Composer::clearSerialMessage);
     connect(&receiveLoop, &ReceiveLoop::alertReceived, &incomingBuffer, &IncomingBuffer::append);
 }
 

@@ -1,0 +1,348 @@
+#include "PtyPair.h"
+#include "SerialRig.h"
+
+#include "serial/CommPort.h"
+
+#include <QtTest>
+
+using vantrel::StatusColor;
+using vantrel::test::SerialRig;
+
+#define REQUIRE_PTY(rig)                                                                                           \
+    if (!(rig).pty.problem().isEmpty())                                                                            \
+    QSKIP(qPrintable((rig).pty.problem()))
+
+namespace {
+
+struct Write
+{
+    qint64 atMs;
+    QByteArray bytes;
+    bool operator==(const Write &other) const { return atMs == other.atMs && bytes == other.bytes; }
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<Write>)
+
+namespace QTest {
+template<>
+char *toString(const QList<Write> &writes)
+{
+    QByteArray text;
+    for (const Write &w : writes)
+        text += QByteArray::number(w.atMs) + ':' + w.bytes.toHex() + ' ';
+    return qstrdup(text.constData());
+}
+} // namespace QTest
+
+class TestSerialLink : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void deviceNames();
+    void sendWritesWithPauses_data();
+    void sendWritesWithPauses();
+    void sendChoiceOpensWithoutReceiving();
+    void sendChoiceReportsAFaultyDevice();
+    void port16IsIndex15();
+    void autoOpenPort_data();
+    void autoOpenPort();
+    void startUpOpensFromSettings_data();
+    void startUpOpensFromSettings();
+    void exitClosesThePort();
+    void settingsChoiceMovesThePort();
+    void clearEmptiesTheMessage();
+    void callsOnAClosedPortAnswerNegative();
+};
+
+void TestSerialLink::deviceNames()
+{
+    qunsetenv("VANTREL_COMM4");
+#ifdef Q_OS_WIN
+    QCOMPARE(vantrel::CommPort::deviceName(3), QStringLiteral("COM4"));
+#else
+    QCOMPARE(vantrel::CommPort::deviceName(3), QStringLiteral("/dev/ttyS3"));
+#endif
+    qputenv("VANTREL_COMM4", "/tmp/somewhere");
+    QCOMPARE(vantrel::CommPort::deviceName(3), QStringLiteral("/tmp/somewhere"));
+    qunsetenv("VANTREL_COMM4");
+}
+
+void TestSerialLink::sendWritesWithPauses_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<Write>>("writes");
+    QTest::addColumn<QList<int>>("sleeps");
+
+    QTest::newRow("A CR B") << QStringLiteral("A\rB") << QList<Write>{{0, "A"}, {1000, "\r"}, {1000, "B"}}
+                            << QList<int>{1000, 2000};
+    QTest::newRow("empty") << QString() << QList<Write>{} << QList<int>{2000};
+    QTest::newRow("two lines") << QStringLiteral("<ID01>\r\n\r")
+                               << QList<Write>{{0, "<"},    {0, "I"},    {0, "D"},    {0, "0"},    {0, "1"},
+                                               {0, ">"},    {1000, "\r"}, {1000, "\n"}, {2000, "\r"}}
+                               << QList<int>{1000, 1000, 2000};
+    QTest::newRow("high character as one byte") << QString(QChar(0xe9)) << QList<Write>{{0, "\xe9"}}
+                                                 << QList<int>{2000};
+}
+
+void TestSerialLink::sendWritesWithPauses()
+{
+    QFETCH(QString, text);
+    QFETCH(QList<Write>, writes);
+    QFETCH(QList<int>, sleeps);
+
+    SerialRig rig;
+    REQUIRE_PTY(rig);
+    vantrel::Core &core = *rig.core;
+    core.serialLink.sendPortList.choose(0);
+    QCOMPARE(core.commPort.status(0, -3), 0);
+    QVERIFY(core.serialLink.sendMessage.isEnabled());
+
+    QList<Write> seen;
+    const qint64 start = rig.clock.monotonicMs();
+    connect(&core.commPort, &vantrel::CommPort::bytesWritten, this,
+            [&](int port, const QByteArray &bytes) {
+                QCOMPARE(port, 0);
+                seen.append({rig.clock.monotonicMs() - start, bytes});
+            });
+    core.composer.serialMessage.setText(text);
+    core.serialLink.sendMessage.trigger();
+
+    QCOMPARE(seen, writes);
+    QCOMPARE(rig.clock.sleeps(), sleeps);
+    QByteArray expected;
+    for (const Write &w : writes)
+        expected += w.bytes;
+    QCOMPARE(rig.pty.receive(static_cast<int>(expected.size())), expected);
+
+    // The send ends with the port closed; it must be opened again before the next.
+    QVERIFY(core.commPort.status(0, -3) < 0);
+    for (const vantrel::TextState *label :
+         {&core.serialLink.monitorStatus, &core.serialLink.sendStatus, &core.serialLink.settingsStatus}) {
+        QCOMPARE(label->text(), QStringLiteral("Comm Port is Closed"));
+        QCOMPARE(label->color(), StatusColor::Red);
+    }
+    QVERIFY(!core.serialLink.sendMessage.isEnabled());
+}
+
+void TestSerialLink::sendChoiceOpensWithoutReceiving()
+{
+    SerialRig rig;
+    REQUIRE_PTY(rig);
+    vantrel::SerialLink &link = rig.core->serialLink;
+    QVERIFY(!link.sendMessage.isEnabled());
+    link.sendPortList.choose(0);
+
+    QCOMPARE(link.sendPortChosen.text(), QStringLiteral("Port 1 -- 9600 Baud, 8,N,1"));
+    QVERIFY(link.openSendPage.isEnabled());
+    QVERIFY(link.sendMessage.isEnabled());
+    QCOMPARE(link.monitorStatus.text(), QStringLiteral("Comm Port is Open and is ready to receive data."));
+    QCOMPARE(link.sendStatus.text(),
+             QStringLiteral("Comm Port is Open and is ready to send data to LED Signboards. Make sure the "
+                            "signboard is connected to the comm port."));
+    QCOMPARE(link.settingsStatus.text(),
+             QStringLiteral("Comm Port is Open and is ready to send data to LED Signboards. Make sure the SX400 "
+                            "Linkbox is connected to the comm port of this computer."));
+    for (const vantrel::TextState *label : {&link.monitorStatus, &link.sendStatus, &link.settingsStatus})
+        QCOMPARE(label->color(), StatusColor::Green);
+    QVERIFY(!rig.core->receiveLoop.isRunning());
+
+    QVERIFY(rig.sendAndSettle("not an alert"));
+    rig.run(10000);
+    QVERIFY(rig.items.isEmpty());
+
+    // Opening from the same page starts receiving; the bytes already waiting
+    // begin the first alert.
+    link.openSendPage.trigger();
+    QCOMPARE(rig.core->receiveLoop.receivedText(), QStringLiteral("not an alert"));
+    QVERIFY(rig.sendAndSettle("!!!!"));
+    QVERIFY(rig.runUntilAlerts(1));
+    QCOMPARE(rig.rawAlerts.at(0), QStringLiteral("not an alert!!!!"));
+}
+
+void TestSerialLink::sendChoiceReportsAFaultyDevice()
+{
+    // A device that exists but is no serial port: the layer itself fails.
+    qputenv("VANTREL_COMM3", "/dev/null");
+    vantrel::test::TestRoot root;
+    vantrel::ManualClock clock;
+    vantrel::test::ScriptedDialogs dialogs;
+    vantrel::Core core(clock, dialogs, root.path());
+    core.serialLink.sendPortList.choose(2);
+    qunsetenv("VANTREL_COMM3");
+
+    QCOMPARE(dialogs.shown.size(), 1);
+    const auto box = dialogs.shown.at(0);
+    QCOMPARE(box.kind, QStringLiteral("message"));
+    QCOMPARE(box.title, QString());
+    QVERIFY2(box.text.startsWith(QStringLiteral("Error: ")), qPrintable(box.text));
+    QVERIFY2(box.text.endsWith(QStringLiteral("\r\nCOM Port Is NOT available.Choose another CommPort!")),
+             qPrintable(box.text));
+    const QString number = box.text.mid(7, box.text.indexOf(QLatin1Char('\r')) - 7);
+    QVERIFY2(number.toInt() > 0, qPrintable(number));
+    QCOMPARE(core.serialLink.sendStatus.text(), QStringLiteral("ERROR-Comm Port NOT Open"));
+
+    // The receive side swallows the same fault: labels only.
+    dialogs.clear();
+    qputenv("VANTREL_COMM3", "/dev/null");
+    core.serialLink.receivePortList.choose(2);
+    qunsetenv("VANTREL_COMM3");
+    QVERIFY(dialogs.shown.isEmpty());
+    QCOMPARE(core.serialLink.monitorStatus.text(), QStringLiteral("ERROR-Comm Port NOT Open"));
+}
+
+void TestSerialLink::port16IsIndex15()
+{
+    SerialRig rig(16);
+    REQUIRE_PTY(rig);
+    vantrel::SerialLink &link = rig.core->serialLink;
+    QCOMPARE(link.receivePortList.entries().size(), 16);
+    QCOMPARE(link.receivePortList.entries().at(15), QStringLiteral("Port 16"));
+    QVERIFY(!link.openMonitor.isEnabled());
+    link.receivePortList.choose(15);
+    QCOMPARE(link.portIndex(), 15);
+    QVERIFY(link.openMonitor.isEnabled());
+    QCOMPARE(link.monitorStatus.color(), StatusColor::Green);
+
+    QVERIFY(rig.sendAndSettle("on port 16"));
+    QVERIFY(rig.runUntilAlerts(1));
+    QCOMPARE(rig.rawAlerts.at(0), QStringLiteral("on port 16"));
+}
+
+void TestSerialLink::autoOpenPort_data()
+{
+    QTest::addColumn<int>("defaultPort");
+    QTest::addColumn<int>("index");
+    QTest::newRow("port 3") << 3 << 2;
+    QTest::newRow("port 16") << 16 << 15;
+    QTest::newRow("port 1") << 1 << 0;
+    QTest::newRow("0 opens the first") << 0 << 0;
+    QTest::newRow("17 opens the first") << 17 << 0;
+    QTest::newRow("negative opens the first") << -4 << 0;
+}
+
+void TestSerialLink::autoOpenPort()
+{
+    QFETCH(int, defaultPort);
+    QFETCH(int, index);
+
+    vantrel::test::TestRoot root;
+    vantrel::ManualClock clock;
+    vantrel::test::ScriptedDialogs dialogs;
+    vantrel::Core core(clock, dialogs, root.path());
+    QSignalSpy starts(&core.receiveLoop, &vantrel::ReceiveLoop::started);
+    core.serialLink.setPortIndex(9);
+    core.serialLink.autoOpen(defaultPort);
+    QCOMPARE(core.serialLink.portIndex(), index);
+    QVERIFY(core.serialLink.openMonitor.isEnabled());
+    QCOMPARE(starts.count(), 1);
+}
+
+void TestSerialLink::startUpOpensFromSettings_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<bool>("opens");
+
+    QTest::newRow("auto-open on port 2") << QByteArray("AutoOpenCommPort1;TRUE*\r\nDefaultCommPort; Port 2*\r\n")
+                                         << true;
+    QTest::newRow("auto-open off") << QByteArray("AutoOpenCommPort1;FALSE*\r\nDefaultCommPort; Port 2*\r\n")
+                                   << false;
+}
+
+void TestSerialLink::startUpOpensFromSettings()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(bool, opens);
+
+    SerialRig rig(2);
+    REQUIRE_PTY(rig);
+    rig.root.write(QStringLiteral("MV/MVSettings1.txt"), settings);
+    vantrel::Core &core = *rig.core;
+    QVERIFY(core.start());
+    vantrel::SerialLink &link = core.serialLink;
+    QCOMPARE(link.monitorStatus.text(), QStringLiteral("MUST Open Comm Port to receive automatic alerts!"));
+    QCOMPARE(link.monitorStatus.color(), StatusColor::Red);
+    QVERIFY(link.sendStatus.text().isEmpty());
+    QVERIFY(!link.openMonitor.isEnabled());
+
+    QSignalSpy queued(&core.incomingBuffer, &vantrel::IncomingBuffer::itemsChanged);
+    QStringList firstQueue;
+    connect(&core.incomingBuffer, &vantrel::IncomingBuffer::itemsChanged, this, [&] {
+        if (firstQueue.isEmpty())
+            firstQueue = core.incomingBuffer.items();
+    });
+    rig.clock.advance(1000);
+    QCOMPARE(core.receiveLoop.isRunning(), opens);
+    QCOMPARE(link.openMonitor.isEnabled(), opens);
+    if (opens) {
+        QCOMPARE(link.portIndex(), 1);
+        QCOMPARE(link.monitorStatus.color(), StatusColor::Green);
+        QVERIFY(rig.sendAndSettle("<ID01><PZ>Civil alert"));
+        QVERIFY(rig.runUntilAlerts(1));
+        QCOMPARE(firstQueue, QStringList{QStringLiteral("<ID01><PZ><CC>Civil alert\r\n<ID01><RPZ>\r\n")});
+    } else {
+        for (const vantrel::TextState *label : {&link.monitorStatus, &link.sendStatus, &link.settingsStatus}) {
+            QCOMPARE(label->text(), QStringLiteral("Comm Port NOT Open"));
+            QCOMPARE(label->color(), StatusColor::Red);
+        }
+        QVERIFY(rig.sendAndSettle("<ID01><PZ>Civil alert"));
+        rig.run(10000);
+        QVERIFY(queued.isEmpty());
+    }
+}
+
+void TestSerialLink::exitClosesThePort()
+{
+    SerialRig rig;
+    REQUIRE_PTY(rig);
+    vantrel::Core &core = *rig.core;
+    core.serialLink.receivePortList.choose(0);
+    QCOMPARE(core.commPort.status(0, -3), 0);
+    core.exitProcedure();
+    QVERIFY(core.commPort.status(0, -3) < 0);
+}
+
+void TestSerialLink::settingsChoiceMovesThePort()
+{
+    vantrel::test::TestRoot root;
+    vantrel::ManualClock clock;
+    vantrel::test::ScriptedDialogs dialogs;
+    vantrel::Core core(clock, dialogs, root.path());
+    core.commSettings.portList.choose(4);
+    QCOMPARE(core.serialLink.portIndex(), 4);
+    // Choosing there opens nothing.
+    QCOMPARE(core.commPort.status(4, -3), vantrel::CommPort::NotOpen);
+}
+
+void TestSerialLink::clearEmptiesTheMessage()
+{
+    vantrel::test::TestRoot root;
+    vantrel::ManualClock clock;
+    vantrel::test::ScriptedDialogs dialogs;
+    vantrel::Core core(clock, dialogs, root.path());
+    core.composer.serialMessage.setText(QStringLiteral("<ID01><PA>hello\r\n"));
+    core.serialLink.clear.trigger();
+    QVERIFY(core.composer.serialMessage.text().isEmpty());
+}
+
+void TestSerialLink::callsOnAClosedPortAnswerNegative()
+{
+    vantrel::CommPort port;
+    QByteArray buffer;
+    QVERIFY(port.status(0, -3) < 0);
+    QVERIFY(port.rxQue(0) < 0);
+    QVERIFY(port.getc(0) < 0);
+    QVERIFY(port.gets(0, buffer, 128) < 0);
+    QVERIFY(port.puts(0, "x") < 0);
+    QVERIFY(port.done(0) < 0);
+    QCOMPARE(port.takeRaisedError(), 0);
+    // An index outside the sixteen ports is a fault of the caller.
+    QVERIFY(port.status(16, -3) < 0);
+    QVERIFY(port.takeRaisedError() != 0);
+    QCOMPARE(port.takeRaisedError(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestSerialLink)
+#include "tst_serial_link.moc"
