@@ -4,6 +4,7 @@
 #include "ui/Binding.h"
 #include "ui/PageSupport.h"
 #include "ui/SendAutomaticListsPanel.h"
+#include "ui/SerialPortPanel.h"
 
 #include <QVBoxLayout>
 
@@ -15,6 +16,7 @@ SendAutomaticPage::SendAutomaticPage(Core &core, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     PageSupport::addDateTime(layout, &core.mainClock.tab5Date, "lblTab5Date1", &core.mainClock.tab5Time, "lblTab5Time1");
     layout->addWidget(new SendAutomaticListsPanel(core), 1);
+    layout->addWidget(new SerialReceivePanel(core));
     layout->addStretch();
     PageSupport::addExitButton(layout, core, 5);
 }

@@ -3,6 +3,7 @@
 #include "shell/Core.h"
 #include "ui/Binding.h"
 #include "ui/PageSupport.h"
+#include "ui/SerialPortPanel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -39,6 +40,7 @@ SettingsPage::SettingsPage(Core &core, QWidget *parent)
     Binding::bind(portLabel, &settings.defaultPortLabel);
     form->addRow(portLabel);
     layout->addLayout(form);
+    layout->addWidget(new SerialSettingsPanel(core));
 
     auto *text = Binding::named(new QPlainTextEdit, "txtSettings1", QStringLiteral("Settings File"));
     text->setReadOnly(true);

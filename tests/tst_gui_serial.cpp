@@ -1,0 +1,115 @@
+#include "PtyPair.h"
+#include "SerialRig.h"
+
+#include "ui/MainWindow.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using vantrel::test::SerialRig;
+
+#define REQUIRE_PTY(rig)                                                                                           \
+    if (!(rig).pty.problem().isEmpty())                                                                            \
+    QSKIP(qPrintable((rig).pty.problem()))
+
+namespace {
+
+template<typename W>
+W *find(QWidget &window, const char *name)
+{
+    return window.findChild<W *>(QLatin1String(name));
+}
+
+// Picks the first entry from the keyboard, as an operator may.
+void chooseFirst(QComboBox *combo)
+{
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Down);
+}
+
+} // namespace
+
+class TestGuiSerial : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void controlsAreNamed_data();
+    void controlsAreNamed();
+    void operatorSendsFromTheSerialPage();
+    void operatorReceivesOnTheAutomaticPage();
+};
+
+void TestGuiSerial::controlsAreNamed_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char *name :
+         {"cboPortChoose1", "cmdOpen1", "cmdTab5End1", "lblCommPortStatus1", "lblTab5Count1", "cboPortChoose2",
+          "lblPortChosen3", "lblCommPortStatus2", "cmdTab3OpenComm1", "cmdTab3CloseCommPort1", "cmdSendMsgSerial1",
+          "cmdTab3Clear1", "lblTab7CommPortStatus1", "txtTab3MsgData1"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void TestGuiSerial::controlsAreNamed()
+{
+    QFETCH(QString, name);
+    SerialRig rig;
+    vantrel::MainWindow window(*rig.core);
+    const QList<QWidget *> found = window.findChildren<QWidget *>(name);
+    QCOMPARE(found.size(), 1);
+    QVERIFY(!found.at(0)->accessibleName().isEmpty());
+}
+
+void TestGuiSerial::operatorSendsFromTheSerialPage()
+{
+    SerialRig rig;
+    REQUIRE_PTY(rig);
+    vantrel::MainWindow window(*rig.core);
+    window.show();
+
+    auto *send = find<QPushButton>(window, "cmdSendMsgSerial1");
+    QVERIFY(send && !send->isEnabled());
+    chooseFirst(find<QComboBox>(window, "cboPortChoose2"));
+    QCOMPARE(find<QLabel>(window, "lblPortChosen3")->text(), QStringLiteral("Port 1 -- 9600 Baud, 8,N,1"));
+    QVERIFY(find<QLabel>(window, "lblCommPortStatus2")->text().startsWith(QStringLiteral("Comm Port is Open")));
+    QVERIFY(send->isEnabled());
+
+    auto *box = find<QPlainTextEdit>(window, "txtTab3MsgData1");
+    QTest::keyClicks(box, QStringLiteral("HELLO"));
+    QTest::mouseClick(send, Qt::LeftButton);
+    QCOMPARE(rig.pty.receive(5), QByteArray("HELLO"));
+    QCOMPARE(find<QLabel>(window, "lblCommPortStatus2")->text(), QStringLiteral("Comm Port is Closed"));
+    QCOMPARE(find<QLabel>(window, "lblTab7CommPortStatus1")->text(), QStringLiteral("Comm Port is Closed"));
+    QVERIFY(!send->isEnabled());
+
+    QTest::mouseClick(find<QPushButton>(window, "cmdTab3Clear1"), Qt::LeftButton);
+    QVERIFY(box->toPlainText().isEmpty());
+}
+
+void TestGuiSerial::operatorReceivesOnTheAutomaticPage()
+{
+    SerialRig rig;
+    REQUIRE_PTY(rig);
+    vantrel::MainWindow window(*rig.core);
+    window.show();
+
+    auto *open = find<QPushButton>(window, "cmdOpen1");
+    QVERIFY(open && !open->isEnabled());
+    chooseFirst(find<QComboBox>(window, "cboPortChoose1"));
+    QVERIFY(open->isEnabled());
+    QCOMPARE(find<QLabel>(window, "lblCommPortStatus1")->text(),
+             QStringLiteral("Comm Port is Open and is ready to receive data."));
+
+    QVERIFY(rig.sendAndSettle("twelve bytes"));
+    QVERIFY(rig.runUntilAlerts(1));
+    QCOMPARE(find<QLabel>(window, "lblTab5Count1")->text(), QStringLiteral("12 bytes"));
+
+    QTest::mouseClick(find<QPushButton>(window, "cmdTab5End1"), Qt::LeftButton);
+    QCOMPARE(find<QLabel>(window, "lblCommPortStatus1")->text(), QStringLiteral("Comm Port is Closed"));
+}
+
+QTEST_MAIN(TestGuiSerial)
+#include "tst_gui_serial.moc"
