@@ -11,10 +11,6 @@
 
 using vantrel::test::SerialRig;
 
-#define REQUIRE_PTY(rig)                                                                                           \
-    if (!(rig).pty.problem().isEmpty())                                                                            \
-    QSKIP(qPrintable((rig).pty.problem()))
-
 namespace {
 
 template<typename W>
@@ -66,7 +62,7 @@ void TestGuiSerial::controlsAreNamed()
 void TestGuiSerial::operatorSendsFromTheSerialPage()
 {
     SerialRig rig;
-    REQUIRE_PTY(rig);
+    REQUIRE_PTY(rig.pty);
     vantrel::MainWindow window(*rig.core);
     window.show();
 
@@ -92,7 +88,7 @@ void TestGuiSerial::operatorSendsFromTheSerialPage()
 void TestGuiSerial::operatorReceivesOnTheAutomaticPage()
 {
     SerialRig rig;
-    REQUIRE_PTY(rig);
+    REQUIRE_PTY(rig.pty);
     vantrel::MainWindow window(*rig.core);
     window.show();
 

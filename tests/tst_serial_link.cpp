@@ -8,10 +8,6 @@
 using vantrel::StatusColor;
 using vantrel::test::SerialRig;
 
-#define REQUIRE_PTY(rig)                                                                                           \
-    if (!(rig).pty.problem().isEmpty())                                                                            \
-    QSKIP(qPrintable((rig).pty.problem()))
-
 namespace {
 
 struct Write
@@ -94,7 +90,7 @@ void TestSerialLink::sendWritesWithPauses()
     QFETCH(QList<int>, sleeps);
 
     SerialRig rig;
-    REQUIRE_PTY(rig);
+    REQUIRE_PTY(rig.pty);
     vantrel::Core &core = *rig.core;
     core.serialLink.sendPortList.choose(0);
     QCOMPARE(core.commPort.status(0, -3), 0);
@@ -130,7 +126,7 @@ void TestSerialLink::sendWritesWithPauses()
 void TestSerialLink::sendChoiceOpensWithoutReceiving()
 {
     SerialRig rig;
-    REQUIRE_PTY(rig);
+    REQUIRE_PTY(rig.pty);
     vantrel::SerialLink &link = rig.core->serialLink;
     QVERIFY(!link.sendMessage.isEnabled());
     link.sendPortList.choose(0);
@@ -166,15 +162,13 @@ void TestSerialLink::sendChoiceReportsAFaultyDevice()
 {
     // A device that exists but is no serial port: the layer itself fails.
     qputenv("VANTREL_COMM3", "/dev/null");
-    vantrel::test::TestRoot root;
-    vantrel::ManualClock clock;
-    vantrel::test::ScriptedDialogs dialogs;
-    vantrel::Core core(clock, dialogs, root.path());
+    vantrel::test::BareCore bare;
+    vantrel::Core &core = bare.core;
     core.serialLink.sendPortList.choose(2);
     qunsetenv("VANTREL_COMM3");
 
-    QCOMPARE(dialogs.shown.size(), 1);
-    const auto box = dialogs.shown.at(0);
+    QCOMPARE(bare.dialogs.shown.size(), 1);
+    const auto box = bare.dialogs.shown.at(0);
     QCOMPARE(box.kind, QStringLiteral("message"));
     QCOMPARE(box.title, QString());
     QVERIFY2(box.text.startsWith(QStringLiteral("Error: ")), qPrintable(box.text));
@@ -185,18 +179,18 @@ void TestSerialLink::sendChoiceReportsAFaultyDevice()
     QCOMPARE(core.serialLink.sendStatus.text(), QStringLiteral("ERROR-Comm Port NOT Open"));
 
     // The receive side swallows the same fault: labels only.
-    dialogs.clear();
+    bare.dialogs.clear();
     qputenv("VANTREL_COMM3", "/dev/null");
     core.serialLink.receivePortList.choose(2);
     qunsetenv("VANTREL_COMM3");
-    QVERIFY(dialogs.shown.isEmpty());
+    QVERIFY(bare.dialogs.shown.isEmpty());
     QCOMPARE(core.serialLink.monitorStatus.text(), QStringLiteral("ERROR-Comm Port NOT Open"));
 }
 
 void TestSerialLink::port16IsIndex15()
 {
     SerialRig rig(16);
-    REQUIRE_PTY(rig);
+    REQUIRE_PTY(rig.pty);
     vantrel::SerialLink &link = rig.core->serialLink;
     QCOMPARE(link.receivePortList.entries().size(), 16);
     QCOMPARE(link.receivePortList.entries().at(15), QStringLiteral("Port 16"));
@@ -228,10 +222,8 @@ void TestSerialLink::autoOpenPort()
     QFETCH(int, defaultPort);
     QFETCH(int, index);
 
-    vantrel::test::TestRoot root;
-    vantrel::ManualClock clock;
-    vantrel::test::ScriptedDialogs dialogs;
-    vantrel::Core core(clock, dialogs, root.path());
+    vantrel::test::BareCore bare;
+    vantrel::Core &core = bare.core;
     QSignalSpy starts(&core.receiveLoop, &vantrel::ReceiveLoop::started);
     core.serialLink.setPortIndex(9);
     core.serialLink.autoOpen(defaultPort);
@@ -257,7 +249,7 @@ void TestSerialLink::startUpOpensFromSettings()
     QFETCH(bool, opens);
 
     SerialRig rig(2);
-    REQUIRE_PTY(rig);
+    REQUIRE_PTY(rig.pty);
     rig.root.write(QStringLiteral("MV/MVSettings1.txt"), settings);
     vantrel::Core &core = *rig.core;
     QVERIFY(core.start());
@@ -296,7 +288,7 @@ void TestSerialLink::startUpOpensFromSettings()
 void TestSerialLink::exitClosesThePort()
 {
     SerialRig rig;
-    REQUIRE_PTY(rig);
+    REQUIRE_PTY(rig.pty);
     vantrel::Core &core = *rig.core;
     core.serialLink.receivePortList.choose(0);
     QCOMPARE(core.commPort.status(0, -3), 0);
@@ -306,10 +298,8 @@ void TestSerialLink::exitClosesThePort()
 
 void TestSerialLink::settingsChoiceMovesThePort()
 {
-    vantrel::test::TestRoot root;
-    vantrel::ManualClock clock;
-    vantrel::test::ScriptedDialogs dialogs;
-    vantrel::Core core(clock, dialogs, root.path());
+    vantrel::test::BareCore bare;
+    vantrel::Core &core = bare.core;
     core.commSettings.portList.choose(4);
     QCOMPARE(core.serialLink.portIndex(), 4);
     // Choosing there opens nothing.
@@ -318,10 +308,8 @@ void TestSerialLink::settingsChoiceMovesThePort()
 
 void TestSerialLink::clearEmptiesTheMessage()
 {
-    vantrel::test::TestRoot root;
-    vantrel::ManualClock clock;
-    vantrel::test::ScriptedDialogs dialogs;
-    vantrel::Core core(clock, dialogs, root.path());
+    vantrel::test::BareCore bare;
+    vantrel::Core &core = bare.core;
     core.composer.serialMessage.setText(QStringLiteral("<ID01><PA>hello\r\n"));
     core.serialLink.clear.trigger();
     QVERIFY(core.composer.serialMessage.text().isEmpty());

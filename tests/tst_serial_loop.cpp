@@ -24,11 +24,14 @@ QByteArray straggling(SerialRig &rig)
     return rig.pty.receive(1, 300);
 }
 
-} // namespace
+// All that reaches the far end: one acknowledgement is nine bytes, then silence.
+QByteArray farEndGets(SerialRig &rig)
+{
+    const QByteArray first = rig.pty.receive(9);
+    return first + straggling(rig);
+}
 
-#define REQUIRE_PTY(rig)                                                                                           \
-    if (!(rig).pty.problem().isEmpty())                                                                            \
-    QSKIP(qPrintable((rig).pty.problem()))
+} // namespace
 
 class TestSerialLoop : public QObject
 {
@@ -52,7 +55,7 @@ private Q_SLOTS:
 void TestSerialLoop::threeBytesNeverStartAnAlert()
 {
     SerialRig rig;
-    REQUIRE_PTY(rig);
+    REQUIRE_PTY(rig.pty);
     rig.core->serialLink.openMonitor.setEnabled(true);
     rig.core->serialLink.openMonitor.trigger();
 
@@ -72,7 +75,7 @@ void TestSerialLoop::threeBytesNeverStartAnAlert()
 void TestSerialLoop::burstBecomesOneAcknowledgedAlert()
 {
     SerialRig rig;
-    REQUIRE_PTY(rig);
+    REQUIRE_PTY(rig.pty);
     rig.core->serialLink.chooseReceivePort(0);
     QCOMPARE(rig.core->serialLink.monitorStatus.text(),
              QStringLiteral("Comm Port is Open and is ready to receive data."));
@@ -91,14 +94,13 @@ void TestSerialLoop::burstBecomesOneAcknowledgedAlert()
 
     const QByteArray ack = vantrel::SignProtocol::serialAcknowledgement();
     QCOMPARE(ack.size(), 9);
-    QCOMPARE(rig.pty.receive(9), ack);
-    QVERIFY(straggling(rig).isEmpty());
+    QCOMPARE(farEndGets(rig), ack);
 }
 
 void TestSerialLoop::longBurstIsSplitAt750()
 {
     SerialRig rig;
-    REQUIRE_PTY(rig);
+    REQUIRE_PTY(rig.pty);
     rig.core->serialLink.chooseReceivePort(0);
 
     const QByteArray burst = letters(1000);
@@ -113,14 +115,13 @@ void TestSerialLoop::longBurstIsSplitAt750()
     QCOMPARE(rig.rawAlerts.at(1), QString::fromLatin1(burst.mid(750)));
     QCOMPARE(rig.core->receiveLoop.countLabel.text(), QStringLiteral("250 bytes"));
     QCOMPARE(rig.clock.sleeps(), (QList<int>{4000, 4000}));
-    QCOMPARE(rig.pty.receive(9), vantrel::SignProtocol::serialAcknowledgement());
-    QVERIFY(straggling(rig).isEmpty());
+    QCOMPARE(farEndGets(rig), vantrel::SignProtocol::serialAcknowledgement());
 }
 
 void TestSerialLoop::secondBurstIsSecondAlert()
 {
     SerialRig rig;
-    REQUIRE_PTY(rig);
+    REQUIRE_PTY(rig.pty);
     rig.core->serialLink.chooseReceivePort(0);
     const QByteArray ack = vantrel::SignProtocol::serialAcknowledgement();
 
@@ -133,14 +134,13 @@ void TestSerialLoop::secondBurstIsSecondAlert()
     QVERIFY(rig.runUntilAlerts(2));
     QCOMPARE(rig.rawAlerts, (QStringList{QStringLiteral("first alert"), QStringLiteral("second")}));
     QCOMPARE(rig.core->receiveLoop.countLabel.text(), QStringLiteral("6 bytes"));
-    QCOMPARE(rig.pty.receive(9), ack);
-    QVERIFY(straggling(rig).isEmpty());
+    QCOMPARE(farEndGets(rig), ack);
 }
 
 void TestSerialLoop::alertBytesPassUnfiltered()
 {
     SerialRig rig;
-    REQUIRE_PTY(rig);
+    REQUIRE_PTY(rig.pty);
     rig.core->serialLink.chooseReceivePort(0);
 
     // Zero bytes, line ends and high bytes reach the classifier as they came.
@@ -177,7 +177,7 @@ void TestSerialLoop::recordingMarkers()
     QFETCH(bool, isAlert);
 
     SerialRig rig;
-    REQUIRE_PTY(rig);
+    REQUIRE_PTY(rig.pty);
     vantrel::Core &core = *rig.core;
     core.emailSettings.wav.setChecked(wavTicked);
     core.wavRecordFlags.seconds = 77;
@@ -209,7 +209,7 @@ void TestSerialLoop::recordingMarkers()
 void TestSerialLoop::closedPortCollectsNothing()
 {
     SerialRig rig;
-    REQUIRE_PTY(rig);
+    REQUIRE_PTY(rig.pty);
     vantrel::SerialLink &link = rig.core->serialLink;
     link.chooseReceivePort(0);
     link.closeMonitor.trigger();
@@ -234,7 +234,7 @@ void TestSerialLoop::closedPortCollectsNothing()
 void TestSerialLoop::bytesWaitingAtOpenStartTheAlert()
 {
     SerialRig rig;
-    REQUIRE_PTY(rig);
+    REQUIRE_PTY(rig.pty);
     // Two bytes wait before the port is opened: too few to start an alert alone,
     // but the open takes them as the alert's beginning.
     QVERIFY(rig.sendAndSettle("AB"));
@@ -252,7 +252,7 @@ void TestSerialLoop::bytesWaitingAtOpenStartTheAlert()
 void TestSerialLoop::reopeningKeepsOneLoop()
 {
     SerialRig rig;
-    REQUIRE_PTY(rig);
+    REQUIRE_PTY(rig.pty);
     vantrel::SerialLink &link = rig.core->serialLink;
     QSignalSpy starts(&rig.core->receiveLoop, &vantrel::ReceiveLoop::started);
     link.chooseReceivePort(0);
@@ -267,8 +267,7 @@ void TestSerialLoop::reopeningKeepsOneLoop()
     rig.run(5000);
     QCOMPARE(rig.rawAlerts, QStringList{QStringLiteral("one alert")});
     QCOMPARE(rig.clock.sleeps(), QList<int>{4000});
-    QCOMPARE(rig.pty.receive(9), vantrel::SignProtocol::serialAcknowledgement());
-    QVERIFY(straggling(rig).isEmpty());
+    QCOMPARE(farEndGets(rig), vantrel::SignProtocol::serialAcknowledgement());
 }
 
 void TestSerialLoop::missingPortShowsErrorOnAllLabels_data()
@@ -288,12 +287,9 @@ void TestSerialLoop::missingPortShowsErrorOnAllLabels()
     QFETCH(QString, path);
     QFETCH(bool, startsLoop);
 
-    vantrel::test::TestRoot root;
-    const QString missing = root.file(QStringLiteral("no-such-port"));
-    qputenv("VANTREL_COMM7", QFile::encodeName(missing));
-    vantrel::ManualClock clock;
-    vantrel::test::ScriptedDialogs dialogs;
-    vantrel::Core core(clock, dialogs, root.path());
+    vantrel::test::BareCore bare;
+    vantrel::Core &core = bare.core;
+    qputenv("VANTREL_COMM7", QFile::encodeName(bare.root.file(QStringLiteral("no-such-port"))));
     vantrel::SerialLink &link = core.serialLink;
     QSignalSpy starts(&core.receiveLoop, &vantrel::ReceiveLoop::started);
 
@@ -315,7 +311,7 @@ void TestSerialLoop::missingPortShowsErrorOnAllLabels()
         QCOMPARE(label->text(), QStringLiteral("ERROR-Comm Port NOT Open"));
         QCOMPARE(label->color(), StatusColor::Red);
     }
-    QVERIFY(dialogs.shown.isEmpty());
+    QVERIFY(bare.dialogs.shown.isEmpty());
     QCOMPARE(starts.count(), startsLoop ? 1 : 0);
     QCOMPARE(core.receiveLoop.isRunning(), startsLoop);
     QVERIFY(core.commPort.status(6, -3) < 0);

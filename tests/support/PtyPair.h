@@ -5,6 +5,11 @@
 #include <QString>
 #include <QTemporaryDir>
 
+// Skips the test, saying why, when the machine cannot make a pty pair.
+#define REQUIRE_PTY(pair)                                                                                          \
+    if (!(pair).problem().isEmpty())                                                                               \
+    QSKIP(qPrintable((pair).problem()))
+
 namespace vantrel::test {
 
 // Two pseudo-terminals joined by socat, like two machines on a null-modem

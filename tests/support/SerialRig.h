@@ -13,6 +13,15 @@
 
 namespace vantrel::test {
 
+// The whole core on virtual time, with no port wired.
+struct BareCore
+{
+    TestRoot root;
+    ManualClock clock;
+    ScriptedDialogs dialogs;
+    Core core{clock, dialogs, root.path()};
+};
+
 // The whole core on virtual time with a pty pair wired as "Port <portNumber>".
 // Each alert the receive loop hands on is recorded with the raw text it came from.
 class SerialRig final
