@@ -14,23 +14,20 @@ struct Write
 {
     qint64 atMs;
     QByteArray bytes;
-    bool operator==(const Write &other) const { return atMs == other.atMs && bytes == other.bytes; }
 };
 
-} // namespace
-
-Q_DECLARE_METATYPE(QList<Write>)
-
-namespace QTest {
-template<>
-char *toString(const QList<Write> &writes)
+// "time:hex" per write, so a mismatch shows where the pauses went wrong.
+QByteArray rendered(const QList<Write> &writes)
 {
     QByteArray text;
     for (const Write &w : writes)
         text += QByteArray::number(w.atMs) + ':' + w.bytes.toHex() + ' ';
-    return qstrdup(text.constData());
+    return text;
 }
-} // namespace QTest
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<Write>)
 
 class TestSerialLink : public QObject
 {
@@ -106,7 +103,7 @@ void TestSerialLink::sendWritesWithPauses()
     core.composer.serialMessage.setText(text);
     core.serialLink.sendMessage.trigger();
 
-    QCOMPARE(seen, writes);
+    QCOMPARE(rendered(seen), rendered(writes));
     QCOMPARE(rig.clock.sleeps(), sleeps);
     QByteArray expected;
     for (const Write &w : writes)
