@@ -72,6 +72,7 @@ private Q_SLOTS:
     void copyKeepsItsTextWhenLogIsReset();
     void clearActionsEmptyOnlyTheirLog_data();
     void clearActionsEmptyOnlyTheirLog();
+    void lockedButtonsChangeNothing();
     void saveStatusLogAs();
     void unwritableLogFileKeepsLinesForNextSave();
     void unwritableDatedCopyKeepsFileAndScreen();
@@ -429,6 +430,23 @@ void TestLogs::clearActionsEmptyOnlyTheirLog()
     QCOMPARE(f.logs.errorText.text(), QStringLiteral("e\r\n"));
     QCOMPARE(f.bytes(autoLog) + f.bytes(manLog) + f.bytes(errLog), files);
     QVERIFY(f.dialogs.shown.isEmpty());
+}
+
+void TestLogs::lockedButtonsChangeNothing()
+{
+    Fixture f;
+    StatusLog *logs[] = {&f.logs.autoStatus, &f.logs.autoReplies, &f.logs.manualStatus, &f.logs.manualReplies};
+    for (StatusLog *log : logs)
+        log->addStateLine(QStringLiteral("x"));
+    for (ActionState *button : f.logs.lockableButtons()) {
+        button->setEnabled(false);
+        button->trigger();
+    }
+    for (StatusLog *log : logs)
+        QCOMPARE(log->text(), QStringLiteral("x\r\n"));
+    QVERIFY(f.dialogs.shown.isEmpty());
+    // The error log window is never locked.
+    QVERIFY(!f.logs.lockableButtons().contains(&f.logs.hideErrorLogButton));
 }
 
 void TestLogs::saveStatusLogAs()

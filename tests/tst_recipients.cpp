@@ -86,6 +86,7 @@ private Q_SLOTS:
     void unwritableFileLeavesListAndRaisesNothing();
     void startUpLoadsTheThreeFiles();
     void startUpDisablesEditingButtonsButClear();
+    void lockedButtonsChangeNothing();
 };
 
 void TestRecipients::splitsEntriesByCharacterRules_data()
@@ -572,6 +573,37 @@ void TestRecipients::startUpDisablesEditingButtonsButClear()
     QCOMPARE(core.recipientEditList.count(), 1);
     r.clearRecipientEditButton.trigger();
     QCOMPARE(core.recipientEditList.count(), 0);
+}
+
+void TestRecipients::lockedButtonsChangeNothing()
+{
+    Fixture f;
+    const QList<ActionState *> lockable = f.recipients.lockableButtons();
+    QCOMPARE(lockable.size(), 22);
+    QCOMPARE(QSet<ActionState *>(lockable.begin(), lockable.end()).size(), 22);
+    RecipientList *lists[] = {&f.recipientEdit, &f.groupEdit, &f.recipientPick, &f.groupPick, &f.outgoing,
+                              &f.automatic};
+    for (RecipientList *list : lists) {
+        list->append(QStringList{QStringLiteral("$G"), QStringLiteral("$G@#A;1*")});
+        list->setSelectedRows({0});
+        list->setCurrentRow(0);
+    }
+    const QString file = f.write(QStringLiteral("DataFiles/l.txt"), "#L;9*\r\n");
+    for (ActionState *button : lockable)
+        button->setEnabled(false);
+    for (ActionState *button : lockable) {
+        f.dialogs.fileAnswers.enqueue(file);
+        button->trigger();
+    }
+    for (RecipientList *list : lists)
+        QCOMPARE(list->lines(), (QStringList{QStringLiteral("$G"), QStringLiteral("$G@#A;1*")}));
+    QVERIFY(f.dialogs.shown.isEmpty());
+
+    // Unlocked, the same presses act.
+    for (ActionState *button : lockable)
+        button->setEnabled(true);
+    f.recipients.clearOutgoingButton.trigger();
+    QVERIFY(f.outgoing.lines().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestRecipients)

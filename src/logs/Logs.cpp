@@ -47,6 +47,12 @@ Logs::Logs(Clock &clock, const InstallFolder &folder, UserDialogs &dialogs, QObj
     connect(&hideErrorLogButton, &ActionState::triggered, this, &Logs::hideErrorLog);
 }
 
+QList<ActionState *> Logs::lockableButtons()
+{
+    return {&saveAutoStatusButton, &clearAutoStatusButton, &clearAutoRepliesButton, &clearManualStatusButton,
+            &clearManualRepliesButton};
+}
+
 QString Logs::timeStamp() const
 {
     return logTimeStamp(m_clock.now());

@@ -68,6 +68,9 @@ public:
     ActionState clearErrorLogButton;      // cmdClearErrorLog1
     ActionState hideErrorLogButton;       // cmdHideErrorLog1
 
+    // The page buttons the operator lock disables and enables (not the error log window's).
+    QList<ActionState *> lockableButtons();
+
 Q_SIGNALS:
     void errorLogShowRequested();
 

@@ -108,6 +108,17 @@ QList<ActionState *> Recipients::createRecipientEditingButtons()
             &saveGroupsButton,     &loadGroupFileButton};
 }
 
+QList<ActionState *> Recipients::lockableButtons()
+{
+    return createRecipientEditingButtons()
+        + QList<ActionState *>{&clearRecipientEditButton,    &loadRecipientsForSendButton,
+                               &loadGroupsForSendButton,     &clearRecipientPickButton,
+                               &clearGroupPickButton,        &addOutgoingRecipientButton,
+                               &addOutgoingGroupButton,      &deleteOutgoingButton,
+                               &clearOutgoingButton,         &loadAutomaticButton,
+                               &clearAutomaticButton};
+}
+
 QString Recipients::openFilter()
 {
     return QStringLiteral("Text files (*.txt)|*.txt|All(*.*)|*.*");

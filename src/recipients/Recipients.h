@@ -109,8 +109,10 @@ public:
     ActionState loadAutomaticButton;         // cmdtab5LoadGroup1
     ActionState clearAutomaticButton;        // cmdtab5ClearGroup1
 
-    // The CreateRecipient buttons that start disabled and follow the admin lock.
+    // The CreateRecipient buttons that start disabled.
     QList<ActionState *> createRecipientEditingButtons();
+    // Every button above: the operator lock disables and enables them all.
+    QList<ActionState *> lockableButtons();
 
     static QString openFilter();
     static QString saveFilter();
