@@ -76,6 +76,7 @@ private Q_SLOTS:
     void saveStatusLogAs();
     void unwritableLogFileKeepsLinesForNextSave();
     void unwritableDatedCopyKeepsFileAndScreen();
+    void unwritableErrorLogIsNotReportedSaved();
     void errorLogWindowVisibility();
 };
 
@@ -498,6 +499,23 @@ void TestLogs::unwritableDatedCopyKeepsFileAndScreen()
     f.logs.saveAutoLog();
     QCOMPARE(f.bytes(autoLog), held + "line\r\n\r\n");
     QCOMPARE(f.logs.autoStatus.text(), QStringLiteral("line\r\n"));
+}
+
+void TestLogs::unwritableErrorLogIsNotReportedSaved()
+{
+    Fixture f;
+    QFile::remove(f.root.file(errLog));
+    QVERIFY(QDir().mkpath(f.root.file(errLog)));
+    f.logs.addErrorLine(QStringLiteral("E1"));
+    f.dialogs.confirmAnswers.enqueue(true);
+    f.logs.saveErrorLogFromWindow();
+    QCOMPARE(f.dialogs.shown.size(), 1); // the question, no "saved" box
+    QCOMPARE(f.dialogs.shown.constFirst().kind, QStringLiteral("confirm"));
+    QCOMPARE(f.logs.errorWindowText.text(), QStringLiteral("E1\r\n"));
+    // Still unsaved: once the file can be written, the line reaches it.
+    QVERIFY(QDir().rmdir(f.root.file(errLog)));
+    f.logs.saveErrorLog();
+    QCOMPARE(f.bytes(errLog), QByteArray("E1\r\n\r\n"));
 }
 
 void TestLogs::errorLogWindowVisibility()
