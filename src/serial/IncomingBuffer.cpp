@@ -1,10 +1,42 @@
 #include "serial/IncomingBuffer.h"
 
+#include <algorithm>
+
 namespace vantrel {
+
+IncomingBuffer::IncomingBuffer(QObject *parent)
+    : QObject(parent)
+{
+    connect(&deleteAction, &ActionState::triggered, this, &IncomingBuffer::deleteSelected);
+    connect(&clearProcessAction, &ActionState::triggered, this, &IncomingBuffer::clearItemInProcess);
+}
+
+QStringList IncomingBuffer::items() const
+{
+    QStringList texts;
+    texts.reserve(m_items.size());
+    for (const Item &item : m_items)
+        texts.append(item.text);
+    return texts;
+}
+
+bool IncomingBuffer::contains(quint64 id) const
+{
+    return std::any_of(m_items.cbegin(), m_items.cend(), [id](const Item &item) { return item.id == id; });
+}
 
 void IncomingBuffer::append(const QString &item)
 {
-    m_items.append(item);
+    m_items.append(Item{m_nextId++, item});
+    Q_EMIT itemsChanged();
+}
+
+void IncomingBuffer::removeItem(int position)
+{
+    const quint64 id = m_items.at(position).id;
+    m_items.removeAt(position);
+    if (m_selected.removeAll(id) > 0)
+        Q_EMIT selectionChanged();
     Q_EMIT itemsChanged();
 }
 
@@ -12,14 +44,55 @@ void IncomingBuffer::removeAt(int position)
 {
     if (position < 0 || position >= m_items.size())
         return;
-    m_items.removeAt(position);
-    Q_EMIT itemsChanged();
+    removeItem(position);
+}
+
+bool IncomingBuffer::removeId(quint64 id)
+{
+    for (int i = 0; i < m_items.size(); ++i) {
+        if (m_items.at(i).id == id) {
+            removeItem(i);
+            return true;
+        }
+    }
+    return false;
 }
 
 void IncomingBuffer::clear()
 {
     m_items.clear();
+    m_selected.clear();
     Q_EMIT itemsChanged();
+}
+
+QList<int> IncomingBuffer::selectedRows() const
+{
+    QList<int> rows;
+    for (int i = 0; i < m_items.size(); ++i) {
+        if (m_selected.contains(m_items.at(i).id))
+            rows.append(i);
+    }
+    return rows;
+}
+
+void IncomingBuffer::setSelectedRows(const QList<int> &rows)
+{
+    QList<quint64> selected;
+    for (const int row : rows) {
+        if (row >= 0 && row < m_items.size())
+            selected.append(m_items.at(row).id);
+    }
+    if (selected == m_selected)
+        return;
+    m_selected = selected;
+    Q_EMIT selectionChanged();
+}
+
+void IncomingBuffer::deleteSelected()
+{
+    const QList<int> rows = selectedRows();
+    if (!rows.isEmpty())
+        removeItem(rows.first());
 }
 
 } // namespace vantrel

@@ -1,32 +1,68 @@
 #pragma once
 
+#include "shell/ControlState.h"
+
+#include <QList>
 #include <QObject>
 #include <QStringList>
 
 namespace vantrel {
 
 // The first-in first-out queue of sign command texts waiting for automatic
-// delivery. Position 0 is the oldest item.
+// delivery. Position 0 is the oldest item. Each item keeps an identity of its
+// own, so the end of a delivery removes the item that was delivered even when
+// the operator deleted items meanwhile.
 class IncomingBuffer final : public QObject
 {
     Q_OBJECT
 public:
-    using QObject::QObject;
+    explicit IncomingBuffer(QObject *parent = nullptr);
 
-    const QStringList &items() const { return m_items; }
+    QStringList items() const;
     int count() const { return static_cast<int>(m_items.size()); }
     bool isEmpty() const { return m_items.isEmpty(); }
-    QString head() const { return m_items.value(0); }
+    QString head() const { return m_items.isEmpty() ? QString() : m_items.first().text; }
+    // 0 for an empty queue.
+    quint64 headId() const { return m_items.isEmpty() ? 0 : m_items.first().id; }
+    bool contains(quint64 id) const;
 
     void append(const QString &item);
     void removeAt(int position);
+    // False when no item has this identity (any more).
+    bool removeId(quint64 id);
     void clear();
+
+    // The operator's selection in the list; rows in ascending order.
+    QList<int> selectedRows() const;
+    void setSelectedRows(const QList<int> &rows);
+
+    // "Delete Msg From Cue": the first selected item goes; the item in process stays.
+    void deleteSelected();
+    // "Clear Msg Being Processed".
+    void clearItemInProcess() { itemInProcess.setText(QString()); }
+    // The count label shows the queue length only when asked to.
+    void showCount() { countLabel.setText(QString::number(count())); }
+
+    TextState itemInProcess; // txtTab5recover1
+    TextState countLabel;    // lblBufferItems1
+    ActionState deleteAction;       // cmdDeleteFromCue1
+    ActionState clearProcessAction; // cmdClearProcess1
 
 Q_SIGNALS:
     void itemsChanged();
+    void selectionChanged();
 
 private:
-    QStringList m_items;
+    struct Item
+    {
+        quint64 id;
+        QString text;
+    };
+    void removeItem(int position);
+
+    QList<Item> m_items;
+    QList<quint64> m_selected;
+    quint64 m_nextId = 1;
 };
 
 } // namespace vantrel

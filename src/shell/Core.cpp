@@ -22,6 +22,8 @@ Core::Core(Clock &clock, UserDialogs &dialogs, const QString &root, QObject *par
     , composer(clock, dialogs, m_folder)
     , serialLink({clock, commPort, dialogs, composer.serialMessage})
     , receiveLoop({clock, commPort, [this] { return serialLink.portIndex(); }, emailSettings.wav, wavRecordFlags})
+    , automaticDelivery(clock, logs, incomingBuffer, automaticList)
+    , manualDelivery(clock, logs, outgoingList)
     , m_splashTimer(clock.createTimer(this))
 {
     m_splashTimer->setInterval(1000);
@@ -29,6 +31,7 @@ Core::Core(Clock &clock, UserDialogs &dialogs, const QString &root, QObject *par
     connect(m_splashTimer, &Timer::timeout, this, &Core::handleSplashTimeout);
     wireComposer();
     wireSerial();
+    wireDelivery();
 }
 
 void Core::wireComposer()
@@ -36,6 +39,11 @@ void Core::wireComposer()
     connect(&composer, &Composer::pageRequested, &currentPage, &ChoiceState::setIndex);
     // The reply of the sign to the new command appears in a fresh log.
     connect(&composer, &Composer::actionChosen, &logs.manualReplies, &StatusLog::clear);
+}
+
+void Core::wireDelivery()
+{
+    mainClock.setDuty(MainClock::HoldOffTick, [this] { automaticDelivery.holdOffTick(); });
 }
 
 Core::~Core() = default;
@@ -52,10 +60,13 @@ QStringList Core::pageCaptions()
 
 bool Core::start()
 {
-    // Main-window preparation: delivery slots are made by the delivery paths.
+    // Main-window preparation.
+    automaticDelivery.path.prepareSlots();
+    manualDelivery.path.prepareSlots();
     dataFileCheckAndLoad();
     if (m_exiting)
         return false;
+    automaticDelivery.path.showSocketState();
 
     // Splash preparation: the main window's first state.
     currentPage.setIndex(0);
@@ -116,6 +127,7 @@ void Core::handleSplashTimeout()
     splashVisible.setChecked(false);
     currentPage.setIndex(MainPage);
     mainWindowVisible.setChecked(true);
+    automaticDelivery.path.showSocketState();
     Q_EMIT mainWindowShown();
     if (commSettings.autoOpenOnLaunch())
         serialLink.autoOpen(commSettings.defaultPortNumber());

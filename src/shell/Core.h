@@ -1,5 +1,7 @@
 #pragma once
 
+#include "delivery/AutomaticDelivery.h"
+#include "delivery/ManualDelivery.h"
 #include "logs/Logs.h"
 #include "recipients/RecipientList.h"
 #include "recipients/Recipients.h"
@@ -88,6 +90,10 @@ public:
     WavRecordFlags wavRecordFlags;
     ReceiveLoop receiveLoop;
 
+    // Ethernet delivery to signs: the automatic and the manual path.
+    AutomaticDelivery automaticDelivery;
+    ManualDelivery manualDelivery;
+
     void saveCommSettings();
     void saveDurationSettings();
     void saveEmailSettings();
@@ -103,6 +109,7 @@ private:
     void confirmSaved();
     void wireComposer();
     void wireSerial();
+    void wireDelivery();
 
     Timer *m_splashTimer;
     bool m_exiting = false;

@@ -1,0 +1,125 @@
+#include "delivery/ManualDelivery.h"
+
+#include "logs/Logs.h"
+#include "recipients/RecipientList.h"
+#include "shell/Clock.h"
+
+namespace vantrel {
+
+ManualDelivery::ManualDelivery(Clock &clock, Logs &logs, RecipientList &outgoingList, QObject *parent)
+    : QObject(parent)
+    , path(DeliveryPath::Kind::Manual, clock, logs)
+    , m_logs(logs)
+    , m_outgoingList(outgoingList)
+    , m_retryTimer(clock.createTimer(this))
+    , m_masterTimer(clock.createTimer(this))
+{
+    m_retryTimer->setInterval(RetryDelayMs);
+    m_masterTimer->setInterval(MasterTickMs);
+    path.indicator.setText(QStringLiteral("IP Connection Status"));
+    retryNotice.setVisible(false);
+    path.setPayloadSource([this] { return outgoing.text(); });
+    connect(&path, &DeliveryPath::sessionJudged, this, &ManualDelivery::handleSessionJudged);
+    connect(m_retryTimer, &Timer::timeout, this, &ManualDelivery::handleRetryTimeout);
+    connect(m_masterTimer, &Timer::timeout, this, &ManualDelivery::handleMasterTick);
+    connect(&sendAction, &ActionState::triggered, this, [this] {
+        manualSend();
+        path.retryNumber = 0;
+    });
+    connect(&clearOutgoingAction, &ActionState::triggered, this, &ManualDelivery::clearOutgoing);
+}
+
+void ManualDelivery::clearOutgoing()
+{
+    outgoing.setText(QString());
+    Q_EMIT outgoingCleared();
+}
+
+void ManualDelivery::manualSend()
+{
+    path.prepareSlots();
+    const QStringList entries = m_outgoingList.lines();
+    path.loadRecipients(entries, static_cast<int>(entries.size()), progressLabel);
+    m_lastSessionSlot = path.lastSessionSlot();
+    DeliveryPath::WalkSteps steps;
+    // An outgoing list of entries without an address is judged at once.
+    steps.finished = [this] {
+        if (m_lastSessionSlot == 0 && path.numInstances > 0)
+            completeManualDelivery();
+    };
+    path.startWalk(DeliveryPath::WalkKind::First, std::move(steps));
+}
+
+void ManualDelivery::showRetryNotice(StatusColor color)
+{
+    retryNotice.set(QStringLiteral("Making Another Attempt To Send Message"), color);
+    retryNotice.setVisible(true);
+}
+
+void ManualDelivery::handleSessionJudged(int slot)
+{
+    const bool last = slot >= m_lastSessionSlot;
+    if (last && path.errorPending == 1 && path.retryNumber == 0) {
+        path.retryNumber = 1;
+        m_retryTimer->start();
+        showRetryNotice(StatusColor::Cyan);
+        m_masterTimer->start();
+    }
+    if (path.retryActive == 1)
+        ++path.retriedFinished;
+    if (last && path.errorPending == 0)
+        completeManualDelivery();
+    if (path.retriedFinished == path.retriedCount && path.retryActive == 1)
+        completeManualDelivery();
+}
+
+void ManualDelivery::completeManualDelivery()
+{
+    path.showSocketState();
+    m_logs.saveAll();
+    retryNotice.setVisible(false);
+    path.retryActive = 0;
+    m_masterTimer->stop();
+    if (path.errorPending == 1) {
+        m_logs.showErrorLog();
+        path.errorPending = 0;
+        path.retriedCount = 0;
+        path.retriedFinished = 0;
+    }
+}
+
+void ManualDelivery::handleRetryTimeout()
+{
+    path.retryActive = 0;
+    m_retryTimer->stop();
+    // Failures stay pending: a delivery that needed a retry ends with the error window.
+    path.retriedCount = 0;
+    ++path.retryNumber;
+    showRetryNotice(StatusColor::Green);
+    m_masterTimer->start();
+    path.startRetryWalk();
+}
+
+void ManualDelivery::handleMasterTick()
+{
+    ++path.masterCount;
+    timeoutLabel.set(QString::number(path.masterCount), StatusColor::Green);
+    if (path.masterCount < MasterTicks)
+        return;
+    path.masterCount = 0;
+    m_masterTimer->stop();
+    path.showSocketState();
+    m_logs.saveAll();
+    sendAction.setEnabled(true);
+    retryNotice.setVisible(false);
+    path.retryActive = 0;
+    timeoutLabel.clear();
+    if (path.errorPending == 1 && path.retriedCount >= 1) {
+        m_logs.showErrorLog();
+        path.errorPending = 0;
+        path.retriedCount = 0;
+        path.retriedFinished = 0;
+    }
+}
+
+} // namespace vantrel
