@@ -1,0 +1,39 @@
+#pragma once
+
+#include "ScriptedDialogs.h"
+#include "TestRoot.h"
+
+#include "shell/Clock.h"
+#include "shell/Core.h"
+
+#include <memory>
+
+namespace vantrel::test {
+
+// The whole system in a fresh installation folder, on virtual time, with
+// real sockets.
+class DeliveryFixture
+{
+public:
+    DeliveryFixture();
+
+    TestRoot root;
+    ManualClock clock;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<Core> core;
+
+    // A recipient line as the lists hold it.
+    static QString recipient(const QString &description, const QString &address);
+    void setList(RecipientList &list, const QStringList &lines);
+    // Lets socket events run until no socket of either path is still connecting.
+    bool settle();
+    // Moves virtual time on in small steps, letting socket events run between.
+    bool advance(qint64 ms, qint64 stepMs = 500);
+    // Lines of a log text that contain `part`.
+    static int countLines(const QString &text, const QString &part);
+
+private:
+    static bool isConnecting(const DeliveryPath &path);
+};
+
+} // namespace vantrel::test

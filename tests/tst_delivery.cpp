@@ -1,0 +1,500 @@
+// Sessions and automatic delivery to a group, against simulated signs.
+
+#include "DeliveryFixture.h"
+#include "SignSim.h"
+
+#include "delivery/SocketState.h"
+
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QTest>
+
+using namespace vantrel;
+using vantrel::test::DeliveryFixture;
+using vantrel::test::SignSim;
+
+namespace {
+
+const QString alertItem = QStringLiteral("<ID01><PZ><CB>FIRE Hall 3\r\n<ID01><RPZ>\r\n");
+const QString unableLine = QStringLiteral("**ERROR-UNable to make connection.");
+const QString noAckLine = QStringLiteral("**Possible ERROR-NO Ack from Sign.");
+
+QString simAddress(int host)
+{
+    return QStringLiteral("127.0.2.%1").arg(host);
+}
+
+// Nothing listens here: connections are refused at once.
+QString refusedAddress(int n)
+{
+    return QStringLiteral("127.0.2.%1").arg(100 + n);
+}
+
+} // namespace
+
+class TestDelivery : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void socketStateTable_data();
+    void socketStateTable();
+    void socketStateFromSocket_data();
+    void socketStateFromSocket();
+    void extractAddress_data();
+    void extractAddress();
+
+    void allSignsAcknowledge();
+    void walkedLines_data();
+    void walkedLines();
+    void replyJudgement_data();
+    void replyJudgement();
+    void refusingSign();
+    void silentSignIsRetried_data();
+    void silentSignIsRetried();
+    void masterTimeOutEndsRetry();
+    void deliveryWithoutSessionEnds_data();
+    void deliveryWithoutSessionEnds();
+    void newWalkTakesOver();
+    void staleNoConnectLeavesNewerWait();
+
+private:
+    static bool skipWithoutSimulator();
+};
+
+bool TestDelivery::skipWithoutSimulator()
+{
+    return !SignSim::isAvailable();
+}
+
+void TestDelivery::socketStateTable_data()
+{
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<StatusColor>("color");
+    QTest::newRow("0") << 0 << QStringLiteral("Default Closed") << StatusColor::Red;
+    QTest::newRow("1") << 1 << QStringLiteral("Open") << StatusColor::Green;
+    QTest::newRow("2") << 2 << QStringLiteral("Listening") << StatusColor::Yellow;
+    QTest::newRow("3") << 3 << QString() << StatusColor::Yellow;
+    QTest::newRow("4") << 4 << QStringLiteral("Resolving Host") << StatusColor::Yellow;
+    QTest::newRow("5") << 5 << QStringLiteral("Host Resolved") << StatusColor::Yellow;
+    QTest::newRow("6") << 6 << QStringLiteral("Connecting") << StatusColor::Yellow;
+    QTest::newRow("7") << 7 << QStringLiteral("Connected") << StatusColor::Green;
+    QTest::newRow("8") << 8 << QStringLiteral("Peer is Closing the Connection") << StatusColor::Red;
+    QTest::newRow("9") << 9 << QStringLiteral("Error") << StatusColor::Red;
+}
+
+void TestDelivery::socketStateTable()
+{
+    QFETCH(int, value);
+    QFETCH(QString, text);
+    QFETCH(StatusColor, color);
+    QCOMPARE(SocketState::indicatorText(value), text);
+    QCOMPARE(SocketState::indicatorColor(value), color);
+}
+
+void TestDelivery::socketStateFromSocket_data()
+{
+    QTest::addColumn<QAbstractSocket::SocketState>("state");
+    QTest::addColumn<QAbstractSocket::SocketError>("error");
+    QTest::addColumn<bool>("hostFound");
+    QTest::addColumn<int>("value");
+    const auto none = QAbstractSocket::UnknownSocketError;
+    QTest::newRow("never used") << QAbstractSocket::UnconnectedState << none << false << 0;
+    QTest::newRow("refused") << QAbstractSocket::UnconnectedState
+                             << QAbstractSocket::ConnectionRefusedError << false << 9;
+    QTest::newRow("peer closed") << QAbstractSocket::UnconnectedState
+                                 << QAbstractSocket::RemoteHostClosedError << false << 8;
+    QTest::newRow("looking up") << QAbstractSocket::HostLookupState << none << false << 4;
+    QTest::newRow("host found") << QAbstractSocket::ConnectingState << none << true << 5;
+    QTest::newRow("connecting") << QAbstractSocket::ConnectingState << none << false << 6;
+    QTest::newRow("connected") << QAbstractSocket::ConnectedState << none << false << 7;
+    QTest::newRow("bound") << QAbstractSocket::BoundState << none << false << 1;
+    QTest::newRow("listening") << QAbstractSocket::ListeningState << none << false << 2;
+    QTest::newRow("closing") << QAbstractSocket::ClosingState << none << false << 8;
+}
+
+void TestDelivery::socketStateFromSocket()
+{
+    QFETCH(QAbstractSocket::SocketState, state);
+    QFETCH(QAbstractSocket::SocketError, error);
+    QFETCH(bool, hostFound);
+    QFETCH(int, value);
+    QCOMPARE(static_cast<int>(SocketState::fromSocket(state, error, hostFound)), value);
+}
+
+void TestDelivery::extractAddress_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("address");
+    QTest::newRow("recipient") << QStringLiteral("#Lobby;127.0.0.9*") << QStringLiteral("127.0.0.9\r\n");
+    QTest::newRow("group member") << QStringLiteral("$North@#Gate;10.1.2.3**")
+                                  << QStringLiteral("10.1.2.3\r\n");
+    QTest::newRow("no semicolon") << QStringLiteral("#Lobby 127.0.0.9*") << QStringLiteral("NONE");
+    QTest::newRow("empty line") << QString() << QStringLiteral("NONE");
+    QTest::newRow("no asterisk") << QStringLiteral("#Lobby;127.0.0.9") << QStringLiteral("\r\n");
+    QTest::newRow("asterisk first") << QStringLiteral("*#Lobby;127.0.0.9") << QStringLiteral("\r\n");
+    QTest::newRow("second semicolon kept out")
+        << QStringLiteral("#A;127.0.;0.9*x*") << QStringLiteral("127.0.0.9\r\n");
+}
+
+void TestDelivery::extractAddress()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, address);
+    QCOMPARE(DeliveryPath::extractAddress(entry), address);
+}
+
+void TestDelivery::allSignsAcknowledge()
+{
+    if (skipWithoutSimulator())
+        QSKIP(qPrintable(test::signSimMissingReason()));
+    SignSim a(simAddress(2)), b(simAddress(3)), c(simAddress(4));
+    QVERIFY(a.start() && b.start() && c.start());
+    DeliveryFixture f;
+    auto &delivery = f.core->automaticDelivery;
+    f.setList(f.core->automaticList,
+              {f.recipient(QStringLiteral("A"), a.address()), f.recipient(QStringLiteral("B"), b.address()),
+               f.recipient(QStringLiteral("C"), c.address()), QString()});
+    QSignalSpy errorWindow(&f.core->logs, &Logs::errorLogShowRequested);
+
+    f.core->incomingBuffer.append(alertItem);
+    delivery.dispatchBufferHead();
+    QCOMPARE(f.core->incomingBuffer.countLabel.text(), QStringLiteral("1"));
+    QCOMPARE(f.core->incomingBuffer.itemInProcess.text(), alertItem);
+    for (SignSim *sim : {&a, &b, &c}) {
+        QVERIFY(sim->waitForReceived(alertItem.toLatin1()));
+        QVERIFY(sim->waitForReplies(1));
+    }
+    QTRY_VERIFY(delivery.path.record(1).acknowledged == -1 && delivery.path.record(2).acknowledged == -1
+                && delivery.path.record(3).acknowledged == -1);
+    QVERIFY(!delivery.path.isWalking());
+    QCOMPARE(delivery.progressLabel.text(), QStringLiteral("NumInstances= 3  Index= 4"));
+
+    const QString status = f.core->logs.autoStatus.text();
+    QCOMPARE(f.countLines(status, QStringLiteral(" - Connected - ")), 3);
+    QCOMPARE(f.countLines(status, QStringLiteral(" - <ID01><PZ><CB>FIRE Hall 3")), 3);
+    QCOMPARE(f.countLines(f.core->logs.autoReplies.text(), QStringLiteral(" - OK - ")), 3);
+
+    QVERIFY(f.advance(14500));
+    QCOMPARE(f.core->incomingBuffer.count(), 1);
+    QVERIFY(f.advance(500));
+    QCOMPARE(f.core->incomingBuffer.count(), 0);
+    QCOMPARE(f.core->incomingBuffer.countLabel.text(), QStringLiteral("0"));
+    QVERIFY(f.core->incomingBuffer.itemInProcess.text().isEmpty());
+    QCOMPARE(delivery.path.record(1).acknowledged, qint16(0));
+    QCOMPARE(errorWindow.size(), 0);
+    QCOMPARE(delivery.holdOffFlag, QStringLiteral("0"));
+    QVERIFY(f.root.bytes(QStringLiteral("MV/MVAutoLog1.txt")).contains("Connected - "));
+    QVERIFY(f.core->logs.errorText.text().isEmpty());
+}
+
+void TestDelivery::walkedLines_data()
+{
+    QTest::addColumn<bool>("trailingEmptyLine");
+    QTest::addColumn<QString>("progress");
+    QTest::newRow("saved file with empty last line") << true << QStringLiteral("NumInstances= 2  Index= 3");
+    QTest::newRow("hand-written file, last line a sign") << false
+                                                         << QStringLiteral("NumInstances= 2  Index= 3");
+}
+
+void TestDelivery::walkedLines()
+{
+    if (skipWithoutSimulator())
+        QSKIP(qPrintable(test::signSimMissingReason()));
+    QFETCH(bool, trailingEmptyLine);
+    QFETCH(QString, progress);
+    SignSim a(simAddress(2)), b(simAddress(3));
+    QVERIFY(a.start() && b.start());
+    DeliveryFixture f;
+    QStringList lines{f.recipient(QStringLiteral("A"), a.address()), f.recipient(QStringLiteral("B"), b.address())};
+    if (trailingEmptyLine)
+        lines.append(QString());
+    f.setList(f.core->automaticList, lines);
+    f.core->incomingBuffer.append(alertItem);
+    f.core->automaticDelivery.dispatchBufferHead();
+    // The last sign of the list is alerted either way.
+    QVERIFY(a.waitForReceived(alertItem.toLatin1()));
+    QVERIFY(b.waitForReceived(alertItem.toLatin1()));
+    QCOMPARE(f.core->automaticDelivery.progressLabel.text(), progress);
+}
+
+void TestDelivery::replyJudgement_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("pieces");
+    QTest::addColumn<bool>("acknowledged");
+    QTest::newRow("OK") << QStringLiteral("ok") << 1 << true;
+    QTest::newRow("Resend") << QStringLiteral("resend") << 1 << false;
+    QTest::newRow("Resend and OK in one piece") << QStringLiteral("resend-ok") << 1 << false;
+    QTest::newRow("O and K in two pieces") << QStringLiteral("split-ok") << 2 << false;
+}
+
+void TestDelivery::replyJudgement()
+{
+    if (skipWithoutSimulator())
+        QSKIP(qPrintable(test::signSimMissingReason()));
+    QFETCH(QString, mode);
+    QFETCH(int, pieces);
+    QFETCH(bool, acknowledged);
+    SignSim sim(simAddress(5), {QStringLiteral("--reply"), mode});
+    QVERIFY(sim.start());
+    DeliveryFixture f;
+    auto &path = f.core->automaticDelivery.path;
+    f.setList(f.core->automaticList, {f.recipient(QStringLiteral("A"), sim.address()), QString()});
+    f.core->incomingBuffer.append(alertItem);
+    f.core->automaticDelivery.dispatchBufferHead();
+    QVERIFY(sim.waitForReplies(pieces));
+    // Each piece is a line of its own in the reply log.
+    QTRY_COMPARE(f.countLines(f.core->logs.autoReplies.text(), sim.address() + QStringLiteral(" - ")), pieces);
+    QCOMPARE(path.record(1).acknowledged, qint16(acknowledged ? -1 : 0));
+    QCOMPARE(path.record(1).resendAsked, qint16(mode.startsWith(QLatin1String("resend")) ? 1 : 0));
+
+    QVERIFY(f.advance(15000));
+    QCOMPARE(path.record(1).notAcknowledged, qint16(acknowledged ? 0 : 1));
+    QCOMPARE(path.errorPending, qint16(acknowledged ? 0 : 1));
+    QCOMPARE(f.core->automaticDelivery.retryNotice.isVisible(), !acknowledged);
+}
+
+void TestDelivery::refusingSign()
+{
+    if (skipWithoutSimulator())
+        QSKIP(qPrintable(test::signSimMissingReason()));
+    SignSim a(simAddress(2));
+    QVERIFY(a.start());
+    DeliveryFixture f;
+    auto &path = f.core->automaticDelivery.path;
+    f.setList(f.core->automaticList,
+              {f.recipient(QStringLiteral("A"), a.address()), f.recipient(QStringLiteral("B"), refusedAddress(1)),
+               QString()});
+    f.core->incomingBuffer.append(alertItem);
+    f.core->automaticDelivery.dispatchBufferHead();
+    QVERIFY(a.waitForReceived(alertItem.toLatin1()));
+    QVERIFY(f.settle());
+    // Refused, and still waiting: only the no-connect timer ends the wait.
+    QTRY_COMPARE(path.waitingSlot(), 2);
+    QCOMPARE(path.indicator.text(), QStringLiteral("Error"));
+    const int linesBefore = static_cast<int>(path.statusLog().text().count(QStringLiteral("\r\n")));
+
+    QVERIFY(f.advance(2500));
+    QCOMPARE(path.waitingSlot(), 2);
+    QVERIFY(f.advance(500));
+    QCOMPARE(path.waitingSlot(), 0);
+    QVERIFY(!path.isWalking());
+    const QString status = path.statusLog().text();
+    QVERIFY(status.contains(refusedAddress(1) + QStringLiteral("\r\n **ERROR-") + unableLine));
+    QCOMPARE(f.countLines(f.core->logs.errorText.text(), unableLine), 1);
+    QVERIFY(!f.core->logs.errorText.text().contains(QStringLiteral("**ERROR-**ERROR-")));
+    QCOMPARE(path.record(2).notConnected, qint16(1));
+    QCOMPARE(path.record(2).notAcknowledged, qint16(0));
+    // A three-second wait writes a handful of state lines, not one per spin.
+    const int linesAfter = static_cast<int>(status.count(QStringLiteral("\r\n")));
+    QVERIFY2(linesAfter - linesBefore < 20, qPrintable(QString::number(linesAfter - linesBefore)));
+    // Only the sign that took the message is reported connected.
+    QCOMPARE(f.countLines(status, QStringLiteral(" - Connected - ")), 1);
+    QCOMPARE(f.countLines(status, QStringLiteral(" -  - Not Connected - ")), 1);
+
+    QVERIFY(f.advance(15000));
+    QCOMPARE(path.record(2).notAcknowledged, qint16(1));
+    QVERIFY(f.core->automaticDelivery.retryNotice.isVisible());
+}
+
+void TestDelivery::silentSignIsRetried_data()
+{
+    QTest::addColumn<bool>("answersOnRetry");
+    QTest::newRow("retry acknowledged") << true;
+    QTest::newRow("silent again") << false;
+}
+
+void TestDelivery::silentSignIsRetried()
+{
+    if (skipWithoutSimulator())
+        QSKIP(qPrintable(test::signSimMissingReason()));
+    QFETCH(bool, answersOnRetry);
+    SignSim a(simAddress(2)), b(simAddress(3), {QStringLiteral("--reply"), QStringLiteral("silent")}),
+        c(simAddress(4));
+    QVERIFY(a.start() && b.start() && c.start());
+    DeliveryFixture f;
+    auto &delivery = f.core->automaticDelivery;
+    f.setList(f.core->automaticList,
+              {f.recipient(QStringLiteral("A"), a.address()), f.recipient(QStringLiteral("B"), b.address()),
+               f.recipient(QStringLiteral("C"), c.address()), QString()});
+    QSignalSpy errorWindow(&f.core->logs, &Logs::errorLogShowRequested);
+    f.core->incomingBuffer.append(alertItem);
+    delivery.dispatchBufferHead();
+    QVERIFY(a.waitForReplies(1) && c.waitForReplies(1));
+    QVERIFY(b.waitForReceived(alertItem.toLatin1()));
+    QTRY_VERIFY(delivery.path.record(1).acknowledged == -1 && delivery.path.record(3).acknowledged == -1);
+
+    QVERIFY(f.advance(15000));
+    QVERIFY(delivery.retryNotice.isVisible());
+    QCOMPARE(delivery.retryNotice.text(), QStringLiteral("Making Another Attempt To Send Message"));
+    QCOMPARE(delivery.retryNotice.color(), StatusColor::Cyan);
+    QCOMPARE(delivery.path.record(2).notAcknowledged, qint16(1));
+    QCOMPARE(f.core->incomingBuffer.count(), 1);
+    // First pass: no-acknowledgement is not an error line yet.
+    QVERIFY(!f.core->logs.errorText.text().contains(noAckLine));
+    if (answersOnRetry)
+        QVERIFY(b.command(QStringLiteral("reply ok")));
+
+    QVERIFY(f.advance(5000));
+    QCOMPARE(delivery.retryNotice.color(), StatusColor::Green);
+    QVERIFY(b.waitForConnections(2));
+    QVERIFY(b.waitForReceived((alertItem + alertItem).toLatin1()));
+    if (answersOnRetry)
+        QTRY_COMPARE(delivery.path.record(2).acknowledged, qint16(-1));
+    QCOMPARE(delivery.path.retriedCount, qint16(1));
+    QCOMPARE(delivery.path.retryActive, qint16(1));
+
+    QVERIFY(f.advance(15000));
+    QCOMPARE(f.core->incomingBuffer.count(), 0);
+    QVERIFY(!delivery.retryNotice.isVisible());
+    QCOMPARE(errorWindow.size(), answersOnRetry ? 0 : 1);
+    QCOMPARE(f.countLines(f.core->logs.errorText.text(), noAckLine), answersOnRetry ? 0 : 1);
+    // Only the silent sign was opened a second time.
+    QCOMPARE(a.connectionCount(), 1);
+    QCOMPARE(b.connectionCount(), 2);
+    QCOMPARE(c.connectionCount(), 1);
+}
+
+void TestDelivery::masterTimeOutEndsRetry()
+{
+    // Seven refusing signs: the retry walk takes longer than a close timer, so
+    // the first retried close is not counted and only the master time-out ends it.
+    DeliveryFixture f;
+    auto &delivery = f.core->automaticDelivery;
+    QStringList lines;
+    for (int n = 1; n <= 7; ++n)
+        lines.append(f.recipient(QStringLiteral("S%1").arg(n), refusedAddress(n)));
+    lines.append(QString());
+    f.setList(f.core->automaticList, lines);
+    f.core->incomingBuffer.append(alertItem);
+    f.core->incomingBuffer.append(QStringLiteral("<ID01><RPA>\r\n"));
+    QSignalSpy errorWindow(&f.core->logs, &Logs::errorLogShowRequested);
+    qint64 removedAt = -1;
+    QObject::connect(&f.core->incomingBuffer, &IncomingBuffer::itemsChanged, [&] {
+        if (removedAt < 0 && f.core->incomingBuffer.count() == 1)
+            removedAt = f.clock.monotonicMs();
+    });
+
+    delivery.dispatchBufferHead();
+    QVERIFY(f.advance(40000));
+    QCOMPARE(delivery.retryNotice.color(), StatusColor::Cyan);
+    QVERIFY(f.advance(30000));
+    QCOMPARE(delivery.retryNotice.color(), StatusColor::Green);
+    QCOMPARE(delivery.path.retryNumber, qint16(1));
+    QVERIFY(f.advance(20000));
+    QCOMPARE(removedAt, qint64(-1));
+    QCOMPARE(delivery.path.retryActive, qint16(1));
+    QVERIFY(delivery.path.retriedFinished < delivery.path.retriedCount);
+
+    QVERIFY(f.advance(10000));
+    QVERIFY2(removedAt >= 95000 && removedAt <= 99000, qPrintable(QString::number(removedAt)));
+    QCOMPARE(errorWindow.size(), 1);
+    QCOMPARE(delivery.path.retryNumber, qint16(0));
+    QCOMPARE(delivery.path.masterCount, qint16(0));
+    QVERIFY(!delivery.retryNotice.isVisible());
+    QVERIFY(!delivery.masterTimer()->isActive());
+    QCOMPARE(delivery.holdOffFlag, QStringLiteral("1"));
+    QCOMPARE(f.countLines(f.core->logs.errorText.text(), unableLine), 14);
+}
+
+void TestDelivery::deliveryWithoutSessionEnds_data()
+{
+    QTest::addColumn<bool>("withSign");
+    QTest::addColumn<QStringList>("tail");
+    QTest::addColumn<int>("endsAfterMs");
+    QTest::newRow("last walked line without address")
+        << true << QStringList{QStringLiteral("#Lobby sign"), QString()} << 15000;
+    QTest::newRow("no line with an address")
+        << false << QStringList{QStringLiteral("#Lobby sign"), QString()} << 0;
+    QTest::newRow("empty group") << false << QStringList() << 0;
+}
+
+void TestDelivery::deliveryWithoutSessionEnds()
+{
+    if (skipWithoutSimulator())
+        QSKIP(qPrintable(test::signSimMissingReason()));
+    QFETCH(bool, withSign);
+    QFETCH(QStringList, tail);
+    QFETCH(int, endsAfterMs);
+    SignSim sim(simAddress(6));
+    QVERIFY(sim.start());
+    DeliveryFixture f;
+    auto &delivery = f.core->automaticDelivery;
+    QStringList lines;
+    if (withSign)
+        lines.append(f.recipient(QStringLiteral("A"), sim.address()));
+    lines += tail;
+    f.setList(f.core->automaticList, lines);
+    f.core->incomingBuffer.append(alertItem);
+    f.core->incomingBuffer.append(QStringLiteral("<ID01><RPA>\r\n"));
+    delivery.dispatchBufferHead();
+    if (withSign) {
+        QVERIFY(sim.waitForReplies(1));
+        QTRY_COMPARE(delivery.path.record(1).acknowledged, qint16(-1));
+    }
+    if (endsAfterMs > 0) {
+        QVERIFY(f.advance(endsAfterMs - 500));
+        QCOMPARE(f.core->incomingBuffer.count(), 2);
+        QVERIFY(f.advance(500));
+    }
+    QCOMPARE(f.core->incomingBuffer.count(), 1);
+    QCOMPARE(f.core->incomingBuffer.head(), QStringLiteral("<ID01><RPA>\r\n"));
+    QCOMPARE(delivery.holdOffFlag, QStringLiteral("1"));
+    // An entry without address still writes its state and session lines.
+    if (!tail.isEmpty())
+        QVERIFY(f.core->logs.autoStatus.text().contains(QStringLiteral(" -  - Not Connected - ")));
+}
+
+void TestDelivery::newWalkTakesOver()
+{
+    if (skipWithoutSimulator())
+        QSKIP(qPrintable(test::signSimMissingReason()));
+    SignSim sim(simAddress(2));
+    QVERIFY(sim.start());
+    DeliveryFixture f;
+    auto &delivery = f.core->automaticDelivery;
+    f.setList(f.core->automaticList,
+              {f.recipient(QStringLiteral("A"), refusedAddress(1)), f.recipient(QStringLiteral("B"), sim.address()),
+               QString()});
+    f.core->incomingBuffer.append(alertItem);
+    delivery.dispatchBufferHead();
+    QVERIFY(f.advance(1000));
+    QCOMPARE(delivery.path.waitingSlot(), 1);
+    // A second alert arrives and dispatches the head again.
+    f.core->incomingBuffer.append(QStringLiteral("<ID01><RPA>\r\n"));
+    delivery.dispatchBufferHead();
+    QVERIFY(f.settle());
+    QCOMPARE(delivery.path.waitingSlot(), 1);
+
+    QVERIFY(f.advance(3000));
+    QVERIFY(sim.waitForConnections(1));
+    QTest::qWait(300);
+    // One walk went on to the second sign, not two.
+    QCOMPARE(sim.connectionCount(), 1);
+    QCOMPARE(f.countLines(f.core->logs.errorText.text(), unableLine), 1);
+}
+
+void TestDelivery::staleNoConnectLeavesNewerWait()
+{
+    DeliveryFixture f;
+    auto &delivery = f.core->automaticDelivery;
+    f.setList(f.core->automaticList,
+              {f.recipient(QStringLiteral("A"), refusedAddress(1)),
+               f.recipient(QStringLiteral("B"), refusedAddress(2)), QString()});
+    f.core->incomingBuffer.append(alertItem);
+    delivery.dispatchBufferHead();
+    QVERIFY(f.advance(3000));
+    QCOMPARE(delivery.path.waitingSlot(), 2); // its no-connect timer is due at 6 s
+    QVERIFY(f.advance(1000));
+    delivery.dispatchBufferHead(); // a newer walk waits on slot 1 until 7 s
+    QVERIFY(f.advance(2500));
+    // The older slot's timer fired at 6 s; the newer wait is not cut short by it.
+    QCOMPARE(delivery.path.record(2).notConnected, qint16(1));
+    QCOMPARE(delivery.path.waitingSlot(), 1);
+    QVERIFY(f.advance(1000));
+    QCOMPARE(delivery.path.waitingSlot(), 2);
+}
+
+QTEST_GUILESS_MAIN(TestDelivery)
+#include "tst_delivery.moc"
