@@ -1,0 +1,235 @@
+// The IncomingBuffer and its dispatch: hold-off, alerts during a delivery and
+// the operator's queue actions.
+
+#include "DeliveryFixture.h"
+#include "SignSim.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace vantrel;
+using vantrel::test::DeliveryFixture;
+using vantrel::test::SignSim;
+
+namespace {
+
+const QString first = QStringLiteral("<ID01><PZ>FIRE Hall 3\r\n<ID01><RPZ>\r\n");
+const QString second = QStringLiteral("<ID01><PZ>FLOOD Basement\r\n<ID01><RPZ>\r\n");
+const QString third = QStringLiteral("<ID01><RPA>\r\n");
+
+
+} // namespace
+
+class TestDeliveryQueue : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void holdOffThenNextItem();
+    void alertsDuringDelivery();
+    void deleteDuringDeliveryKeepsNextAlert();
+    void deleteSelected_data();
+    void deleteSelected();
+    void clearItemInProcess();
+    void dispatchFromEmptyQueue();
+    void dispatchDuringHoldOffOpensFirstSignOnly();
+};
+
+void TestDeliveryQueue::init()
+{
+    if (!SignSim::isAvailable())
+        QSKIP(qPrintable(test::signSimMissingReason()));
+}
+
+void TestDeliveryQueue::holdOffThenNextItem()
+{
+    SignSim sim(QStringLiteral("127.0.4.2"));
+    QVERIFY(sim.start());
+    DeliveryFixture f;
+    auto &delivery = f.core->automaticDelivery;
+    auto &buffer = f.core->incomingBuffer;
+    f.setList(f.core->automaticList, {f.recipient(QStringLiteral("A"), sim.address()), QString()});
+    buffer.append(first);
+    buffer.append(second);
+    delivery.dispatchBufferHead();
+    QVERIFY(sim.waitForReplies(1));
+    QTRY_COMPARE(delivery.path.record(1).acknowledged, qint16(-1));
+    QVERIFY(f.advance(15000));
+    QCOMPARE(buffer.items(), QStringList{second});
+    QCOMPARE(buffer.countLabel.text(), QStringLiteral("1"));
+    QCOMPARE(delivery.holdOffFlag, QStringLiteral("1"));
+
+    QStringList counter;
+    QObject::connect(&delivery.holdOffCounter, &TextState::changed, this, [&] {
+        counter.append(delivery.holdOffCounter.text()
+                       + (delivery.holdOffCounter.color() == StatusColor::Green ? QStringLiteral("g")
+                                                                                : QStringLiteral("r")));
+    });
+    for (int tick = 1; tick <= 14; ++tick)
+        f.core->mainClock.tick();
+    QVERIFY(buffer.itemInProcess.text().isEmpty());
+    QCOMPARE(sim.connectionCount(), 1);
+    f.core->mainClock.tick();
+    QStringList expected;
+    for (int n = 1; n <= 15; ++n)
+        expected.append(QString::number(n) + QStringLiteral("g"));
+    expected.append(QStringLiteral("0r"));
+    QCOMPARE(counter, expected);
+    QCOMPARE(delivery.holdOffFlag, QStringLiteral("0"));
+    QCOMPARE(buffer.itemInProcess.text(), second);
+    QVERIFY(sim.waitForReceived((first + second).toLatin1()));
+    // Further ticks without a hold-off do nothing.
+    f.core->mainClock.tick();
+    QCOMPARE(counter.size(), expected.size());
+}
+
+void TestDeliveryQueue::alertsDuringDelivery()
+{
+    SignSim sim(QStringLiteral("127.0.4.3"));
+    QVERIFY(sim.start());
+    DeliveryFixture f;
+    auto &delivery = f.core->automaticDelivery;
+    auto &buffer = f.core->incomingBuffer;
+    f.setList(f.core->automaticList, {f.recipient(QStringLiteral("A"), sim.address()), QString()});
+    QStringList counts;
+    QObject::connect(&buffer.countLabel, &TextState::changed, this,
+                     [&] { counts.append(buffer.countLabel.text()); });
+    for (const QString &item : {first, second, third}) {
+        buffer.append(item);
+        delivery.dispatchBufferHead();
+        QVERIFY(f.settle());
+    }
+    QCOMPARE(counts, (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+    QCOMPARE(buffer.items(), (QStringList{first, second, third}));
+    // The head went out again with each dispatch; the others wait their turn.
+    QVERIFY(sim.waitForReceived((first + first + first).toLatin1()));
+    QCOMPARE(buffer.itemInProcess.text(), first);
+}
+
+void TestDeliveryQueue::deleteDuringDeliveryKeepsNextAlert()
+{
+    SignSim sim(QStringLiteral("127.0.4.4"));
+    QVERIFY(sim.start());
+    DeliveryFixture f;
+    auto &delivery = f.core->automaticDelivery;
+    auto &buffer = f.core->incomingBuffer;
+    f.setList(f.core->automaticList, {f.recipient(QStringLiteral("A"), sim.address()), QString()});
+    buffer.append(first);
+    buffer.append(second);
+    delivery.dispatchBufferHead();
+    QVERIFY(sim.waitForReplies(1));
+    QTRY_COMPARE(delivery.path.record(1).acknowledged, qint16(-1));
+
+    // The operator deletes the head while it is being delivered.
+    buffer.setSelectedRows({0});
+    buffer.deleteAction.trigger();
+    QCOMPARE(buffer.items(), QStringList{second});
+    QCOMPARE(buffer.itemInProcess.text(), first);
+    QCOMPARE(buffer.countLabel.text(), QStringLiteral("2"));
+
+    QVERIFY(f.advance(15000));
+    // The undelivered alert is still queued and goes next.
+    QCOMPARE(buffer.items(), QStringList{second});
+    QCOMPARE(buffer.countLabel.text(), QStringLiteral("1"));
+    QCOMPARE(delivery.holdOffFlag, QStringLiteral("1"));
+    for (int tick = 0; tick < 15; ++tick)
+        f.core->mainClock.tick();
+    QVERIFY(sim.waitForReceived((first + second).toLatin1()));
+}
+
+void TestDeliveryQueue::deleteSelected_data()
+{
+    QTest::addColumn<QList<int>>("selected");
+    QTest::addColumn<QStringList>("left");
+    QTest::newRow("nothing selected") << QList<int>{} << QStringList{first, second, third};
+    QTest::newRow("positions 0 and 2") << QList<int>{0, 2} << QStringList{second, third};
+    QTest::newRow("position 1") << QList<int>{1} << QStringList{first, third};
+    QTest::newRow("out of range ignored") << QList<int>{7} << QStringList{first, second, third};
+}
+
+void TestDeliveryQueue::deleteSelected()
+{
+    QFETCH(QList<int>, selected);
+    QFETCH(QStringList, left);
+    IncomingBuffer buffer;
+    for (const QString &item : {first, second, third})
+        buffer.append(item);
+    buffer.countLabel.setText(QStringLiteral("3"));
+    buffer.itemInProcess.setText(first);
+    buffer.setSelectedRows(selected);
+    buffer.deleteAction.trigger();
+    QCOMPARE(buffer.items(), left);
+    // Neither the count nor the item in process follow a delete.
+    QCOMPARE(buffer.countLabel.text(), QStringLiteral("3"));
+    QCOMPARE(buffer.itemInProcess.text(), first);
+}
+
+void TestDeliveryQueue::clearItemInProcess()
+{
+    SignSim sim(QStringLiteral("127.0.4.5"));
+    QVERIFY(sim.start());
+    DeliveryFixture f;
+    auto &buffer = f.core->incomingBuffer;
+    f.setList(f.core->automaticList, {f.recipient(QStringLiteral("A"), sim.address()), QString()});
+    buffer.append(first);
+    buffer.clearProcessAction.trigger();
+    QCOMPARE(buffer.count(), 1);
+    buffer.itemInProcess.setText(first);
+    buffer.clearProcessAction.trigger();
+    QVERIFY(buffer.itemInProcess.text().isEmpty());
+    // A delivery under way then sends the empty text.
+    f.core->automaticDelivery.deliverToGroup();
+    QVERIFY(sim.waitForConnections(1));
+    QVERIFY(f.settle());
+    QTest::qWait(200);
+    QVERIFY(sim.received().isEmpty());
+    QCOMPARE(buffer.items(), QStringList{first});
+}
+
+void TestDeliveryQueue::dispatchFromEmptyQueue()
+{
+    SignSim sim(QStringLiteral("127.0.4.6"));
+    QVERIFY(sim.start());
+    DeliveryFixture f;
+    auto &buffer = f.core->incomingBuffer;
+    f.setList(f.core->automaticList, {f.recipient(QStringLiteral("A"), sim.address()), QString()});
+    QSignalSpy paged(&f.core->automaticDelivery, &AutomaticDelivery::pagingRequested);
+    f.core->automaticDelivery.dispatchBufferHead();
+    QCOMPARE(buffer.countLabel.text(), QStringLiteral("0"));
+    QCOMPARE(paged.size(), 1);
+    QCOMPARE(paged.first().first().toString(), QString());
+    // Group delivery still starts.
+    QVERIFY(sim.waitForConnections(1));
+}
+
+void TestDeliveryQueue::dispatchDuringHoldOffOpensFirstSignOnly()
+{
+    SignSim a(QStringLiteral("127.0.4.7")), b(QStringLiteral("127.0.4.8"));
+    QVERIFY(a.start() && b.start());
+    DeliveryFixture f;
+    auto &delivery = f.core->automaticDelivery;
+    f.setList(f.core->automaticList,
+              {f.recipient(QStringLiteral("A"), a.address()), f.recipient(QStringLiteral("B"), b.address()),
+               QString()});
+    QSignalSpy paged(&delivery, &AutomaticDelivery::pagingRequested);
+    QSignalSpy duration(&delivery, &AutomaticDelivery::durationCheckRequested);
+    delivery.holdOffFlag = QStringLiteral("1");
+    f.core->incomingBuffer.append(first);
+    delivery.dispatchBufferHead();
+    QVERIFY(a.waitForReceived(first.toLatin1()));
+    QVERIFY(f.settle());
+    QTest::qWait(200);
+    QCOMPARE(b.connectionCount(), 0);
+    QVERIFY(!delivery.path.isWalking());
+    QCOMPARE(paged.size(), 1);
+    QCOMPARE(duration.size(), 1);
+    // A delivery of the head without paging and duration check.
+    delivery.holdOffFlag = QStringLiteral("0");
+    delivery.deliverBufferHead();
+    QVERIFY(b.waitForReceived(first.toLatin1()));
+    QCOMPARE(paged.size(), 1);
+    QCOMPARE(duration.size(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestDeliveryQueue)
+#include "tst_delivery_queue.moc"
