@@ -1,0 +1,206 @@
+// Manual delivery from the Send Ethernet page to the outgoing list.
+
+#include "DeliveryFixture.h"
+#include "SignSim.h"
+
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace vantrel;
+using vantrel::test::DeliveryFixture;
+using vantrel::test::SignSim;
+
+namespace {
+
+const QString message = QStringLiteral("<ID01><PA> <FQ> Welcome <FG> \r\n<ID01><RPA>\r\n");
+const QString noAckLine = QStringLiteral("**Possible ERROR-NO Ack from Sign.");
+
+} // namespace
+
+class TestDeliveryManual : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void twoSignsAcknowledge();
+    void secondSignRefuses_data();
+    void secondSignRefuses();
+    void emptyOutgoingList();
+    void entriesWithoutAddressEnd();
+    void masterTimeOut();
+    void clearOutgoing();
+};
+
+void TestDeliveryManual::init()
+{
+    if (!SignSim::isAvailable())
+        QSKIP(qPrintable(test::signSimMissingReason()));
+}
+
+void TestDeliveryManual::twoSignsAcknowledge()
+{
+    SignSim a(QStringLiteral("127.0.3.2")), b(QStringLiteral("127.0.3.3"));
+    QVERIFY(a.start() && b.start());
+    DeliveryFixture f;
+    auto &manual = f.core->manualDelivery;
+    QCOMPARE(manual.path.indicator.text(), QStringLiteral("IP Connection Status"));
+    f.setList(f.core->outgoingList,
+              {f.recipient(QStringLiteral("A"), a.address()), f.recipient(QStringLiteral("B"), b.address())});
+    manual.outgoing.setText(message);
+    QSignalSpy errorWindow(&f.core->logs, &Logs::errorLogShowRequested);
+    manual.sendAction.trigger();
+    QVERIFY(a.waitForReceived(message.toLatin1()));
+    QVERIFY(b.waitForReceived(message.toLatin1()));
+    QVERIFY(a.waitForReplies(1) && b.waitForReplies(1));
+    QTRY_VERIFY(manual.path.record(1).acknowledged == -1 && manual.path.record(2).acknowledged == -1);
+    QCOMPARE(manual.progressLabel.text(), QStringLiteral("NumInstances= 2  Index= 3"));
+    const QString status = f.core->logs.manualStatus.text();
+    QCOMPARE(f.countLines(status, QStringLiteral(" - <ID01><PA> <FQ> Welcome")), 2);
+    QCOMPARE(f.countLines(f.core->logs.manualReplies.text(), QStringLiteral(" - OK - ")), 2);
+    // The manual path keeps no reply text.
+    QVERIFY(manual.path.replyText.isEmpty());
+    // The automatic path's logs are untouched.
+    QVERIFY(f.core->logs.autoStatus.text().isEmpty());
+
+    QVERIFY(!QFileInfo::exists(f.root.file(QStringLiteral("MV/MVManLog1.txt"))));
+    QVERIFY(f.advance(15000));
+    for (const char *file : {"MV/MVManLog1.txt", "MV/MVAutoLog1.txt", "MV/MVErrorLog1.txt"})
+        QVERIFY2(QFileInfo::exists(f.root.file(QLatin1String(file))), file);
+    QVERIFY(f.root.bytes(QStringLiteral("MV/MVManLog1.txt")).contains("Welcome"));
+    QCOMPARE(errorWindow.size(), 0);
+    QVERIFY(!manual.retryNotice.isVisible());
+}
+
+void TestDeliveryManual::secondSignRefuses_data()
+{
+    QTest::addColumn<bool>("listensOnRetry");
+    QTest::newRow("retry succeeds") << true;
+    QTest::newRow("retry fails") << false;
+}
+
+void TestDeliveryManual::secondSignRefuses()
+{
+    QFETCH(bool, listensOnRetry);
+    SignSim a(QStringLiteral("127.0.3.2")), b(QStringLiteral("127.0.3.3"), {QStringLiteral("--refuse")});
+    QVERIFY(a.start() && b.start());
+    DeliveryFixture f;
+    auto &manual = f.core->manualDelivery;
+    f.setList(f.core->outgoingList,
+              {f.recipient(QStringLiteral("A"), a.address()), f.recipient(QStringLiteral("B"), b.address())});
+    manual.outgoing.setText(message);
+    QSignalSpy errorWindow(&f.core->logs, &Logs::errorLogShowRequested);
+    manual.sendAction.trigger();
+    QVERIFY(a.waitForReplies(1));
+    QTRY_COMPARE(manual.path.record(1).acknowledged, qint16(-1));
+    QVERIFY(f.advance(3000));
+    QVERIFY(f.core->logs.manualStatus.text().contains(
+        b.address() + QStringLiteral("\r\n **ERROR-**ERROR-UNable to make connection.")));
+    const QString errors = f.core->logs.errorText.text();
+    QVERIFY(errors.startsWith(QStringLiteral("ManualSend-")));
+    QCOMPARE(f.countLines(errors, QStringLiteral("ManualSend-")), 1);
+
+    QVERIFY(f.advance(15000)); // both close timers have fired
+    QCOMPARE(manual.retryNotice.color(), StatusColor::Cyan);
+    QVERIFY(manual.retryNotice.isVisible());
+    QCOMPARE(manual.path.retryNumber, qint16(1));
+    // Every failed attempt on this path is an error line.
+    QCOMPARE(f.countLines(f.core->logs.errorText.text(), QStringLiteral("ManualSend-")), 2);
+    QVERIFY(f.core->logs.errorText.text().contains(QStringLiteral("ManualSend-")
+                                                   + f.core->logs.timeStamp().left(4)));
+    if (listensOnRetry)
+        QVERIFY(b.command(QStringLiteral("listen")));
+
+    QVERIFY(f.advance(4500));
+    QCOMPARE(manual.retryNotice.color(), StatusColor::Cyan);
+    QVERIFY(f.advance(500));
+    QCOMPARE(manual.retryNotice.color(), StatusColor::Green);
+    QCOMPARE(manual.path.retriedCount, qint16(1));
+    if (listensOnRetry) {
+        QVERIFY(b.waitForReceived(message.toLatin1()));
+        QVERIFY(b.waitForReplies(1));
+        QTRY_COMPARE(manual.path.record(2).acknowledged, qint16(-1));
+    }
+    QVERIFY(f.advance(listensOnRetry ? 15000 : 18000));
+    // Only the second sign was opened again.
+    QCOMPARE(a.connectionCount(), 1);
+    QCOMPARE(b.connectionCount(), listensOnRetry ? 1 : 0);
+    QVERIFY(!manual.retryNotice.isVisible());
+    // The window is shown whether or not the retry succeeded.
+    QCOMPARE(errorWindow.size(), 1);
+    QCOMPARE(manual.path.errorPending, qint16(0));
+    QCOMPARE(f.countLines(f.core->logs.errorText.text(), noAckLine), listensOnRetry ? 1 : 2);
+}
+
+void TestDeliveryManual::emptyOutgoingList()
+{
+    DeliveryFixture f;
+    auto &manual = f.core->manualDelivery;
+    manual.outgoing.setText(message);
+    QSignalSpy errorWindow(&f.core->logs, &Logs::errorLogShowRequested);
+    manual.sendAction.trigger();
+    QCOMPARE(f.clock.activeTimerCount(), 0);
+    QVERIFY(f.core->logs.manualStatus.text().isEmpty());
+    QVERIFY(!QFileInfo::exists(f.root.file(QStringLiteral("MV/MVManLog1.txt"))));
+}
+
+void TestDeliveryManual::entriesWithoutAddressEnd()
+{
+    DeliveryFixture f;
+    auto &manual = f.core->manualDelivery;
+    f.setList(f.core->outgoingList, {QStringLiteral("$North")});
+    manual.outgoing.setText(message);
+    manual.sendAction.trigger();
+    // No session and no timer, yet the delivery is ended and its logs written.
+    QCOMPARE(f.clock.activeTimerCount(), 0);
+    QVERIFY(QFileInfo::exists(f.root.file(QStringLiteral("MV/MVManLog1.txt"))));
+    QCOMPARE(f.countLines(f.core->logs.manualStatus.text(), QStringLiteral(" -  - Not Connected - ")), 1);
+}
+
+void TestDeliveryManual::masterTimeOut()
+{
+    // Seven refusing signs: the first retried close comes before the retry
+    // walk ends, so the retry never counts out and the master time-out ends it.
+    DeliveryFixture f;
+    auto &manual = f.core->manualDelivery;
+    QStringList lines;
+    for (int n = 1; n <= 7; ++n)
+        lines.append(f.recipient(QStringLiteral("S%1").arg(n), QStringLiteral("127.0.3.%1").arg(100 + n)));
+    f.setList(f.core->outgoingList, lines);
+    manual.outgoing.setText(message);
+    QSignalSpy errorWindow(&f.core->logs, &Logs::errorLogShowRequested);
+    QStringList timeoutTexts;
+    QObject::connect(&manual.timeoutLabel, &TextState::changed, this,
+                     [&] { timeoutTexts.append(manual.timeoutLabel.text()); });
+    manual.sendAction.trigger();
+    // Something else (the lock) disabled the button meanwhile; the time-out enables it.
+    manual.sendAction.setEnabled(false);
+    QVERIFY(f.advance(36000));
+    QVERIFY(manual.retryNotice.isVisible());
+    QVERIFY(f.advance(58000));
+    QVERIFY(manual.masterTimer()->isActive());
+    QCOMPARE(errorWindow.size(), 0);
+    QVERIFY(f.advance(4000));
+    QVERIFY(!manual.masterTimer()->isActive());
+    QCOMPARE(errorWindow.size(), 1);
+    QVERIFY(manual.sendAction.isEnabled());
+    QVERIFY(!manual.retryNotice.isVisible());
+    QVERIFY(manual.timeoutLabel.text().isEmpty());
+    QCOMPARE(manual.timeoutLabel.color(), StatusColor::None);
+    QVERIFY(timeoutTexts.contains(QStringLiteral("59")));
+    QCOMPARE(manual.path.masterCount, qint16(0));
+}
+
+void TestDeliveryManual::clearOutgoing()
+{
+    DeliveryFixture f;
+    auto &manual = f.core->manualDelivery;
+    QSignalSpy cleared(&manual, &ManualDelivery::outgoingCleared);
+    manual.outgoing.setText(message);
+    manual.clearOutgoingAction.trigger();
+    QVERIFY(manual.outgoing.text().isEmpty());
+    QCOMPARE(cleared.size(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestDeliveryManual)
+#include "tst_delivery_manual.moc"
