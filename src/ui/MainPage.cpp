@@ -2,6 +2,7 @@
 
 #include "shell/Core.h"
 #include "ui/Binding.h"
+#include "ui/DeliveryPanels.h"
 #include "ui/PageSupport.h"
 #include "ui/PanelWidgets.h"
 #include "ui/SplashWindow.h"
@@ -32,6 +33,7 @@ MainPage::MainPage(Core &core, QWidget *parent)
     layout->addWidget(port);
 
     layout->addWidget(PanelWidgets::log("txtStatus21", QStringLiteral("Automatic Status"), &core.logs.autoStatusSecondView), 1);
+    layout->addWidget(new AutomaticStatusPanel(core));
     layout->addStretch();
     PageSupport::addExitButton(layout, core, Core::MainPage);
 }

@@ -2,6 +2,7 @@
 
 #include "shell/Core.h"
 #include "ui/Binding.h"
+#include "ui/DeliveryPanels.h"
 #include "ui/PageSupport.h"
 #include "ui/SendAutomaticListsPanel.h"
 #include "ui/SerialPortPanel.h"
@@ -17,6 +18,7 @@ SendAutomaticPage::SendAutomaticPage(Core &core, QWidget *parent)
     PageSupport::addDateTime(layout, &core.mainClock.tab5Date, "lblTab5Date1", &core.mainClock.tab5Time, "lblTab5Time1");
     layout->addWidget(new SendAutomaticListsPanel(core), 1);
     layout->addWidget(new SerialReceivePanel(core));
+    layout->addWidget(new AutomaticQueuePanel(core));
     layout->addStretch();
     PageSupport::addExitButton(layout, core, 5);
 }

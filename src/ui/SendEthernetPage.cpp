@@ -2,6 +2,7 @@
 
 #include "shell/Core.h"
 #include "ui/Binding.h"
+#include "ui/DeliveryPanels.h"
 #include "ui/PageSupport.h"
 #include "ui/OutgoingMessagePanel.h"
 #include "ui/SendEthernetListsPanel.h"
@@ -17,6 +18,7 @@ SendEthernetPage::SendEthernetPage(Core &core, QWidget *parent)
     layout->addWidget(new OutgoingMessagePanel(core));
     PageSupport::addDateTime(layout, &core.mainClock.tab2Date, "lblTab2Date1", &core.mainClock.tab2Time, "lblTab2Time1");
     layout->addWidget(new SendEthernetListsPanel(core), 1);
+    layout->addWidget(new ManualSendPanel(core));
     layout->addStretch();
     PageSupport::addExitButton(layout, core, 2);
 }

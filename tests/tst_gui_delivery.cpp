@@ -1,0 +1,99 @@
+// The delivery controls on the Send Ethernet, Send Automatic and Main pages.
+
+#include "DeliveryFixture.h"
+
+#include "ui/MainWindow.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace vantrel;
+using vantrel::test::DeliveryFixture;
+
+class TestGuiDelivery : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void controlsAreNamed_data();
+    void controlsAreNamed();
+    void queueListAndButtons();
+    void indicatorsFollowTheirPath();
+};
+
+void TestGuiDelivery::controlsAreNamed_data()
+{
+    QTest::addColumn<QString>("objectName");
+    QTest::addColumn<QString>("accessibleName");
+    QTest::newRow("send") << QStringLiteral("cmdTab2Send1") << QStringLiteral("Send Data");
+    QTest::newRow("clear outgoing") << QStringLiteral("cmdTab2ClearOutMsg1") << QStringLiteral("Clear Outging Message");
+    QTest::newRow("outgoing") << QStringLiteral("txtTab2Outgoing1") << QStringLiteral("Outgoing Message");
+    QTest::newRow("manual state") << QStringLiteral("txtTab2Status1") << QStringLiteral("IP Connection Status");
+    QTest::newRow("queue") << QStringLiteral("lstTab5IncomingBuffer1") << QStringLiteral("Incoming Data Buffer");
+    QTest::newRow("count") << QStringLiteral("lblBufferItems1") << QStringLiteral("Number of items in the buffer:");
+    QTest::newRow("in process") << QStringLiteral("txtTab5recover1") << QStringLiteral("Message Being Processed");
+    QTest::newRow("delete") << QStringLiteral("cmdDeleteFromCue1") << QStringLiteral("Delete Msg From Cue");
+    QTest::newRow("clear process") << QStringLiteral("cmdClearProcess1") << QStringLiteral("Clear Msg Being Processed");
+    QTest::newRow("auto state") << QStringLiteral("txtTab5Status2") << QStringLiteral("Connection Status");
+    QTest::newRow("auto state on Main") << QStringLiteral("txtTab7Status2") << QStringLiteral("Connection Status");
+    QTest::newRow("retry notice on Main") << QStringLiteral("lblTab7Error1") << QStringLiteral("Retry notice");
+    QTest::newRow("hold-off") << QStringLiteral("lblTab5ASCounter1") << QStringLiteral("Hold-off count");
+}
+
+void TestGuiDelivery::controlsAreNamed()
+{
+    QFETCH(QString, objectName);
+    QFETCH(QString, accessibleName);
+    DeliveryFixture f;
+    MainWindow window(*f.core);
+    const QList<QWidget *> found = window.findChildren<QWidget *>(objectName);
+    QCOMPARE(found.size(), 1);
+    QCOMPARE(found.first()->accessibleName(), accessibleName);
+}
+
+void TestGuiDelivery::queueListAndButtons()
+{
+    DeliveryFixture f;
+    MainWindow window(*f.core);
+    auto &buffer = f.core->incomingBuffer;
+    buffer.append(QStringLiteral("<ID01><PZ>ONE\r\n<ID01><RPZ>\r\n"));
+    buffer.append(QStringLiteral("<ID01><RPA>\r\n"));
+    buffer.append(QStringLiteral("<ID01><RPB>\r\n"));
+    auto *list = window.findChild<QListWidget *>(QStringLiteral("lstTab5IncomingBuffer1"));
+    QVERIFY(list);
+    QCOMPARE(list->count(), 3);
+    QCOMPARE(list->item(0)->text(), QStringLiteral("<ID01><PZ>ONE <ID01><RPZ> "));
+    list->item(0)->setSelected(true);
+    list->item(2)->setSelected(true);
+    QCOMPARE(buffer.selectedRows(), (QList<int>{0, 2}));
+    window.findChild<QPushButton *>(QStringLiteral("cmdDeleteFromCue1"))->click();
+    QCOMPARE(list->count(), 2);
+    QCOMPARE(buffer.head(), QStringLiteral("<ID01><RPA>\r\n"));
+    // The item selected at position 2 stays selected at its new position.
+    QVERIFY(list->item(1)->isSelected());
+
+    buffer.itemInProcess.setText(QStringLiteral("x"));
+    window.findChild<QPushButton *>(QStringLiteral("cmdClearProcess1"))->click();
+    QVERIFY(window.findChild<QPlainTextEdit *>(QStringLiteral("txtTab5recover1"))->toPlainText().isEmpty());
+}
+
+void TestGuiDelivery::indicatorsFollowTheirPath()
+{
+    DeliveryFixture f;
+    MainWindow window(*f.core);
+    f.core->automaticDelivery.path.showSocketState();
+    for (const char *name : {"txtTab5Status2", "txtTab7Status2"}) {
+        auto *edit = window.findChild<QLineEdit *>(QLatin1String(name));
+        QCOMPARE(edit->text(), QStringLiteral("Default Closed"));
+        QCOMPARE(edit->property("statusColor").toInt(), static_cast<int>(StatusColor::Red));
+    }
+    QCOMPARE(window.findChild<QLineEdit *>(QStringLiteral("txtTab2Status1"))->text(),
+             QStringLiteral("IP Connection Status"));
+}
+
+QTEST_MAIN(TestGuiDelivery)
+#include "tst_gui_delivery.moc"
