@@ -152,9 +152,7 @@ void TestDelivery::allSignsAcknowledge()
     QVERIFY(a.start() && b.start() && c.start());
     DeliveryFixture f;
     auto &delivery = f.core->automaticDelivery;
-    f.setList(f.core->automaticList,
-              {f.recipient(QStringLiteral("A"), a.address()), f.recipient(QStringLiteral("B"), b.address()),
-               f.recipient(QStringLiteral("C"), c.address()), QString()});
+    f.setGroup({a.address(), b.address(), c.address()});
     QSignalSpy errorWindow(&f.core->logs, &Logs::errorLogShowRequested);
 
     f.core->incomingBuffer.append(alertItem);
@@ -240,7 +238,7 @@ void TestDelivery::replyJudgement()
     QVERIFY(sim.start());
     DeliveryFixture f;
     auto &path = f.core->automaticDelivery.path;
-    f.setList(f.core->automaticList, {f.recipient(QStringLiteral("A"), sim.address()), QString()});
+    f.setGroup({sim.address()});
     f.core->incomingBuffer.append(alertItem);
     f.core->automaticDelivery.dispatchBufferHead();
     QVERIFY(sim.waitForReplies(pieces));
@@ -263,9 +261,7 @@ void TestDelivery::refusingSign()
     QVERIFY(a.start());
     DeliveryFixture f;
     auto &path = f.core->automaticDelivery.path;
-    f.setList(f.core->automaticList,
-              {f.recipient(QStringLiteral("A"), a.address()), f.recipient(QStringLiteral("B"), refusedAddress(1)),
-               QString()});
+    f.setGroup({a.address(), refusedAddress(1)});
     f.core->incomingBuffer.append(alertItem);
     f.core->automaticDelivery.dispatchBufferHead();
     QVERIFY(a.waitForReceived(alertItem.toLatin1()));
@@ -315,9 +311,7 @@ void TestDelivery::silentSignIsRetried()
     QVERIFY(a.start() && b.start() && c.start());
     DeliveryFixture f;
     auto &delivery = f.core->automaticDelivery;
-    f.setList(f.core->automaticList,
-              {f.recipient(QStringLiteral("A"), a.address()), f.recipient(QStringLiteral("B"), b.address()),
-               f.recipient(QStringLiteral("C"), c.address()), QString()});
+    f.setGroup({a.address(), b.address(), c.address()});
     QSignalSpy errorWindow(&f.core->logs, &Logs::errorLogShowRequested);
     f.core->incomingBuffer.append(alertItem);
     delivery.dispatchBufferHead();
@@ -431,7 +425,7 @@ void TestDelivery::deliveryWithoutSessionEnds()
     delivery.dispatchBufferHead();
     if (withSign) {
         QVERIFY(sim.waitForReplies(1));
-        QTRY_COMPARE(delivery.path.record(1).acknowledged, qint16(-1));
+        QVERIFY(f.waitAcknowledged(delivery.path, {1}));
     }
     if (endsAfterMs > 0) {
         QVERIFY(f.advance(endsAfterMs - 500));
@@ -454,9 +448,7 @@ void TestDelivery::newWalkTakesOver()
     QVERIFY(sim.start());
     DeliveryFixture f;
     auto &delivery = f.core->automaticDelivery;
-    f.setList(f.core->automaticList,
-              {f.recipient(QStringLiteral("A"), refusedAddress(1)), f.recipient(QStringLiteral("B"), sim.address()),
-               QString()});
+    f.setGroup({refusedAddress(1), sim.address()});
     f.core->incomingBuffer.append(alertItem);
     delivery.dispatchBufferHead();
     QVERIFY(f.advance(1000));
@@ -479,9 +471,7 @@ void TestDelivery::staleNoConnectLeavesNewerWait()
 {
     DeliveryFixture f;
     auto &delivery = f.core->automaticDelivery;
-    f.setList(f.core->automaticList,
-              {f.recipient(QStringLiteral("A"), refusedAddress(1)),
-               f.recipient(QStringLiteral("B"), refusedAddress(2)), QString()});
+    f.setGroup({refusedAddress(1), refusedAddress(2)});
     f.core->incomingBuffer.append(alertItem);
     delivery.dispatchBufferHead();
     QVERIFY(f.advance(3000));

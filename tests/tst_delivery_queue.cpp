@@ -18,6 +18,17 @@ const QString second = QStringLiteral("<ID01><PZ>FLOOD Basement\r\n<ID01><RPZ>\r
 const QString third = QStringLiteral("<ID01><RPA>\r\n");
 
 
+// Two items queued, the first delivered to one acknowledging sign and waiting
+// for its close timer.
+bool deliverFirstOfTwo(DeliveryFixture &f, SignSim &sim)
+{
+    f.setGroup({sim.address()});
+    f.core->incomingBuffer.append(first);
+    f.core->incomingBuffer.append(second);
+    f.core->automaticDelivery.dispatchBufferHead();
+    return sim.waitForReplies(1) && f.waitAcknowledged(f.core->automaticDelivery.path, {1});
+}
+
 } // namespace
 
 class TestDeliveryQueue : public QObject
@@ -48,12 +59,7 @@ void TestDeliveryQueue::holdOffThenNextItem()
     DeliveryFixture f;
     auto &delivery = f.core->automaticDelivery;
     auto &buffer = f.core->incomingBuffer;
-    f.setList(f.core->automaticList, {f.recipient(QStringLiteral("A"), sim.address()), QString()});
-    buffer.append(first);
-    buffer.append(second);
-    delivery.dispatchBufferHead();
-    QVERIFY(sim.waitForReplies(1));
-    QTRY_COMPARE(delivery.path.record(1).acknowledged, qint16(-1));
+    QVERIFY(deliverFirstOfTwo(f, sim));
     QVERIFY(f.advance(15000));
     QCOMPARE(buffer.items(), QStringList{second});
     QCOMPARE(buffer.countLabel.text(), QStringLiteral("1"));
@@ -90,19 +96,20 @@ void TestDeliveryQueue::alertsDuringDelivery()
     DeliveryFixture f;
     auto &delivery = f.core->automaticDelivery;
     auto &buffer = f.core->incomingBuffer;
-    f.setList(f.core->automaticList, {f.recipient(QStringLiteral("A"), sim.address()), QString()});
+    f.setGroup({sim.address()});
     QStringList counts;
     QObject::connect(&buffer.countLabel, &TextState::changed, this,
                      [&] { counts.append(buffer.countLabel.text()); });
+    QString sent;
     for (const QString &item : {first, second, third}) {
         buffer.append(item);
         delivery.dispatchBufferHead();
-        QVERIFY(f.settle());
+        // The head goes out again with each dispatch; the others wait their turn.
+        sent += first;
+        QVERIFY(sim.waitForReceived(sent.toLatin1()));
     }
     QCOMPARE(counts, (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
     QCOMPARE(buffer.items(), (QStringList{first, second, third}));
-    // The head went out again with each dispatch; the others wait their turn.
-    QVERIFY(sim.waitForReceived((first + first + first).toLatin1()));
     QCOMPARE(buffer.itemInProcess.text(), first);
 }
 
@@ -113,12 +120,7 @@ void TestDeliveryQueue::deleteDuringDeliveryKeepsNextAlert()
     DeliveryFixture f;
     auto &delivery = f.core->automaticDelivery;
     auto &buffer = f.core->incomingBuffer;
-    f.setList(f.core->automaticList, {f.recipient(QStringLiteral("A"), sim.address()), QString()});
-    buffer.append(first);
-    buffer.append(second);
-    delivery.dispatchBufferHead();
-    QVERIFY(sim.waitForReplies(1));
-    QTRY_COMPARE(delivery.path.record(1).acknowledged, qint16(-1));
+    QVERIFY(deliverFirstOfTwo(f, sim));
 
     // The operator deletes the head while it is being delivered.
     buffer.setSelectedRows({0});
@@ -170,7 +172,7 @@ void TestDeliveryQueue::clearItemInProcess()
     QVERIFY(sim.start());
     DeliveryFixture f;
     auto &buffer = f.core->incomingBuffer;
-    f.setList(f.core->automaticList, {f.recipient(QStringLiteral("A"), sim.address()), QString()});
+    f.setGroup({sim.address()});
     buffer.append(first);
     buffer.clearProcessAction.trigger();
     QCOMPARE(buffer.count(), 1);
@@ -192,7 +194,7 @@ void TestDeliveryQueue::dispatchFromEmptyQueue()
     QVERIFY(sim.start());
     DeliveryFixture f;
     auto &buffer = f.core->incomingBuffer;
-    f.setList(f.core->automaticList, {f.recipient(QStringLiteral("A"), sim.address()), QString()});
+    f.setGroup({sim.address()});
     QSignalSpy paged(&f.core->automaticDelivery, &AutomaticDelivery::pagingRequested);
     f.core->automaticDelivery.dispatchBufferHead();
     QCOMPARE(buffer.countLabel.text(), QStringLiteral("0"));
@@ -208,9 +210,7 @@ void TestDeliveryQueue::dispatchDuringHoldOffOpensFirstSignOnly()
     QVERIFY(a.start() && b.start());
     DeliveryFixture f;
     auto &delivery = f.core->automaticDelivery;
-    f.setList(f.core->automaticList,
-              {f.recipient(QStringLiteral("A"), a.address()), f.recipient(QStringLiteral("B"), b.address()),
-               QString()});
+    f.setGroup({a.address(), b.address()});
     QSignalSpy paged(&delivery, &AutomaticDelivery::pagingRequested);
     QSignalSpy duration(&delivery, &AutomaticDelivery::durationCheckRequested);
     delivery.holdOffFlag = QStringLiteral("1");

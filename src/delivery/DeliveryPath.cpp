@@ -229,6 +229,27 @@ void DeliveryPath::startWalk(WalkKind kind, WalkSteps steps)
     continueWalk(walk);
 }
 
+DeliveryPath::Judgement DeliveryPath::judge(int slot, int lastSessionSlot)
+{
+    const bool last = slot >= lastSessionSlot;
+    Judgement judgement;
+    judgement.retryDue = last && errorPending == 1 && retryNumber == 0;
+    if (retryActive == 1)
+        ++retriedFinished;
+    judgement.complete = (last && errorPending == 0) || (retriedFinished == retriedCount && retryActive == 1);
+    return judgement;
+}
+
+void DeliveryPath::reportPendingErrors()
+{
+    if (errorPending != 1)
+        return;
+    m_logs.showErrorLog();
+    errorPending = 0;
+    retriedCount = 0;
+    retriedFinished = 0;
+}
+
 void DeliveryPath::startRetryWalk()
 {
     retryActive = 0;

@@ -106,6 +106,17 @@ public:
     // The highest walked slot that opens a session; 0 when none does.
     int lastSessionSlot() const;
 
+    // What the close timer of `slot` means for the delivery, judged by the
+    // last slot that opened a session. Counts the slot when a retry is active.
+    struct Judgement
+    {
+        bool retryDue = false;
+        bool complete = false;
+    };
+    Judgement judge(int slot, int lastSessionSlot);
+    // At the end of a delivery: failures bring up the error log window.
+    void reportPendingErrors();
+
     void showSocketState();
     void stopSlotTimers(int slot);
     void closeSocket(int slot);

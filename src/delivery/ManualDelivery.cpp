@@ -58,18 +58,15 @@ void ManualDelivery::showRetryNotice(StatusColor color)
 
 void ManualDelivery::handleSessionJudged(int slot)
 {
-    const bool last = slot >= m_lastSessionSlot;
-    if (last && path.errorPending == 1 && path.retryNumber == 0) {
+    // The last slot that opened a session judges the delivery.
+    const DeliveryPath::Judgement judgement = path.judge(slot, m_lastSessionSlot);
+    if (judgement.retryDue) {
         path.retryNumber = 1;
         m_retryTimer->start();
         showRetryNotice(StatusColor::Cyan);
         m_masterTimer->start();
     }
-    if (path.retryActive == 1)
-        ++path.retriedFinished;
-    if (last && path.errorPending == 0)
-        completeManualDelivery();
-    if (path.retriedFinished == path.retriedCount && path.retryActive == 1)
+    if (judgement.complete)
         completeManualDelivery();
 }
 
@@ -80,12 +77,7 @@ void ManualDelivery::completeManualDelivery()
     retryNotice.setVisible(false);
     path.retryActive = 0;
     m_masterTimer->stop();
-    if (path.errorPending == 1) {
-        m_logs.showErrorLog();
-        path.errorPending = 0;
-        path.retriedCount = 0;
-        path.retriedFinished = 0;
-    }
+    path.reportPendingErrors();
 }
 
 void ManualDelivery::handleRetryTimeout()

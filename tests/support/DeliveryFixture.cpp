@@ -4,6 +4,8 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <algorithm>
+
 namespace vantrel::test {
 
 DeliveryFixture::DeliveryFixture()
@@ -24,6 +26,25 @@ void DeliveryFixture::setList(RecipientList &list, const QStringList &lines)
     list.clear();
     for (const QString &line : lines)
         list.append(line);
+}
+
+void DeliveryFixture::setGroup(const QStringList &addresses)
+{
+    QStringList lines;
+    for (const QString &address : addresses)
+        lines.append(recipient(QStringLiteral("Sign %1").arg(lines.size() + 1), address));
+    lines.append(QString());
+    setList(core->automaticList, lines);
+}
+
+bool DeliveryFixture::waitAcknowledged(const DeliveryPath &path, const QList<int> &slotNumbers)
+{
+    return QTest::qWaitFor(
+        [&] {
+            return std::all_of(slotNumbers.cbegin(), slotNumbers.cend(),
+                               [&](int slot) { return path.record(slot).acknowledged == -1; });
+        },
+        5000);
 }
 
 bool DeliveryFixture::isConnecting(const DeliveryPath &path)

@@ -25,6 +25,11 @@ public:
     // A recipient line as the lists hold it.
     static QString recipient(const QString &description, const QString &address);
     void setList(RecipientList &list, const QStringList &lines);
+    // The automatic group: one recipient per address, then the empty line a
+    // saved group file ends with.
+    void setGroup(const QStringList &addresses);
+    // Waits until the sessions of these slotNumbers have their acknowledgement.
+    bool waitAcknowledged(const DeliveryPath &path, const QList<int> &slotNumbers);
     // Lets socket events run until no socket of either path is still connecting.
     bool settle();
     // Moves virtual time on in small steps, letting socket events run between.
