@@ -47,7 +47,7 @@ void TestDeliveryManual::twoSignsAcknowledge()
     QCOMPARE(manual.path.indicator.text(), QStringLiteral("IP Connection Status"));
     f.setList(f.core->outgoingList,
               {f.recipient(QStringLiteral("A"), a.address()), f.recipient(QStringLiteral("B"), b.address())});
-    manual.outgoing.setText(message);
+    f.core->composer.outgoingText.setText(message);
     QSignalSpy errorWindow(&f.core->logs, &Logs::errorLogShowRequested);
     manual.sendAction.trigger();
     QVERIFY(a.waitForReceived(message.toLatin1()));
@@ -88,7 +88,7 @@ void TestDeliveryManual::secondSignRefuses()
     auto &manual = f.core->manualDelivery;
     f.setList(f.core->outgoingList,
               {f.recipient(QStringLiteral("A"), a.address()), f.recipient(QStringLiteral("B"), b.address())});
-    manual.outgoing.setText(message);
+    f.core->composer.outgoingText.setText(message);
     QSignalSpy errorWindow(&f.core->logs, &Logs::errorLogShowRequested);
     manual.sendAction.trigger();
     QVERIFY(a.waitForReplies(1));
@@ -136,7 +136,7 @@ void TestDeliveryManual::emptyOutgoingList()
 {
     DeliveryFixture f;
     auto &manual = f.core->manualDelivery;
-    manual.outgoing.setText(message);
+    f.core->composer.outgoingText.setText(message);
     QSignalSpy errorWindow(&f.core->logs, &Logs::errorLogShowRequested);
     manual.sendAction.trigger();
     QCOMPARE(f.clock.activeTimerCount(), 0);
@@ -149,7 +149,7 @@ void TestDeliveryManual::entriesWithoutAddressEnd()
     DeliveryFixture f;
     auto &manual = f.core->manualDelivery;
     f.setList(f.core->outgoingList, {QStringLiteral("$North")});
-    manual.outgoing.setText(message);
+    f.core->composer.outgoingText.setText(message);
     manual.sendAction.trigger();
     // No session and no timer, yet the delivery is ended and its logs written.
     QCOMPARE(f.clock.activeTimerCount(), 0);
@@ -167,7 +167,7 @@ void TestDeliveryManual::masterTimeOut()
     for (int n = 1; n <= 7; ++n)
         lines.append(f.recipient(QStringLiteral("S%1").arg(n), QStringLiteral("127.0.3.%1").arg(100 + n)));
     f.setList(f.core->outgoingList, lines);
-    manual.outgoing.setText(message);
+    f.core->composer.outgoingText.setText(message);
     QSignalSpy errorWindow(&f.core->logs, &Logs::errorLogShowRequested);
     QStringList timeoutTexts;
     QObject::connect(&manual.timeoutLabel, &TextState::changed, this,
@@ -195,11 +195,11 @@ void TestDeliveryManual::clearOutgoing()
 {
     DeliveryFixture f;
     auto &manual = f.core->manualDelivery;
-    QSignalSpy cleared(&manual, &ManualDelivery::outgoingCleared);
-    manual.outgoing.setText(message);
+    f.core->composer.outgoingText.setText(message);
+    f.core->composer.requestedAction.set(QStringLiteral("Write and Run Page"), StatusColor::Green);
     manual.clearOutgoingAction.trigger();
-    QVERIFY(manual.outgoing.text().isEmpty());
-    QCOMPARE(cleared.size(), 1);
+    QVERIFY(f.core->composer.outgoingText.text().isEmpty());
+    QVERIFY(f.core->composer.requestedAction.text().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestDeliveryManual)

@@ -31,7 +31,6 @@ void TestGuiDelivery::controlsAreNamed_data()
     QTest::addColumn<QString>("accessibleName");
     QTest::newRow("send") << QStringLiteral("cmdTab2Send1") << QStringLiteral("Send Data");
     QTest::newRow("clear outgoing") << QStringLiteral("cmdTab2ClearOutMsg1") << QStringLiteral("Clear Outging Message");
-    QTest::newRow("outgoing") << QStringLiteral("txtTab2Outgoing1") << QStringLiteral("Outgoing Message");
     QTest::newRow("manual state") << QStringLiteral("txtTab2Status1") << QStringLiteral("IP Connection Status");
     QTest::newRow("queue") << QStringLiteral("lstTab5IncomingBuffer1") << QStringLiteral("Incoming Data Buffer");
     QTest::newRow("count") << QStringLiteral("lblBufferItems1") << QStringLiteral("Number of items in the buffer:");

@@ -6,11 +6,14 @@
 
 namespace vantrel {
 
-ManualDelivery::ManualDelivery(Clock &clock, Logs &logs, RecipientList &outgoingList, QObject *parent)
+ManualDelivery::ManualDelivery(Clock &clock, Logs &logs, RecipientList &outgoingList, TextState &outgoing,
+                               TextState &requestedAction, QObject *parent)
     : QObject(parent)
     , path(DeliveryPath::Kind::Manual, clock, logs)
     , m_logs(logs)
     , m_outgoingList(outgoingList)
+    , m_outgoing(outgoing)
+    , m_requestedAction(requestedAction)
     , m_retryTimer(clock.createTimer(this))
     , m_masterTimer(clock.createTimer(this))
 {
@@ -18,7 +21,7 @@ ManualDelivery::ManualDelivery(Clock &clock, Logs &logs, RecipientList &outgoing
     m_masterTimer->setInterval(MasterTickMs);
     path.indicator.setText(QStringLiteral("IP Connection Status"));
     retryNotice.setVisible(false);
-    path.setPayloadSource([this] { return outgoing.text(); });
+    path.setPayloadSource([this] { return m_outgoing.text(); });
     connect(&path, &DeliveryPath::sessionJudged, this, &ManualDelivery::handleSessionJudged);
     connect(m_retryTimer, &Timer::timeout, this, &ManualDelivery::handleRetryTimeout);
     connect(m_masterTimer, &Timer::timeout, this, &ManualDelivery::handleMasterTick);
@@ -31,8 +34,8 @@ ManualDelivery::ManualDelivery(Clock &clock, Logs &logs, RecipientList &outgoing
 
 void ManualDelivery::clearOutgoing()
 {
-    outgoing.setText(QString());
-    Q_EMIT outgoingCleared();
+    m_outgoing.setText(QString());
+    m_requestedAction.setText(QString());
 }
 
 void ManualDelivery::manualSend()

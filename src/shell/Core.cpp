@@ -23,7 +23,7 @@ Core::Core(Clock &clock, UserDialogs &dialogs, const QString &root, QObject *par
     , serialLink({clock, commPort, dialogs, composer.serialMessage})
     , receiveLoop({clock, commPort, [this] { return serialLink.portIndex(); }, emailSettings.wav, wavRecordFlags})
     , automaticDelivery(clock, logs, incomingBuffer, automaticList)
-    , manualDelivery(clock, logs, outgoingList)
+    , manualDelivery(clock, logs, outgoingList, composer.outgoingText, composer.requestedAction)
     , m_splashTimer(clock.createTimer(this))
 {
     m_splashTimer->setInterval(1000);

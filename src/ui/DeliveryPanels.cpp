@@ -80,11 +80,6 @@ ManualSendPanel::ManualSendPanel(Core &core, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    layout->addWidget(new QLabel(QStringLiteral("Outgoing Message")));
-    auto *outgoing = Binding::named(new QPlainTextEdit, "txtTab2Outgoing1", QStringLiteral("Outgoing Message"));
-    Binding::bind(outgoing, &manual.outgoing);
-    layout->addWidget(outgoing);
-
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(button(&manual.sendAction, QStringLiteral("&Send Data"), "cmdTab2Send1"));
     buttons->addWidget(

@@ -6,7 +6,7 @@ namespace vantrel {
 
 class Core;
 
-// Send Ethernet page: the outgoing message, its send controls and the manual
+// Send Ethernet page: the send controls and the manual
 // path's state.
 class ManualSendPanel final : public QWidget
 {
