@@ -65,9 +65,9 @@ void TestDeliveryManual::twoSignsAcknowledge()
 
     QVERIFY(!QFileInfo::exists(f.root.file(QStringLiteral("MV/MVManLog1.txt"))));
     QVERIFY(f.advance(15000));
-    for (const char *file : {"MV/MVManLog1.txt", "MV/MVAutoLog1.txt", "MV/MVErrorLog1.txt"})
-        QVERIFY2(QFileInfo::exists(f.root.file(QLatin1String(file))), file);
-    QVERIFY(f.root.bytes(QStringLiteral("MV/MVManLog1.txt")).contains("Welcome"));
+    QCOMPARE(f.countLines(QString::fromLatin1(f.root.bytes(QStringLiteral("MV/MVManLog1.txt"))),
+                          QStringLiteral(" - <ID01><PA> <FQ> Welcome")),
+             2);
     QCOMPARE(errorWindow.size(), 0);
     QVERIFY(!manual.retryNotice.isVisible());
 }
