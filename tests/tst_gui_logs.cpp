@@ -59,6 +59,8 @@ void TestGuiLogs::viewsFollowTheirLogs()
     QVERIFY(view);
     QVERIFY(view->isReadOnly());
     QVERIFY(!view->accessibleName().isEmpty());
+    // Start-up wrote the automatic socket's state; begin from an empty log.
+    log.clear();
     log.addSessionLine(QStringLiteral("first"));
     QCOMPARE(view->toPlainText(), QStringLiteral("first\n\n"));
     log.addStateLine(QStringLiteral("second"));
