@@ -44,6 +44,12 @@ void Core::wireComposer()
 void Core::wireDelivery()
 {
     mainClock.setDuty(MainClock::HoldOffTick, [this] { automaticDelivery.holdOffTick(); });
+    // wireSerial() queued the alert first; slots run in the order they were connected.
+    connect(&receiveLoop, &ReceiveLoop::alertReceived, &automaticDelivery,
+            [this] { automaticDelivery.dispatchBufferHead(); });
+    connect(&receiveLoop, &ReceiveLoop::started, &automaticDelivery.path, &DeliveryPath::showSocketState);
+    connect(&automaticDelivery, &AutomaticDelivery::itemFinished, &receiveLoop.countLabel,
+            [this] { receiveLoop.countLabel.setText(QString()); });
 }
 
 Core::~Core() = default;
