@@ -401,7 +401,7 @@ void TestDelivery::deliveryWithoutSessionEnds_data()
         << true << QStringList{QStringLiteral("#Lobby sign"), QString()} << 15000;
     QTest::newRow("no line with an address")
         << false << QStringList{QStringLiteral("#Lobby sign"), QString()} << 0;
-    QTest::newRow("empty group") << false << QStringList() << 0;
+    QTest::newRow("empty group: the item waits") << false << QStringList() << -1;
 }
 
 void TestDelivery::deliveryWithoutSessionEnds()
@@ -431,6 +431,13 @@ void TestDelivery::deliveryWithoutSessionEnds()
         QVERIFY(f.advance(endsAfterMs - 500));
         QCOMPARE(f.core->incomingBuffer.count(), 2);
         QVERIFY(f.advance(500));
+    }
+    if (endsAfterMs < 0) {
+        QVERIFY(f.advance(120000));
+        QCOMPARE(f.core->incomingBuffer.count(), 2);
+        QCOMPARE(f.core->incomingBuffer.itemInProcess.text(), alertItem);
+        QCOMPARE(f.clock.activeTimerCount(), 0);
+        return;
     }
     QCOMPARE(f.core->incomingBuffer.count(), 1);
     QCOMPARE(f.core->incomingBuffer.head(), QStringLiteral("<ID01><RPA>\r\n"));
