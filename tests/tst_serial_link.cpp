@@ -39,6 +39,7 @@ private Q_SLOTS:
     void sendWritesWithPauses();
     void sendChoiceOpensWithoutReceiving();
     void sendChoiceReportsAFaultyDevice();
+    void sendPageCloseDisablesSend();
     void port16IsIndex15();
     void autoOpenPort_data();
     void autoOpenPort();
@@ -48,6 +49,7 @@ private Q_SLOTS:
     void settingsChoiceMovesThePort();
     void clearEmptiesTheMessage();
     void callsOnAClosedPortAnswerNegative();
+    void lockedButtonsDoNothing();
 };
 
 void TestSerialLink::deviceNames()
@@ -182,6 +184,24 @@ void TestSerialLink::sendChoiceReportsAFaultyDevice()
     qunsetenv("VANTREL_COMM3");
     QVERIFY(bare.dialogs.shown.isEmpty());
     QCOMPARE(core.serialLink.monitorStatus.text(), QStringLiteral("ERROR-Comm Port NOT Open"));
+}
+
+void TestSerialLink::sendPageCloseDisablesSend()
+{
+    SerialRig rig;
+    REQUIRE_PTY(rig.pty);
+    vantrel::SerialLink &link = rig.core->serialLink;
+    link.sendPortList.choose(0);
+    QVERIFY(link.sendMessage.isEnabled());
+    link.closeSendPage.trigger();
+    QVERIFY(!link.sendMessage.isEnabled());
+    QVERIFY(rig.core->commPort.status(0, -3) < 0);
+    for (const vantrel::TextState *label : {&link.monitorStatus, &link.sendStatus, &link.settingsStatus}) {
+        QCOMPARE(label->text(), QStringLiteral("Comm Port is Closed"));
+        QCOMPARE(label->color(), StatusColor::Red);
+    }
+    // Only the monitoring page's close marks the configured port in red.
+    QCOMPARE(rig.core->commSettings.portChosenLabel.color(), StatusColor::None);
 }
 
 void TestSerialLink::port16IsIndex15()
@@ -327,6 +347,26 @@ void TestSerialLink::callsOnAClosedPortAnswerNegative()
     QVERIFY(port.status(16, -3) < 0);
     QVERIFY(port.takeRaisedError() != 0);
     QCOMPARE(port.takeRaisedError(), 0);
+}
+
+void TestSerialLink::lockedButtonsDoNothing()
+{
+    vantrel::test::BareCore bare;
+    vantrel::SerialLink &link = bare.core.serialLink;
+    const QList<vantrel::ActionState *> expected = {&link.clear,        &link.openSendPage, &link.closeSendPage,
+                                                    &link.sendMessage, &link.openMonitor,  &link.closeMonitor};
+    QCOMPARE(link.lockableButtons(), expected);
+
+    bare.core.composer.serialMessage.setText(QStringLiteral("kept"));
+    QSignalSpy starts(&bare.core.receiveLoop, &vantrel::ReceiveLoop::started);
+    for (vantrel::ActionState *button : link.lockableButtons()) {
+        button->setEnabled(false);
+        button->trigger();
+    }
+    QCOMPARE(bare.core.composer.serialMessage.text(), QStringLiteral("kept"));
+    QCOMPARE(starts.count(), 0);
+    QCOMPARE(link.monitorStatus.text(), QStringLiteral("MUST Open Comm Port to receive automatic alerts!"));
+    QVERIFY(bare.clock.sleeps().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestSerialLink)

@@ -54,6 +54,11 @@ const QString &SerialLink::notOpenText()
     return s;
 }
 
+QList<ActionState *> SerialLink::lockableButtons()
+{
+    return {&clear, &openSendPage, &closeSendPage, &sendMessage, &openMonitor, &closeMonitor};
+}
+
 void SerialLink::setPortIndex(int index)
 {
     m_portIndex = index;

@@ -63,6 +63,10 @@ public:
     // On every way out of the program; whether a port is open is not examined.
     void closeAtExit();
 
+    // The buttons of the SendSerial and Send Automatic pages that the operator
+    // lock disables and enables, in page order.
+    QList<ActionState *> lockableButtons();
+
     ChoiceState receivePortList;  // cboPortChoose1
     ChoiceState sendPortList;     // cboPortChoose2
     TextState monitorStatus;      // lblCommPortStatus1
