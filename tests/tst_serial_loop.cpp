@@ -42,6 +42,7 @@ private Q_SLOTS:
     void burstBecomesOneAcknowledgedAlert();
     void longBurstIsSplitAt750();
     void secondBurstIsSecondAlert();
+    void bytesArrivingDuringSettleJoinTheAlert();
     void alertBytesPassUnfiltered();
     void recordingMarkers_data();
     void recordingMarkers();
@@ -135,6 +136,24 @@ void TestSerialLoop::secondBurstIsSecondAlert()
     QCOMPARE(rig.rawAlerts, (QStringList{QStringLiteral("first alert"), QStringLiteral("second")}));
     QCOMPARE(rig.core->receiveLoop.countLabel.text(), QStringLiteral("6 bytes"));
     QCOMPARE(farEndGets(rig), ack);
+}
+
+void TestSerialLoop::bytesArrivingDuringSettleJoinTheAlert()
+{
+    SerialRig rig;
+    REQUIRE_PTY(rig.pty);
+    rig.core->serialLink.chooseReceivePort(0);
+
+    // The first four bytes are taken in by the event loop; the rest reach the
+    // line only while the program is held, as during the real settle time.
+    QVERIFY(rig.sendAndSettle("abcd"));
+    QTRY_VERIFY(rig.pty.lineHolds() == 0);
+    QVERIFY(rig.sendAndSettle("efgh"));
+    rig.clock.advance(10);
+
+    QCOMPARE(rig.rawAlerts, QStringList{QStringLiteral("abcdefgh")});
+    QCOMPARE(rig.core->receiveLoop.countLabel.text(), QStringLiteral("8 bytes"));
+    QCOMPARE(farEndGets(rig), vantrel::SignProtocol::serialAcknowledgement());
 }
 
 void TestSerialLoop::alertBytesPassUnfiltered()
