@@ -37,6 +37,7 @@ private Q_SLOTS:
     void deviceNames();
     void sendWritesWithPauses_data();
     void sendWritesWithPauses();
+    void sendOnAClosedPortStillEndsClosed();
     void sendChoiceOpensWithoutReceiving();
     void sendChoiceReportsAFaultyDevice();
     void sendPageCloseDisablesSend();
@@ -120,6 +121,23 @@ void TestSerialLink::sendWritesWithPauses()
         QCOMPARE(label->color(), StatusColor::Red);
     }
     QVERIFY(!core.serialLink.sendMessage.isEnabled());
+}
+
+void TestSerialLink::sendOnAClosedPortStillEndsClosed()
+{
+    vantrel::test::BareCore bare;
+    vantrel::SerialLink &link = bare.core.serialLink;
+    QSignalSpy written(&bare.core.commPort, &vantrel::CommPort::bytesWritten);
+    bare.core.composer.serialMessage.setText(QStringLiteral("A\rB"));
+    link.sendMessage.setEnabled(true);
+    link.sendMessage.trigger();
+
+    // Nothing can go out, and nobody is told; the pauses and the end state hold.
+    QVERIFY(written.isEmpty());
+    QCOMPARE(bare.clock.sleeps(), (QList<int>{1000, 2000}));
+    QCOMPARE(link.sendStatus.text(), QStringLiteral("Comm Port is Closed"));
+    QVERIFY(!link.sendMessage.isEnabled());
+    QVERIFY(bare.dialogs.shown.isEmpty());
 }
 
 void TestSerialLink::sendChoiceOpensWithoutReceiving()

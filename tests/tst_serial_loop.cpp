@@ -42,6 +42,7 @@ private Q_SLOTS:
     void burstBecomesOneAcknowledgedAlert();
     void longBurstIsSplitAt750();
     void secondBurstIsSecondAlert();
+    void burstLongerThanTheQueueIsNotLost();
     void bytesArrivingDuringSettleJoinTheAlert();
     void alertBytesPassUnfiltered();
     void recordingMarkers_data();
@@ -136,6 +137,27 @@ void TestSerialLoop::secondBurstIsSecondAlert()
     QCOMPARE(rig.rawAlerts, (QStringList{QStringLiteral("first alert"), QStringLiteral("second")}));
     QCOMPARE(rig.core->receiveLoop.countLabel.text(), QStringLiteral("6 bytes"));
     QCOMPARE(farEndGets(rig), ack);
+}
+
+void TestSerialLoop::burstLongerThanTheQueueIsNotLost()
+{
+    SerialRig rig;
+    REQUIRE_PTY(rig.pty);
+    rig.core->serialLink.chooseReceivePort(0);
+
+    // More than the 1024-byte receive queue: the line holds the rest meanwhile.
+    const QByteArray burst = letters(2000);
+    QVERIFY(rig.sendAndSettle(burst));
+    QVERIFY(rig.runUntilAlerts(3));
+    rig.run(10000);
+    QCOMPARE(rig.rawAlerts, (QStringList{QString::fromLatin1(burst.left(750)), QString::fromLatin1(burst.mid(750, 750)),
+                                         QString::fromLatin1(burst.mid(1500))}));
+    QCOMPARE(farEndGets(rig), vantrel::SignProtocol::serialAcknowledgement());
+
+    // A full queue once does not stop the port from receiving later alerts.
+    QVERIFY(rig.sendAndSettle("later"));
+    QVERIFY(rig.runUntilAlerts(4));
+    QCOMPARE(rig.rawAlerts.at(3), QStringLiteral("later"));
 }
 
 void TestSerialLoop::bytesArrivingDuringSettleJoinTheAlert()
@@ -246,7 +268,8 @@ void TestSerialLoop::closedPortCollectsNothing()
     link.openMonitor.trigger();
     QVERIFY(rig.sendAndSettle("after reopen"));
     QVERIFY(rig.runUntilAlerts(1));
-    QVERIFY2(rig.rawAlerts.at(0).endsWith(QStringLiteral("after reopen")), qPrintable(rig.rawAlerts.at(0)));
+    // What waited on the line while closed is taken by the open as the alert's start.
+    QCOMPARE(rig.rawAlerts.at(0), QStringLiteral("while closedafter reopen"));
     QCOMPARE(rig.pty.receive(9), vantrel::SignProtocol::serialAcknowledgement());
 }
 
