@@ -8,7 +8,6 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimer>
-
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -19,7 +18,7 @@ namespace {
 
 double cpuSeconds()
 {
-    rusage usage{};
+    rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     const auto seconds = [](const timeval &t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
@@ -63,8 +62,8 @@ int main(int argc, char **argv)
     const double cpu = cpuSeconds() - cpuStart;
     const double elapsed = static_cast<double>(wall.elapsed()) / 1000.0;
 
-    std::printf("receive loop idle polling: %.1f s wall, %.3f s CPU, %.3f%% of one core (target < 1%%)\n", elapsed,
-                cpu, 100.0 * cpu / elapsed);
+    std::printf("receive loop idle polling: %.1f s wall, %.3f s CPU, %.3f%% of one core (target < 1%%)\n",
+                elapsed, cpu, 100.0 * cpu / elapsed);
     ::close(master);
     return 0;
 }

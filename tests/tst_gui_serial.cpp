@@ -1,6 +1,5 @@
 #include "PtyPair.h"
 #include "SerialRig.h"
-
 #include "ui/MainWindow.h"
 
 #include <QComboBox>
@@ -13,8 +12,7 @@ using vantrel::test::SerialRig;
 
 namespace {
 
-template<typename W>
-W *find(QWidget &window, const char *name)
+template<typename W> W *find(QWidget &window, const char *name)
 {
     return window.findChild<W *>(QLatin1String(name));
 }
@@ -28,8 +26,7 @@ void chooseFirst(QComboBox *combo)
 
 } // namespace
 
-class TestGuiSerial : public QObject
-{
+class TestGuiSerial : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -42,10 +39,10 @@ private Q_SLOTS:
 void TestGuiSerial::controlsAreNamed_data()
 {
     QTest::addColumn<QString>("name");
-    for (const char *name :
-         {"cboPortChoose1", "cmdOpen1", "cmdTab5End1", "lblCommPortStatus1", "lblTab5Count1", "cboPortChoose2",
-          "lblPortChosen3", "lblCommPortStatus2", "cmdTab3OpenComm1", "cmdTab3CloseCommPort1", "cmdSendMsgSerial1",
-          "cmdTab3Clear1", "lblTab7CommPortStatus1", "txtTab3MsgData1"})
+    for (const char *name : { "cboPortChoose1", "cmdOpen1", "cmdTab5End1", "lblCommPortStatus1",
+                              "lblTab5Count1", "cboPortChoose2", "lblPortChosen3", "lblCommPortStatus2",
+                              "cmdTab3OpenComm1", "cmdTab3CloseCommPort1", "cmdSendMsgSerial1",
+                              "cmdTab3Clear1", "lblTab7CommPortStatus1", "txtTab3MsgData1" })
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 
@@ -70,7 +67,8 @@ void TestGuiSerial::operatorSendsFromTheSerialPage()
     QVERIFY(send && !send->isEnabled());
     chooseFirst(find<QComboBox>(window, "cboPortChoose2"));
     QCOMPARE(find<QLabel>(window, "lblPortChosen3")->text(), QStringLiteral("Port 1 -- 9600 Baud, 8,N,1"));
-    QVERIFY(find<QLabel>(window, "lblCommPortStatus2")->text().startsWith(QStringLiteral("Comm Port is Open")));
+    QVERIFY(
+        find<QLabel>(window, "lblCommPortStatus2")->text().startsWith(QStringLiteral("Comm Port is Open")));
     QVERIFY(send->isEnabled());
 
     auto *box = find<QPlainTextEdit>(window, "txtTab3MsgData1");

@@ -16,8 +16,7 @@ QString latin1(const QByteArray &bytes)
 
 } // namespace
 
-class TestSerialClassifier : public QObject
-{
+class TestSerialClassifier : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -37,35 +36,44 @@ void TestSerialClassifier::classifies_data()
                                     << QStringLiteral("<ID01><PZ><CC>TORNADO WARNING") + tail << 1;
     QTest::newRow("warning beats test") << QStringLiteral("<ID01><PZ>TEST WARNING")
                                         << QStringLiteral("<ID01><PZ><CC>TEST WARNING") + tail << 1;
-    QTest::newRow("test before warning still warning") << QStringLiteral("<ID01><PZ>WARNING TEST")
-                                                       << QStringLiteral("<ID01><PZ><CC>WARNING TEST") + tail << 1;
-    QTest::newRow("watch beats admin") << QStringLiteral("<ID01><PZ>Admin WATCH")
-                                       << QStringLiteral("<ID01><PZ><CH>Admin WATCH") + tail << 2;
+    QTest::newRow("test before warning still warning")
+        << QStringLiteral("<ID01><PZ>WARNING TEST") << QStringLiteral("<ID01><PZ><CC>WARNING TEST") + tail
+        << 1;
+    QTest::newRow("watch beats admin")
+        << QStringLiteral("<ID01><PZ>Admin WATCH") << QStringLiteral("<ID01><PZ><CH>Admin WATCH") + tail << 2;
     QTest::newRow("evacuation beats watch") << QStringLiteral("<ID01><PZ>Evacuation WATCH")
                                             << QStringLiteral("<ID01><PZ><CC>Evacuation WATCH") + tail << 1;
-    QTest::newRow("LATEST holds TEST") << QStringLiteral("<ID01><PZ>LATEST NEWS")
-                                       << QStringLiteral("<ID01><PZ><CL>LATEST NEWS") + tail << 3;
+    QTest::newRow("LATEST holds TEST")
+        << QStringLiteral("<ID01><PZ>LATEST NEWS") << QStringLiteral("<ID01><PZ><CL>LATEST NEWS") + tail << 3;
     QTest::newRow("STATEMENT") << QStringLiteral("<ID01><PZ>STATEMENT")
                                << QStringLiteral("<ID01><PZ><CL>STATEMENT") + tail << 3;
     QTest::newRow("lower-case warning is no keyword")
-        << QStringLiteral("<ID01><PZ>severe warning") << QStringLiteral("<ID01><PZ>severe warning") + tail << 0;
+        << QStringLiteral("<ID01><PZ>severe warning") << QStringLiteral("<ID01><PZ>severe warning") + tail
+        << 0;
     QTest::newRow("Civil") << QStringLiteral("<ID01><PZ>Civil Danger")
                            << QStringLiteral("<ID01><PZ><CC>Civil Danger") + tail << 1;
-    QTest::newRow("no page, tag after third character") << QStringLiteral("ABCDEFG WATCH")
-                                                        << QStringLiteral("ABC<CH>DEFG WATCH") + tail << 2;
+    QTest::newRow("no page, tag after third character")
+        << QStringLiteral("ABCDEFG WATCH") << QStringLiteral("ABC<CH>DEFG WATCH") + tail << 2;
     QTest::newRow("tag follows the first page tag")
         << QStringLiteral("xx<ID01><PZ>Emerg<PZ>") << QStringLiteral("xx<ID01><PZ><CC>Emerg<PZ>") + tail << 1;
     QTest::newRow("shorter than three") << QStringLiteral("ab") << QStringLiteral("ab") + tail << 0;
     QTest::newRow("empty") << QString() << tail << 0;
 
     QTest::newRow("tab and zero become blanks, CR LF stay")
-        << latin1(QByteArray("<ID01><PZ>A\tB\0C\r\nD", 18)) << QStringLiteral("<ID01><PZ>A B C\r\nD") + tail << 0;
-    QTest::newRow("127 stays, 128 and 31 go") << latin1("<ID01><PZ>a\x7f" "b\x80" "c\x1f" "d\xff")
-                                              << latin1("<ID01><PZ>a\x7f" "b c d ") + tail << 0;
+        << latin1(QByteArray("<ID01><PZ>A\tB\0C\r\nD", 18)) << QStringLiteral("<ID01><PZ>A B C\r\nD") + tail
+        << 0;
+    QTest::newRow("127 stays, 128 and 31 go") << latin1("<ID01><PZ>a\x7f"
+                                                        "b\x80"
+                                                        "c\x1f"
+                                                        "d\xff")
+                                              << latin1("<ID01><PZ>a\x7f"
+                                                        "b c d ")
+            + tail << 0;
 
     const QString longBody(590, QLatin1Char('x'));
     QTest::newRow("600 characters cut to 475")
-        << QStringLiteral("<ID01><PZ>") + longBody << (QStringLiteral("<ID01><PZ>") + longBody).left(475) + tail << 0;
+        << QStringLiteral("<ID01><PZ>") + longBody
+        << (QStringLiteral("<ID01><PZ>") + longBody).left(475) + tail << 0;
     QTest::newRow("600 characters with a tag cut to 475")
         << QStringLiteral("<ID01><PZ>WATCH") + longBody
         << (QStringLiteral("<ID01><PZ><CH>WATCH") + longBody).left(475) + tail << 2;
@@ -82,9 +90,8 @@ void TestSerialClassifier::classifies_data()
     QTest::newRow("run command at the very start, nothing kept")
         << QStringLiteral("<ID01><RPZ>") + QString(600, QLatin1Char('w')) << tail << 0;
 
-    QTest::newRow("page A alert only cleaned")
-        << latin1(QByteArray("<ID01><PA>WARNING\t\0\xe9<RPA>\r\n", 27))
-        << latin1("<ID01><PA>WARNING   <RPA>\r\n") << 0;
+    QTest::newRow("page A alert only cleaned") << latin1(QByteArray("<ID01><PA>WARNING\t\0\xe9<RPA>\r\n", 27))
+                                               << latin1("<ID01><PA>WARNING   <RPA>\r\n") << 0;
     QTest::newRow("long page A alert keeps its length")
         << QStringLiteral("<ID01><RPA>") + QString(700, QLatin1Char('v'))
         << QStringLiteral("<ID01><RPA>") + QString(700, QLatin1Char('v')) << 0;
@@ -119,7 +126,8 @@ void TestSerialClassifier::rawTextSkipsPageAAlerts()
 void TestSerialClassifier::randomAlertsStayShowable()
 {
     // Pieces that steer alerts down every branch, mixed with random bytes.
-    const QList<QByteArray> pieces = {"<PZ>", "<ID01><RPZ>", "<RPA>", "WARNING", "WATCH", "TEST", "\r\n", "<ID01>"};
+    const QList<QByteArray> pieces
+        = { "<PZ>", "<ID01><RPZ>", "<RPA>", "WARNING", "WATCH", "TEST", "\r\n", "<ID01>" };
     const quint32 seed = QRandomGenerator::global()->generate();
     QRandomGenerator random(seed);
     AlertClassifier classifier;

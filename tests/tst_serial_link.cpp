@@ -1,6 +1,5 @@
 #include "PtyPair.h"
 #include "SerialRig.h"
-
 #include "serial/CommPort.h"
 
 #include <QtTest>
@@ -10,8 +9,7 @@ using vantrel::test::SerialRig;
 
 namespace {
 
-struct Write
-{
+struct Write {
     qint64 atMs;
     QByteArray bytes;
 };
@@ -29,8 +27,7 @@ QByteArray rendered(const QList<Write> &writes)
 
 Q_DECLARE_METATYPE(QList<Write>)
 
-class TestSerialLink : public QObject
-{
+class TestSerialLink : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -72,15 +69,17 @@ void TestSerialLink::sendWritesWithPauses_data()
     QTest::addColumn<QList<Write>>("writes");
     QTest::addColumn<QList<int>>("sleeps");
 
-    QTest::newRow("A CR B") << QStringLiteral("A\rB") << QList<Write>{{0, "A"}, {1000, "\r"}, {1000, "B"}}
-                            << QList<int>{1000, 2000};
-    QTest::newRow("empty") << QString() << QList<Write>{} << QList<int>{2000};
+    QTest::newRow("A CR B") << QStringLiteral("A\rB")
+                            << QList<Write> { { 0, "A" }, { 1000, "\r" }, { 1000, "B" } }
+                            << QList<int> { 1000, 2000 };
+    QTest::newRow("empty") << QString() << QList<Write> {} << QList<int> { 2000 };
     QTest::newRow("two lines") << QStringLiteral("<ID01>\r\n\r")
-                               << QList<Write>{{0, "<"},    {0, "I"},    {0, "D"},    {0, "0"},    {0, "1"},
-                                               {0, ">"},    {1000, "\r"}, {1000, "\n"}, {2000, "\r"}}
-                               << QList<int>{1000, 1000, 2000};
-    QTest::newRow("high character as one byte") << QString(QChar(0xe9)) << QList<Write>{{0, "\xe9"}}
-                                                 << QList<int>{2000};
+                               << QList<Write> { { 0, "<" },     { 0, "I" },     { 0, "D" },
+                                                 { 0, "0" },     { 0, "1" },     { 0, ">" },
+                                                 { 1000, "\r" }, { 1000, "\n" }, { 2000, "\r" } }
+                               << QList<int> { 1000, 1000, 2000 };
+    QTest::newRow("high character as one byte")
+        << QString(QChar(0xe9)) << QList<Write> { { 0, "\xe9" } } << QList<int> { 2000 };
 }
 
 void TestSerialLink::sendWritesWithPauses()
@@ -98,11 +97,10 @@ void TestSerialLink::sendWritesWithPauses()
 
     QList<Write> seen;
     const qint64 start = rig.clock.monotonicMs();
-    connect(&core.commPort, &vantrel::CommPort::bytesWritten, this,
-            [&](int port, const QByteArray &bytes) {
-                QCOMPARE(port, 0);
-                seen.append({rig.clock.monotonicMs() - start, bytes});
-            });
+    connect(&core.commPort, &vantrel::CommPort::bytesWritten, this, [&](int port, const QByteArray &bytes) {
+        QCOMPARE(port, 0);
+        seen.append({ rig.clock.monotonicMs() - start, bytes });
+    });
     core.composer.serialMessage.setText(text);
     core.serialLink.sendMessage.trigger();
 
@@ -116,7 +114,7 @@ void TestSerialLink::sendWritesWithPauses()
     // The send ends with the port closed; it must be opened again before the next.
     QVERIFY(core.commPort.status(0, -3) < 0);
     for (const vantrel::TextState *label :
-         {&core.serialLink.monitorStatus, &core.serialLink.sendStatus, &core.serialLink.settingsStatus}) {
+         { &core.serialLink.monitorStatus, &core.serialLink.sendStatus, &core.serialLink.settingsStatus }) {
         QCOMPARE(label->text(), QStringLiteral("Comm Port is Closed"));
         QCOMPARE(label->color(), StatusColor::Red);
     }
@@ -134,7 +132,7 @@ void TestSerialLink::sendOnAClosedPortStillEndsClosed()
 
     // Nothing can go out, and nobody is told; the pauses and the end state hold.
     QVERIFY(written.isEmpty());
-    QCOMPARE(bare.clock.sleeps(), (QList<int>{1000, 2000}));
+    QCOMPARE(bare.clock.sleeps(), (QList<int> { 1000, 2000 }));
     QCOMPARE(link.sendStatus.text(), QStringLiteral("Comm Port is Closed"));
     QVERIFY(!link.sendMessage.isEnabled());
     QVERIFY(bare.dialogs.shown.isEmpty());
@@ -155,10 +153,11 @@ void TestSerialLink::sendChoiceOpensWithoutReceiving()
     QCOMPARE(link.sendStatus.text(),
              QStringLiteral("Comm Port is Open and is ready to send data to LED Signboards. Make sure the "
                             "signboard is connected to the comm port."));
-    QCOMPARE(link.settingsStatus.text(),
-             QStringLiteral("Comm Port is Open and is ready to send data to LED Signboards. Make sure the SX400 "
-                            "Linkbox is connected to the comm port of this computer."));
-    for (const vantrel::TextState *label : {&link.monitorStatus, &link.sendStatus, &link.settingsStatus})
+    QCOMPARE(
+        link.settingsStatus.text(),
+        QStringLiteral("Comm Port is Open and is ready to send data to LED Signboards. Make sure the SX400 "
+                       "Linkbox is connected to the comm port of this computer."));
+    for (const vantrel::TextState *label : { &link.monitorStatus, &link.sendStatus, &link.settingsStatus })
         QCOMPARE(label->color(), StatusColor::Green);
     QVERIFY(!rig.core->receiveLoop.isRunning());
 
@@ -214,7 +213,7 @@ void TestSerialLink::sendPageCloseDisablesSend()
     link.closeSendPage.trigger();
     QVERIFY(!link.sendMessage.isEnabled());
     QVERIFY(rig.core->commPort.status(0, -3) < 0);
-    for (const vantrel::TextState *label : {&link.monitorStatus, &link.sendStatus, &link.settingsStatus}) {
+    for (const vantrel::TextState *label : { &link.monitorStatus, &link.sendStatus, &link.settingsStatus }) {
         QCOMPARE(label->text(), QStringLiteral("Comm Port is Closed"));
         QCOMPARE(label->color(), StatusColor::Red);
     }
@@ -272,8 +271,8 @@ void TestSerialLink::startUpOpensFromSettings_data()
     QTest::addColumn<QByteArray>("settings");
     QTest::addColumn<bool>("opens");
 
-    QTest::newRow("auto-open on port 2") << QByteArray("AutoOpenCommPort1;TRUE*\r\nDefaultCommPort; Port 2*\r\n")
-                                         << true;
+    QTest::newRow("auto-open on port 2")
+        << QByteArray("AutoOpenCommPort1;TRUE*\r\nDefaultCommPort; Port 2*\r\n") << true;
     QTest::newRow("auto-open off") << QByteArray("AutoOpenCommPort1;FALSE*\r\nDefaultCommPort; Port 2*\r\n")
                                    << false;
 }
@@ -308,9 +307,10 @@ void TestSerialLink::startUpOpensFromSettings()
         QCOMPARE(link.monitorStatus.color(), StatusColor::Green);
         QVERIFY(rig.sendAndSettle("<ID01><PZ>Civil alert"));
         QVERIFY(rig.runUntilAlerts(1));
-        QCOMPARE(firstQueue, QStringList{QStringLiteral("<ID01><PZ><CC>Civil alert\r\n<ID01><RPZ>\r\n")});
+        QCOMPARE(firstQueue, QStringList { QStringLiteral("<ID01><PZ><CC>Civil alert\r\n<ID01><RPZ>\r\n") });
     } else {
-        for (const vantrel::TextState *label : {&link.monitorStatus, &link.sendStatus, &link.settingsStatus}) {
+        for (const vantrel::TextState *label :
+             { &link.monitorStatus, &link.sendStatus, &link.settingsStatus }) {
             QCOMPARE(label->text(), QStringLiteral("Comm Port NOT Open"));
             QCOMPARE(label->color(), StatusColor::Red);
         }
@@ -371,8 +371,9 @@ void TestSerialLink::lockedButtonsDoNothing()
 {
     vantrel::test::BareCore bare;
     vantrel::SerialLink &link = bare.core.serialLink;
-    const QList<vantrel::ActionState *> expected = {&link.clear,        &link.openSendPage, &link.closeSendPage,
-                                                    &link.sendMessage, &link.openMonitor,  &link.closeMonitor};
+    const QList<vantrel::ActionState *> expected
+        = { &link.clear,       &link.openSendPage, &link.closeSendPage,
+            &link.sendMessage, &link.openMonitor,  &link.closeMonitor };
     QCOMPARE(link.lockableButtons(), expected);
 
     bare.core.composer.serialMessage.setText(QStringLiteral("kept"));

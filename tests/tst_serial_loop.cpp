@@ -1,6 +1,5 @@
 #include "PtyPair.h"
 #include "SerialRig.h"
-
 #include "sign/SignProtocol.h"
 
 #include <QtTest>
@@ -33,8 +32,7 @@ QByteArray farEndGets(SerialRig &rig)
 
 } // namespace
 
-class TestSerialLoop : public QObject
-{
+class TestSerialLoop : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -71,7 +69,7 @@ void TestSerialLoop::threeBytesNeverStartAnAlert()
     QVERIFY(rig.sendAndSettle("d"));
     QVERIFY(rig.runUntilAlerts(1, 100));
     QCOMPARE(rig.rawAlerts.value(0), QStringLiteral("abcd"));
-    QCOMPARE(rig.clock.sleeps(), QList<int>{4000});
+    QCOMPARE(rig.clock.sleeps(), QList<int> { 4000 });
 }
 
 void TestSerialLoop::burstBecomesOneAcknowledgedAlert()
@@ -92,7 +90,7 @@ void TestSerialLoop::burstBecomesOneAcknowledgedAlert()
     QCOMPARE(rig.rawAlerts.at(0), QString::fromLatin1(burst));
     QCOMPARE(rig.items.at(0), QStringLiteral("<ID01><PZ><CL>TEST ALERT\r\n<ID01><RPZ>\r\n"));
     QCOMPARE(rig.core->receiveLoop.countLabel.text(), QStringLiteral("20 bytes"));
-    QCOMPARE(rig.clock.sleeps(), QList<int>{4000});
+    QCOMPARE(rig.clock.sleeps(), QList<int> { 4000 });
 
     const QByteArray ack = vantrel::SignProtocol::serialAcknowledgement();
     QCOMPARE(ack.size(), 9);
@@ -116,7 +114,7 @@ void TestSerialLoop::longBurstIsSplitAt750()
     QVERIFY(rig.runUntilAlerts(2));
     QCOMPARE(rig.rawAlerts.at(1), QString::fromLatin1(burst.mid(750)));
     QCOMPARE(rig.core->receiveLoop.countLabel.text(), QStringLiteral("250 bytes"));
-    QCOMPARE(rig.clock.sleeps(), (QList<int>{4000, 4000}));
+    QCOMPARE(rig.clock.sleeps(), (QList<int> { 4000, 4000 }));
     QCOMPARE(farEndGets(rig), vantrel::SignProtocol::serialAcknowledgement());
 }
 
@@ -134,7 +132,7 @@ void TestSerialLoop::secondBurstIsSecondAlert()
     rig.run(2000);
     QVERIFY(rig.sendAndSettle("second"));
     QVERIFY(rig.runUntilAlerts(2));
-    QCOMPARE(rig.rawAlerts, (QStringList{QStringLiteral("first alert"), QStringLiteral("second")}));
+    QCOMPARE(rig.rawAlerts, (QStringList { QStringLiteral("first alert"), QStringLiteral("second") }));
     QCOMPARE(rig.core->receiveLoop.countLabel.text(), QStringLiteral("6 bytes"));
     QCOMPARE(farEndGets(rig), ack);
 }
@@ -150,8 +148,9 @@ void TestSerialLoop::burstLongerThanTheQueueIsNotLost()
     QVERIFY(rig.sendAndSettle(burst));
     QVERIFY(rig.runUntilAlerts(3));
     rig.run(10000);
-    QCOMPARE(rig.rawAlerts, (QStringList{QString::fromLatin1(burst.left(750)), QString::fromLatin1(burst.mid(750, 750)),
-                                         QString::fromLatin1(burst.mid(1500))}));
+    QCOMPARE(rig.rawAlerts,
+             (QStringList { QString::fromLatin1(burst.left(750)), QString::fromLatin1(burst.mid(750, 750)),
+                            QString::fromLatin1(burst.mid(1500)) }));
     QCOMPARE(farEndGets(rig), vantrel::SignProtocol::serialAcknowledgement());
 
     // A full queue once does not stop the port from receiving later alerts.
@@ -173,7 +172,7 @@ void TestSerialLoop::bytesArrivingDuringSettleJoinTheAlert()
     QVERIFY(rig.sendAndSettle("efgh"));
     rig.clock.advance(10);
 
-    QCOMPARE(rig.rawAlerts, QStringList{QStringLiteral("abcdefgh")});
+    QCOMPARE(rig.rawAlerts, QStringList { QStringLiteral("abcdefgh") });
     QCOMPARE(rig.core->receiveLoop.countLabel.text(), QStringLiteral("8 bytes"));
     QCOMPARE(farEndGets(rig), vantrel::SignProtocol::serialAcknowledgement());
 }
@@ -185,7 +184,9 @@ void TestSerialLoop::alertBytesPassUnfiltered()
     rig.core->serialLink.chooseReceivePort(0);
 
     // Zero bytes, line ends and high bytes reach the classifier as they came.
-    const QByteArray burst("ab\0\r\n\xe9\xff" "cd", 9);
+    const QByteArray burst("ab\0\r\n\xe9\xff"
+                           "cd",
+                           9);
     QVERIFY(rig.sendAndSettle(burst));
     QVERIFY(rig.runUntilAlerts(1));
     QCOMPARE(rig.rawAlerts.at(0), QString::fromLatin1(burst));
@@ -201,11 +202,14 @@ void TestSerialLoop::recordingMarkers_data()
     QTest::addColumn<bool>("isAlert");
 
     QTest::newRow("start, ticked") << QByteArray("WavRecord}StartWavRecord") << true << true << 0 << false;
-    QTest::newRow("start, not ticked") << QByteArray("WavRecord}StartWavRecord") << false << false << 77 << false;
+    QTest::newRow("start, not ticked")
+        << QByteArray("WavRecord}StartWavRecord") << false << false << 77 << false;
     QTest::newRow("stop, ticked") << QByteArray("WavRecord}StopWavRecord") << true << false << 150 << false;
-    QTest::newRow("stop, not ticked") << QByteArray("WavRecord}StopWavRecord") << false << false << 77 << false;
+    QTest::newRow("stop, not ticked")
+        << QByteArray("WavRecord}StopWavRecord") << false << false << 77 << false;
     QTest::newRow("marker alone") << QByteArray("xxWavRecord}") << true << false << 77 << false;
-    QTest::newRow("marker in other case") << QByteArray("wavrecord}StartWavRecord") << true << false << 77 << true;
+    QTest::newRow("marker in other case")
+        << QByteArray("wavrecord}StartWavRecord") << true << false << 77 << true;
     QTest::newRow("start word without marker") << QByteArray("StartWavRecord") << true << false << 77 << true;
 }
 
@@ -307,8 +311,8 @@ void TestSerialLoop::reopeningKeepsOneLoop()
 
     QVERIFY(rig.sendAndSettle("one alert"));
     rig.run(5000);
-    QCOMPARE(rig.rawAlerts, QStringList{QStringLiteral("one alert")});
-    QCOMPARE(rig.clock.sleeps(), QList<int>{4000});
+    QCOMPARE(rig.rawAlerts, QStringList { QStringLiteral("one alert") });
+    QCOMPARE(rig.clock.sleeps(), QList<int> { 4000 });
     QCOMPARE(farEndGets(rig), vantrel::SignProtocol::serialAcknowledgement());
 }
 
@@ -349,7 +353,7 @@ void TestSerialLoop::missingPortShowsErrorOnAllLabels()
     qunsetenv("VANTREL_COMM7");
 
     QCOMPARE(link.portIndex(), 6);
-    for (const vantrel::TextState *label : {&link.monitorStatus, &link.sendStatus, &link.settingsStatus}) {
+    for (const vantrel::TextState *label : { &link.monitorStatus, &link.sendStatus, &link.settingsStatus }) {
         QCOMPARE(label->text(), QStringLiteral("ERROR-Comm Port NOT Open"));
         QCOMPARE(label->color(), StatusColor::Red);
     }

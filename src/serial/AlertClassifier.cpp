@@ -6,17 +6,16 @@ namespace vantrel {
 
 namespace {
 
-struct Keyword
-{
+struct Keyword {
     const char *text;
     int alertClass;
 };
 
 // Searched in this order; a later match overrides an earlier one.
 constexpr Keyword keywords[] = {
-    {"Admin", 3},        {"STATEMENT", 3},  {"TEST", 3},    {"WATCH", 2},
-    {"Notification", 1}, {"Termination", 1}, {"InfoCenter", 1}, {"WARNING", 1},
-    {"Emerg", 1},        {"Primary", 1},    {"Civil", 1},   {"Evacuation", 1},
+    { "Admin", 3 },        { "STATEMENT", 3 },   { "TEST", 3 },       { "WATCH", 2 },
+    { "Notification", 1 }, { "Termination", 1 }, { "InfoCenter", 1 }, { "WARNING", 1 },
+    { "Emerg", 1 },        { "Primary", 1 },     { "Civil", 1 },      { "Evacuation", 1 },
 };
 
 const QString &runPageZ()

@@ -7,8 +7,7 @@ namespace vantrel {
 // Turns one received alert into the page-Z command queued for the signs:
 // coloured by urgency, bounded in length, ending with the command that runs
 // page Z, and holding only characters a sign can show.
-class AlertClassifier final
-{
+class AlertClassifier final {
 public:
     static constexpr int KeptLength = 475;
 

@@ -1,7 +1,6 @@
 #include "serial/CommPort.h"
 
 #include <QSerialPort>
-
 #include <cerrno>
 #include <memory>
 
@@ -118,8 +117,7 @@ int CommPort::parms(int port, int parity, int stopBits, int wordLength)
         return failure;
     if (parity != 0 || stopBits != 0 || wordLength < 5 || wordLength > 8)
         return BadArgument;
-    const bool ok = serial->setParity(QSerialPort::NoParity)
-        && serial->setStopBits(QSerialPort::OneStop)
+    const bool ok = serial->setParity(QSerialPort::NoParity) && serial->setStopBits(QSerialPort::OneStop)
         && serial->setDataBits(static_cast<QSerialPort::DataBits>(wordLength));
     return ok ? Ok : CannotOpen;
 }

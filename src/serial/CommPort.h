@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
-
 #include <array>
 
 class QSerialPort;
@@ -13,8 +12,7 @@ namespace vantrel {
 // The serial layer the program talks to: ten calls, each naming the port by its
 // 0-based index, answering with a 32-bit status. Up to sixteen ports can be held
 // open at once; the program itself only ever uses one at a time.
-class CommPort final : public QObject
-{
+class CommPort final : public QObject {
     Q_OBJECT
 public:
     static constexpr int PortCount = 16;
@@ -72,7 +70,7 @@ private:
     void fetchWaiting(QSerialPort *serial);
     bool validIndex(int port);
 
-    std::array<QSerialPort *, PortCount> m_ports{};
+    std::array<QSerialPort *, PortCount> m_ports {};
     int m_raisedError = 0;
 };
 

@@ -5,7 +5,6 @@
 
 #include <QObject>
 #include <QString>
-
 #include <functional>
 
 namespace vantrel {
@@ -20,8 +19,7 @@ struct WavRecordFlags;
 // can arrive, reads it, answers the alert receiver, and hands the alert on.
 // There is one loop per program: starting it again takes over in the waiting
 // state. It never stops; a closed port just never shows four bytes.
-class ReceiveLoop final : public QObject
-{
+class ReceiveLoop final : public QObject {
     Q_OBJECT
 public:
     static constexpr int PollMs = 10;
@@ -29,12 +27,11 @@ public:
     static constexpr int MinimumBytes = 4;
     static constexpr int MaximumLength = 750;
 
-    struct Config
-    {
+    struct Config {
         Clock &clock;
         CommPort &port;
-        std::function<int()> portIndex;  // the port in use, read at every poll
-        const FlagState &wavOption;      // chkTab9Wav1
+        std::function<int()> portIndex; // the port in use, read at every poll
+        const FlagState &wavOption; // chkTab9Wav1
         WavRecordFlags &wavFlags;
     };
 

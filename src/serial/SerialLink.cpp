@@ -56,7 +56,7 @@ const QString &SerialLink::notOpenText()
 
 QList<ActionState *> SerialLink::lockableButtons()
 {
-    return {&clear, &openSendPage, &closeSendPage, &sendMessage, &openMonitor, &closeMonitor};
+    return { &clear, &openSendPage, &closeSendPage, &sendMessage, &openMonitor, &closeMonitor };
 }
 
 void SerialLink::setPortIndex(int index)
@@ -85,13 +85,15 @@ void SerialLink::openCommPort()
         return;
     }
     monitorStatus.set(QStringLiteral("Comm Port is Open and is ready to receive data."), StatusColor::Green);
-    sendStatus.set(QStringLiteral("Comm Port is Open and is ready to send data to ")
-                       + QStringLiteral("LED Signboards. Make sure the signboard is connected to the comm port."),
-                   StatusColor::Green);
-    settingsStatus.set(QStringLiteral("Comm Port is Open and is ready to send data to ")
-                           + QStringLiteral("LED Signboards. Make sure the SX400 Linkbox is connected to the comm "
-                                            "port of this computer."),
-                       StatusColor::Green);
+    sendStatus.set(
+        QStringLiteral("Comm Port is Open and is ready to send data to ")
+            + QStringLiteral("LED Signboards. Make sure the signboard is connected to the comm port."),
+        StatusColor::Green);
+    settingsStatus.set(
+        QStringLiteral("Comm Port is Open and is ready to send data to ")
+            + QStringLiteral("LED Signboards. Make sure the SX400 Linkbox is connected to the comm "
+                             "port of this computer."),
+        StatusColor::Green);
 
     QByteArray waiting;
     if (port.gets(index, waiting, PreReadLength) > 0)
@@ -156,8 +158,8 @@ void SerialLink::closeFromSendPage()
 void SerialLink::chooseSendPort(int index)
 {
     m_portIndex = index < 0 ? 0 : index;
-    const QString entry = index >= 0 && index < sendPortList.entries().size() ? sendPortList.entries().at(index)
-                                                                              : QString();
+    const QString entry
+        = index >= 0 && index < sendPortList.entries().size() ? sendPortList.entries().at(index) : QString();
     sendPortChosen.setText(entry + QStringLiteral(" -- 9600 Baud, 8,N,1"));
     openSendPage.setEnabled(true);
     sendMessage.setEnabled(true);

@@ -15,12 +15,10 @@ class UserDialogs;
 // The comm port as the operator works it: which port, open and close from the
 // monitoring and serial send pages, the three status labels, and the operator's
 // serial send. Both pages share one port index, so the last choice wins.
-class SerialLink final : public QObject
-{
+class SerialLink final : public QObject {
     Q_OBJECT
 public:
-    struct Config
-    {
+    struct Config {
         Clock &clock;
         CommPort &port;
         UserDialogs &dialogs;
@@ -67,18 +65,18 @@ public:
     // lock disables and enables, in page order.
     QList<ActionState *> lockableButtons();
 
-    ChoiceState receivePortList;  // cboPortChoose1
-    ChoiceState sendPortList;     // cboPortChoose2
-    TextState monitorStatus;      // lblCommPortStatus1
-    TextState sendStatus;         // lblCommPortStatus2
-    TextState settingsStatus;     // lblTab7CommPortStatus1
-    TextState sendPortChosen;     // lblPortChosen3
-    ActionState openMonitor;      // cmdOpen1
-    ActionState closeMonitor;     // cmdTab5End1
-    ActionState openSendPage;     // cmdTab3OpenComm1
-    ActionState closeSendPage;    // cmdTab3CloseCommPort1
-    ActionState sendMessage;      // cmdSendMsgSerial1
-    ActionState clear;            // cmdTab3Clear1: empties the message, which the composer owns
+    ChoiceState receivePortList; // cboPortChoose1
+    ChoiceState sendPortList; // cboPortChoose2
+    TextState monitorStatus; // lblCommPortStatus1
+    TextState sendStatus; // lblCommPortStatus2
+    TextState settingsStatus; // lblTab7CommPortStatus1
+    TextState sendPortChosen; // lblPortChosen3
+    ActionState openMonitor; // cmdOpen1
+    ActionState closeMonitor; // cmdTab5End1
+    ActionState openSendPage; // cmdTab3OpenComm1
+    ActionState closeSendPage; // cmdTab3CloseCommPort1
+    ActionState sendMessage; // cmdSendMsgSerial1
+    ActionState clear; // cmdTab3Clear1: empties the message, which the composer owns
 
 Q_SIGNALS:
     // A receive-side open has been made: the receive loop starts (again).

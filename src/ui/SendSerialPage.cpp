@@ -57,7 +57,8 @@ SendSerialPage::SendSerialPage(Core &core, QWidget *parent)
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(button("cmdTab3OpenComm1", QStringLiteral("Open Comm Port"), &link.openSendPage));
-    buttons->addWidget(button("cmdTab3CloseCommPort1", QStringLiteral("Close Comm Port"), &link.closeSendPage));
+    buttons->addWidget(
+        button("cmdTab3CloseCommPort1", QStringLiteral("Close Comm Port"), &link.closeSendPage));
     buttons->addWidget(button("cmdSendMsgSerial1", QStringLiteral("Send Text"), &link.sendMessage));
     buttons->addWidget(button("cmdTab3Clear1", QStringLiteral("Clear"), &link.clear));
     buttons->addStretch();

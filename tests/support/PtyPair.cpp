@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QThread>
-
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -19,7 +18,7 @@ int openRaw(const QString &path)
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return -1;
-    termios tio{};
+    termios tio {};
     if (::tcgetattr(fd, &tio) == 0) {
         ::cfmakeraw(&tio);
         ::tcsetattr(fd, TCSANOW, &tio);
@@ -43,8 +42,8 @@ PtyPair::PtyPair()
     const QString port = m_dir.filePath(QStringLiteral("port"));
     const QString peer = m_dir.filePath(QStringLiteral("peer"));
     m_socat.setProgram(socat);
-    m_socat.setArguments({QStringLiteral("pty,raw,echo=0,link=") + port,
-                          QStringLiteral("pty,raw,echo=0,link=") + peer});
+    m_socat.setArguments(
+        { QStringLiteral("pty,raw,echo=0,link=") + port, QStringLiteral("pty,raw,echo=0,link=") + peer });
     m_socat.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_socat.start();
     if (!m_socat.waitForStarted(5000)) {
@@ -92,7 +91,8 @@ bool PtyPair::send(const QByteArray &bytes)
     QElapsedTimer waited;
     waited.start();
     while (done < bytes.size() && waited.elapsed() < 5000) {
-        const ssize_t n = ::write(m_peerFd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        const ssize_t n
+            = ::write(m_peerFd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
         if (n > 0)
             done += n;
         else

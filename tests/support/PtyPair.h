@@ -6,8 +6,8 @@
 #include <QTemporaryDir>
 
 // Skips the test, saying why, when the machine cannot make a pty pair.
-#define REQUIRE_PTY(pair)                                                                                          \
-    if (!(pair).problem().isEmpty())                                                                               \
+#define REQUIRE_PTY(pair)                                                                                    \
+    if (!(pair).problem().isEmpty())                                                                         \
     QSKIP(qPrintable((pair).problem()))
 
 namespace vantrel::test {
@@ -15,8 +15,7 @@ namespace vantrel::test {
 // Two pseudo-terminals joined by socat, like two machines on a null-modem
 // cable: the program opens port(), the test plays the far end on the peer.
 // The pair lives as long as the object; socat is ended by it.
-class PtyPair final
-{
+class PtyPair final {
 public:
     PtyPair();
     ~PtyPair();

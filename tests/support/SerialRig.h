@@ -3,29 +3,25 @@
 #include "PtyPair.h"
 #include "ScriptedDialogs.h"
 #include "TestRoot.h"
-
 #include "shell/Clock.h"
 #include "shell/Core.h"
 
 #include <QStringList>
-
 #include <memory>
 
 namespace vantrel::test {
 
 // The whole core on virtual time, with no port wired.
-struct BareCore
-{
+struct BareCore {
     TestRoot root;
     ManualClock clock;
     ScriptedDialogs dialogs;
-    Core core{clock, dialogs, root.path()};
+    Core core { clock, dialogs, root.path() };
 };
 
 // The whole core on virtual time with a pty pair wired as "Port <portNumber>".
 // Each alert the receive loop hands on is recorded with the raw text it came from.
-class SerialRig final
-{
+class SerialRig final {
 public:
     explicit SerialRig(int portNumber = 1);
     ~SerialRig();
@@ -43,7 +39,7 @@ public:
     TestRoot root;
     ScriptedDialogs dialogs;
     std::unique_ptr<Core> core;
-    QStringList items;     // what the classifier made of each alert
+    QStringList items; // what the classifier made of each alert
     QStringList rawAlerts; // each alert as received
 
 private:
