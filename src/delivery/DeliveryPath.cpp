@@ -2,6 +2,7 @@
 
 #include "delivery/SocketState.h"
 #include "logs/Logs.h"
+#include "logs/StatusLog.h"
 #include "shell/Clock.h"
 #include "shell/TextFile.h"
 
@@ -150,6 +151,20 @@ StatusLog &DeliveryPath::replyLog() const
 QString DeliveryPath::errorPrefix() const
 {
     return isAutomatic() ? QString() : QStringLiteral("ManualSend-");
+}
+
+QString DeliveryPath::stamp()
+{
+    // Reading the date and time is dear and a walk writes many lines a second;
+    // the text changes only with the second.
+    const qint64 monotonic = m_clock.monotonicMs();
+    if (m_stamp.isEmpty() || monotonic >= m_stampValidUntil || monotonic < m_stampTakenAt) {
+        const QDateTime now = m_clock.now();
+        m_stamp = logTimeStamp(now);
+        m_stampTakenAt = monotonic;
+        m_stampValidUntil = monotonic + 1000 - now.time().msec();
+    }
+    return m_stamp;
 }
 
 void DeliveryPath::addSessionLine(const QString &line)
@@ -399,7 +414,7 @@ void DeliveryPath::finishSession(bool tried)
     showSocketState();
     // Only a socket that really connected is reported as connected.
     const bool connected = s && s->socket->state() == QAbstractSocket::ConnectedState;
-    addSessionLine(m_logs.timeStamp() + QLatin1String(" - ") + remoteIp(currentSlot)
+    addSessionLine(stamp() + QLatin1String(" - ") + remoteIp(currentSlot)
                    + QLatin1String(" - ")
                    + (connected ? QLatin1String("Connected") : QLatin1String("Not Connected"))
                    + QLatin1String(" - "));
@@ -412,7 +427,7 @@ void DeliveryPath::sendPayload()
     // A send on an unconnected socket fails without report.
     if (s && s->socket->state() == QAbstractSocket::ConnectedState)
         s->socket->write(toBytes(payload));
-    addSessionLine(m_logs.timeStamp() + QLatin1String(" - ") + remoteIp(currentSlot)
+    addSessionLine(stamp() + QLatin1String(" - ") + remoteIp(currentSlot)
                    + QLatin1String(" - ") + payload);
 }
 
@@ -427,7 +442,7 @@ void DeliveryPath::showSocketState()
     const QString text = SocketState::indicatorText(lastSocketState);
     const StatusColor color = SocketState::indicatorColor(lastSocketState);
     indicator.set(text, color);
-    statusLog().addStateLine(m_logs.timeStamp() + QLatin1Char(' ') + remoteIp(currentSlot)
+    statusLog().addStateLine(stamp() + QLatin1Char(' ') + remoteIp(currentSlot)
                              + QLatin1Char(' ') + text);
     if (isAutomatic())
         indicatorCopy.set(indicator.text(), indicator.color());
@@ -451,9 +466,9 @@ void DeliveryPath::handleReadyRead(int slot)
         s->noConnect->stop();
         s->record.acknowledged = -1;
     }
-    addSessionLine(m_logs.timeStamp() + QLatin1String(" - ") + s->remoteHost + QLatin1String(" - ")
+    addSessionLine(stamp() + QLatin1String(" - ") + s->remoteHost + QLatin1String(" - ")
                    + replyText);
-    replyLog().addSessionLine(m_logs.timeStamp() + QLatin1String(" - ") + remoteIp(slot)
+    replyLog().addSessionLine(stamp() + QLatin1String(" - ") + remoteIp(slot)
                               + QLatin1String(" - ") + replyText + QLatin1String(" - "));
     if (!isAutomatic())
         replyText.clear();
@@ -467,10 +482,10 @@ void DeliveryPath::handleNoConnectTimeout(int slot)
         s->close->stop();
     errorPending = 1;
     s->record.notConnected = 1;
-    statusLog().addStateLine(m_logs.timeStamp() + QLatin1Char(' ') + s->record.address
+    statusLog().addStateLine(stamp() + QLatin1Char(' ') + s->record.address
                              + QLatin1Char(' ') + QLatin1String("**ERROR-")
                              + QLatin1String("**ERROR-UNable to make connection."));
-    m_logs.addErrorLine(errorPrefix() + m_logs.timeStamp() + QLatin1Char(' ') + s->record.address
+    m_logs.addErrorLine(errorPrefix() + stamp() + QLatin1Char(' ') + s->record.address
                         + QLatin1Char(' ') + QLatin1String("**ERROR-UNable to make connection."));
     // Only the wait for this very slot is given up; a wait for another slot
     // (a newer walk's) goes on.
@@ -483,7 +498,7 @@ void DeliveryPath::handleNoConnectTimeout(int slot)
 void DeliveryPath::handleCloseTimeout(int slot)
 {
     Slot *s = slotAt(slot);
-    const QString noAck = m_logs.timeStamp() + QLatin1Char(' ') + remoteIp(slot) + QLatin1Char(' ')
+    const QString noAck = stamp() + QLatin1Char(' ') + remoteIp(slot) + QLatin1Char(' ')
         + QLatin1String("**Possible ERROR-NO Ack from Sign.");
     if (isAutomatic()) {
         if (s->record.acknowledged == 0) {

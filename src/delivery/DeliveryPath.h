@@ -165,6 +165,7 @@ private:
     void handleCloseTimeout(int slot);
     void addSessionLine(const QString &line);
     QString errorPrefix() const;
+    QString stamp();
 
     Kind m_kind;
     Clock &m_clock;
@@ -180,6 +181,9 @@ private:
     WalkSteps m_walk;
     int m_walkStep = 0;
     bool m_walking = false;
+    QString m_stamp;
+    qint64 m_stampTakenAt = 0;
+    qint64 m_stampValidUntil = 0;
 };
 
 } // namespace vantrel
