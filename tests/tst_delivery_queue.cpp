@@ -38,6 +38,7 @@ private Q_SLOTS:
     void init();
     void holdOffThenNextItem();
     void alertsDuringDelivery();
+    void redispatchRightAfterTheSend();
     void deleteDuringDeliveryKeepsNextAlert();
     void deleteSelected_data();
     void deleteSelected();
@@ -111,6 +112,22 @@ void TestDeliveryQueue::alertsDuringDelivery()
     QCOMPARE(counts, (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
     QCOMPARE(buffer.items(), (QStringList{first, second, third}));
     QCOMPARE(buffer.itemInProcess.text(), first);
+}
+
+void TestDeliveryQueue::redispatchRightAfterTheSend()
+{
+    SignSim sim(QStringLiteral("127.0.4.9"));
+    QVERIFY(sim.start());
+    DeliveryFixture f;
+    auto &delivery = f.core->automaticDelivery;
+    f.setGroup({sim.address()});
+    f.core->incomingBuffer.append(first);
+    delivery.dispatchBufferHead();
+    QVERIFY(QTest::qWaitFor([&] { return !delivery.path.isWalking(); }, 5000));
+    // The session is closed again at once: what was sent must still arrive.
+    f.core->incomingBuffer.append(second);
+    delivery.dispatchBufferHead();
+    QVERIFY(sim.waitForReceived((first + first).toLatin1()));
 }
 
 void TestDeliveryQueue::deleteDuringDeliveryKeepsNextAlert()

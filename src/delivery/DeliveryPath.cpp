@@ -177,6 +177,9 @@ void DeliveryPath::closeSocket(int slot)
     Slot *s = slotAt(slot);
     if (!s)
         return;
+    // What was sent goes out before the connection ends.
+    if (s->socket->state() == QAbstractSocket::ConnectedState)
+        s->socket->flush();
     s->socket->abort();
     s->lastError = QAbstractSocket::UnknownSocketError;
     s->hostFound = false;
@@ -425,8 +428,10 @@ void DeliveryPath::sendPayload()
     Slot *s = slotAt(currentSlot);
     const QString payload = m_payload ? m_payload() : QString();
     // A send on an unconnected socket fails without report.
-    if (s && s->socket->state() == QAbstractSocket::ConnectedState)
+    if (s && s->socket->state() == QAbstractSocket::ConnectedState) {
         s->socket->write(toBytes(payload));
+        s->socket->flush();
+    }
     addSessionLine(stamp() + QLatin1String(" - ") + remoteIp(currentSlot)
                    + QLatin1String(" - ") + payload);
 }
