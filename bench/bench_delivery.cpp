@@ -19,22 +19,20 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
-
 #include <algorithm>
+#include <arpa/inet.h>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <memory>
-#include <vector>
-
-#include <arpa/inet.h>
-#include <cerrno>
 #include <fcntl.h>
+#include <memory>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace vantrel;
 
@@ -50,8 +48,7 @@ QString signAddress(int index)
 }
 
 // The signs, served on their own thread so they answer while the workstation works.
-class Signs final : public QObject
-{
+class Signs final : public QObject {
 public:
     explicit Signs(int count)
         : m_arrivals(static_cast<size_t>(count))
@@ -86,7 +83,7 @@ public:
 
 private:
     std::vector<SteadyClock::time_point> m_arrivals;
-    std::atomic<int> m_arrived{0};
+    std::atomic<int> m_arrived { 0 };
 };
 
 bool waitArrived(const Signs &signs, int count, int timeoutMs = 20000)
@@ -116,12 +113,13 @@ double referenceRun(Signs &signs, int count)
     const auto start = SteadyClock::now();
     for (int i = 0; i < count; ++i) {
         const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-        sockaddr_in address{};
+        sockaddr_in address {};
         address.sin_family = AF_INET;
         address.sin_port = htons(2000);
         ::inet_pton(AF_INET, qPrintable(signAddress(i)), &address.sin_addr);
-        if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 && errno == EINPROGRESS) {
-            pollfd p{fd, POLLOUT, 0};
+        if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+            && errno == EINPROGRESS) {
+            pollfd p { fd, POLLOUT, 0 };
             ::poll(&p, 1, 3000);
         }
         (void)::send(fd, payload.constData(), static_cast<size_t>(payload.size()), MSG_NOSIGNAL);
@@ -162,14 +160,13 @@ double median(std::vector<double> values)
 
 double threadCpuMs()
 {
-    timespec t{};
+    timespec t {};
     ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 // A sign whose accept queue is full: further connections are never answered.
-struct DeafSign
-{
+struct DeafSign {
     int listener = -1;
     int filler = -1;
     explicit DeafSign(const char *address)
@@ -177,7 +174,7 @@ struct DeafSign
         listener = ::socket(AF_INET, SOCK_STREAM, 0);
         int on = 1;
         ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        sockaddr_in a{};
+        sockaddr_in a {};
         a.sin_family = AF_INET;
         a.sin_port = htons(2000);
         ::inet_pton(AF_INET, address, &a.sin_addr);
@@ -213,7 +210,8 @@ void connectWaitCost(const QString &root)
     while (core.automaticDelivery.path.isWaiting() && wall.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double cpu = threadCpuMs() - cpuStart;
-    const int lines = static_cast<int>(core.logs.autoStatus.text().count(QStringLiteral("\r\n"))) - linesBefore;
+    const int lines
+        = static_cast<int>(core.logs.autoStatus.text().count(QStringLiteral("\r\n"))) - linesBefore;
     std::printf("connect wait to a sign that never answers: %lld ms wall, %.1f ms processor time, "
                 "%d status log lines\n",
                 static_cast<long long>(wall.elapsed()), cpu, lines);
@@ -241,7 +239,7 @@ int main(int argc, char *argv[])
     core.automaticDelivery.path.prepareSlots();
 
     std::printf("%6s %14s %14s %8s\n", "signs", "delivery ms", "reference ms", "ratio");
-    for (const int count : {1, 10, 50, 250}) {
+    for (const int count : { 1, 10, 50, 250 }) {
         core.automaticList.clear();
         for (int i = 0; i < count; ++i)
             core.automaticList.append(QStringLiteral("#Sign %1;%2*").arg(i).arg(signAddress(i)));

@@ -2,7 +2,6 @@
 
 #include "DeliveryFixture.h"
 #include "SignSim.h"
-
 #include "delivery/SocketState.h"
 
 #include <QSignalSpy>
@@ -32,8 +31,7 @@ QString refusedAddress(int n)
 
 } // namespace
 
-class TestDelivery : public QObject
-{
+class TestDelivery : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void socketStateTable_data();
@@ -100,8 +98,8 @@ void TestDelivery::socketStateFromSocket_data()
     QTest::addColumn<int>("value");
     const auto none = QAbstractSocket::UnknownSocketError;
     QTest::newRow("never used") << QAbstractSocket::UnconnectedState << none << false << 0;
-    QTest::newRow("refused") << QAbstractSocket::UnconnectedState
-                             << QAbstractSocket::ConnectionRefusedError << false << 9;
+    QTest::newRow("refused") << QAbstractSocket::UnconnectedState << QAbstractSocket::ConnectionRefusedError
+                             << false << 9;
     QTest::newRow("peer closed") << QAbstractSocket::UnconnectedState
                                  << QAbstractSocket::RemoteHostClosedError << false << 8;
     QTest::newRow("looking up") << QAbstractSocket::HostLookupState << none << false << 4;
@@ -152,14 +150,14 @@ void TestDelivery::allSignsAcknowledge()
     QVERIFY(a.start() && b.start() && c.start());
     DeliveryFixture f;
     auto &delivery = f.core->automaticDelivery;
-    f.setGroup({a.address(), b.address(), c.address()});
+    f.setGroup({ a.address(), b.address(), c.address() });
     QSignalSpy errorWindow(&f.core->logs, &Logs::errorLogShowRequested);
 
     f.core->incomingBuffer.append(alertItem);
     delivery.dispatchBufferHead();
     QCOMPARE(f.core->incomingBuffer.countLabel.text(), QStringLiteral("1"));
     QCOMPARE(f.core->incomingBuffer.itemInProcess.text(), alertItem);
-    for (SignSim *sim : {&a, &b, &c}) {
+    for (SignSim *sim : { &a, &b, &c }) {
         QVERIFY(sim->waitForReceived(alertItem.toLatin1()));
         QVERIFY(sim->waitForReplies(1));
     }
@@ -191,8 +189,8 @@ void TestDelivery::walkedLines_data()
     QTest::addColumn<bool>("trailingEmptyLine");
     QTest::addColumn<QString>("progress");
     QTest::newRow("saved file with empty last line") << true << QStringLiteral("NumInstances= 2  Index= 3");
-    QTest::newRow("hand-written file, last line a sign") << false
-                                                         << QStringLiteral("NumInstances= 2  Index= 3");
+    QTest::newRow("hand-written file, last line a sign")
+        << false << QStringLiteral("NumInstances= 2  Index= 3");
 }
 
 void TestDelivery::walkedLines()
@@ -204,7 +202,8 @@ void TestDelivery::walkedLines()
     SignSim a(simAddress(2)), b(simAddress(3));
     QVERIFY(a.start() && b.start());
     DeliveryFixture f;
-    QStringList lines{f.recipient(QStringLiteral("A"), a.address()), f.recipient(QStringLiteral("B"), b.address())};
+    QStringList lines { f.recipient(QStringLiteral("A"), a.address()),
+                        f.recipient(QStringLiteral("B"), b.address()) };
     if (trailingEmptyLine)
         lines.append(QString());
     f.setList(f.core->automaticList, lines);
@@ -234,16 +233,17 @@ void TestDelivery::replyJudgement()
     QFETCH(QString, mode);
     QFETCH(int, pieces);
     QFETCH(bool, acknowledged);
-    SignSim sim(simAddress(5), {QStringLiteral("--reply"), mode});
+    SignSim sim(simAddress(5), { QStringLiteral("--reply"), mode });
     QVERIFY(sim.start());
     DeliveryFixture f;
     auto &path = f.core->automaticDelivery.path;
-    f.setGroup({sim.address()});
+    f.setGroup({ sim.address() });
     f.core->incomingBuffer.append(alertItem);
     f.core->automaticDelivery.dispatchBufferHead();
     QVERIFY(sim.waitForReplies(pieces));
     // Each piece is a line of its own in the reply log.
-    QTRY_COMPARE(f.countLines(f.core->logs.autoReplies.text(), sim.address() + QStringLiteral(" - ")), pieces);
+    QTRY_COMPARE(f.countLines(f.core->logs.autoReplies.text(), sim.address() + QStringLiteral(" - ")),
+                 pieces);
     QCOMPARE(path.record(1).acknowledged, qint16(acknowledged ? -1 : 0));
     QCOMPARE(path.record(1).resendAsked, qint16(mode.startsWith(QLatin1String("resend")) ? 1 : 0));
 
@@ -261,7 +261,7 @@ void TestDelivery::refusingSign()
     QVERIFY(a.start());
     DeliveryFixture f;
     auto &path = f.core->automaticDelivery.path;
-    f.setGroup({a.address(), refusedAddress(1)});
+    f.setGroup({ a.address(), refusedAddress(1) });
     f.core->incomingBuffer.append(alertItem);
     f.core->automaticDelivery.dispatchBufferHead();
     QVERIFY(a.waitForReceived(alertItem.toLatin1()));
@@ -306,12 +306,12 @@ void TestDelivery::silentSignIsRetried()
     if (skipWithoutSimulator())
         QSKIP(qPrintable(test::signSimMissingReason()));
     QFETCH(bool, answersOnRetry);
-    SignSim a(simAddress(2)), b(simAddress(3), {QStringLiteral("--reply"), QStringLiteral("silent")}),
+    SignSim a(simAddress(2)), b(simAddress(3), { QStringLiteral("--reply"), QStringLiteral("silent") }),
         c(simAddress(4));
     QVERIFY(a.start() && b.start() && c.start());
     DeliveryFixture f;
     auto &delivery = f.core->automaticDelivery;
-    f.setGroup({a.address(), b.address(), c.address()});
+    f.setGroup({ a.address(), b.address(), c.address() });
     QSignalSpy errorWindow(&f.core->logs, &Logs::errorLogShowRequested);
     f.core->incomingBuffer.append(alertItem);
     delivery.dispatchBufferHead();
@@ -398,9 +398,9 @@ void TestDelivery::deliveryWithoutSessionEnds_data()
     QTest::addColumn<QStringList>("tail");
     QTest::addColumn<int>("endsAfterMs");
     QTest::newRow("last walked line without address")
-        << true << QStringList{QStringLiteral("#Lobby sign"), QString()} << 15000;
+        << true << QStringList { QStringLiteral("#Lobby sign"), QString() } << 15000;
     QTest::newRow("no line with an address")
-        << false << QStringList{QStringLiteral("#Lobby sign"), QString()} << 0;
+        << false << QStringList { QStringLiteral("#Lobby sign"), QString() } << 0;
     QTest::newRow("empty group: the item waits") << false << QStringList() << -1;
 }
 
@@ -425,7 +425,7 @@ void TestDelivery::deliveryWithoutSessionEnds()
     delivery.dispatchBufferHead();
     if (withSign) {
         QVERIFY(sim.waitForReplies(1));
-        QVERIFY(f.waitAcknowledged(delivery.path, {1}));
+        QVERIFY(f.waitAcknowledged(delivery.path, { 1 }));
     }
     if (endsAfterMs > 0) {
         QVERIFY(f.advance(endsAfterMs - 500));
@@ -455,7 +455,7 @@ void TestDelivery::newWalkTakesOver()
     QVERIFY(sim.start());
     DeliveryFixture f;
     auto &delivery = f.core->automaticDelivery;
-    f.setGroup({refusedAddress(1), sim.address()});
+    f.setGroup({ refusedAddress(1), sim.address() });
     f.core->incomingBuffer.append(alertItem);
     delivery.dispatchBufferHead();
     QVERIFY(f.advance(1000));
@@ -478,7 +478,7 @@ void TestDelivery::staleNoConnectLeavesNewerWait()
 {
     DeliveryFixture f;
     auto &delivery = f.core->automaticDelivery;
-    f.setGroup({refusedAddress(1), refusedAddress(2)});
+    f.setGroup({ refusedAddress(1), refusedAddress(2) });
     f.core->incomingBuffer.append(alertItem);
     delivery.dispatchBufferHead();
     QVERIFY(f.advance(3000));

@@ -5,7 +5,6 @@
 #include "DeliveryFixture.h"
 #include "SerialRig.h"
 #include "SignSim.h"
-
 #include "sign/SignProtocol.h"
 
 #include <QSignalSpy>
@@ -16,8 +15,7 @@ using vantrel::test::DeliveryFixture;
 using vantrel::test::SerialRig;
 using vantrel::test::SignSim;
 
-class TestDeliveryEndToEnd : public QObject
-{
+class TestDeliveryEndToEnd : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void alertReachesEverySign();
@@ -44,12 +42,12 @@ void TestDeliveryEndToEnd::alertReachesEverySign()
     QVERIFY(rig.runUntilAlerts(1));
     const QString item = rig.items.at(0);
     QVERIFY(item.endsWith(QStringLiteral("\r\n<ID01><RPZ>\r\n")));
-    QCOMPARE(core.incomingBuffer.items(), QStringList{item});
+    QCOMPARE(core.incomingBuffer.items(), QStringList { item });
     QCOMPARE(core.incomingBuffer.itemInProcess.text(), item);
     QCOMPARE(rig.pty.receive(9), SignProtocol::serialAcknowledgement());
 
     // Each sign receives exactly the classified command, once.
-    for (SignSim *sim : {&a, &b, &c}) {
+    for (SignSim *sim : { &a, &b, &c }) {
         QVERIFY(sim->waitForReceived(item.toLatin1()));
         QVERIFY(sim->waitForReplies(1));
         QCOMPARE(sim->connectionCount(), 1);
@@ -64,12 +62,16 @@ void TestDeliveryEndToEnd::alertReachesEverySign()
     QVERIFY(core.receiveLoop.countLabel.text().isEmpty());
     QCOMPARE(errorWindow.size(), 0);
     const QString autoLog = QString::fromLatin1(rig.root.bytes(QStringLiteral("MV/MVAutoLog1.txt")));
-    for (const char *address : {"127.0.0.2", "127.0.0.3", "127.0.0.4"}) {
-        QCOMPARE(DeliveryFixture::countLines(autoLog, QLatin1String(address) + QStringLiteral(" - Connected - ")), 1);
+    for (const char *address : { "127.0.0.2", "127.0.0.3", "127.0.0.4" }) {
+        QCOMPARE(
+            DeliveryFixture::countLines(autoLog, QLatin1String(address) + QStringLiteral(" - Connected - ")),
+            1);
         // The reply line names the sign by the host text, which ends with CR LF.
         QVERIFY(autoLog.contains(QLatin1String(address) + QStringLiteral("\r\n - OK")));
     }
-    QCOMPARE(DeliveryFixture::countLines(autoLog, QStringLiteral(" - ") + item.section(QStringLiteral("\r\n"), 0, 0)), 3);
+    QCOMPARE(DeliveryFixture::countLines(autoLog,
+                                         QStringLiteral(" - ") + item.section(QStringLiteral("\r\n"), 0, 0)),
+             3);
 }
 
 QTEST_GUILESS_MAIN(TestDeliveryEndToEnd)

@@ -18,8 +18,7 @@ const QString noAckLine = QStringLiteral("**Possible ERROR-NO Ack from Sign.");
 
 } // namespace
 
-class TestDeliveryManual : public QObject
-{
+class TestDeliveryManual : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -45,8 +44,9 @@ void TestDeliveryManual::twoSignsAcknowledge()
     DeliveryFixture f;
     auto &manual = f.core->manualDelivery;
     QCOMPARE(manual.path.indicator.text(), QStringLiteral("IP Connection Status"));
-    f.setList(f.core->outgoingList,
-              {f.recipient(QStringLiteral("A"), a.address()), f.recipient(QStringLiteral("B"), b.address())});
+    f.setList(
+        f.core->outgoingList,
+        { f.recipient(QStringLiteral("A"), a.address()), f.recipient(QStringLiteral("B"), b.address()) });
     f.core->composer.outgoingText.setText(message);
     QSignalSpy errorWindow(&f.core->logs, &Logs::errorLogShowRequested);
     manual.sendAction.trigger();
@@ -82,12 +82,13 @@ void TestDeliveryManual::secondSignRefuses_data()
 void TestDeliveryManual::secondSignRefuses()
 {
     QFETCH(bool, listensOnRetry);
-    SignSim a(QStringLiteral("127.0.3.2")), b(QStringLiteral("127.0.3.3"), {QStringLiteral("--refuse")});
+    SignSim a(QStringLiteral("127.0.3.2")), b(QStringLiteral("127.0.3.3"), { QStringLiteral("--refuse") });
     QVERIFY(a.start() && b.start());
     DeliveryFixture f;
     auto &manual = f.core->manualDelivery;
-    f.setList(f.core->outgoingList,
-              {f.recipient(QStringLiteral("A"), a.address()), f.recipient(QStringLiteral("B"), b.address())});
+    f.setList(
+        f.core->outgoingList,
+        { f.recipient(QStringLiteral("A"), a.address()), f.recipient(QStringLiteral("B"), b.address()) });
     f.core->composer.outgoingText.setText(message);
     QSignalSpy errorWindow(&f.core->logs, &Logs::errorLogShowRequested);
     manual.sendAction.trigger();
@@ -148,7 +149,7 @@ void TestDeliveryManual::entriesWithoutAddressEnd()
 {
     DeliveryFixture f;
     auto &manual = f.core->manualDelivery;
-    f.setList(f.core->outgoingList, {QStringLiteral("$North")});
+    f.setList(f.core->outgoingList, { QStringLiteral("$North") });
     f.core->composer.outgoingText.setText(message);
     manual.sendAction.trigger();
     // No session and no timer, yet the delivery is ended and its logs written.

@@ -17,22 +17,20 @@ const QString first = QStringLiteral("<ID01><PZ>FIRE Hall 3\r\n<ID01><RPZ>\r\n")
 const QString second = QStringLiteral("<ID01><PZ>FLOOD Basement\r\n<ID01><RPZ>\r\n");
 const QString third = QStringLiteral("<ID01><RPA>\r\n");
 
-
 // Two items queued, the first delivered to one acknowledging sign and waiting
 // for its close timer.
 bool deliverFirstOfTwo(DeliveryFixture &f, SignSim &sim)
 {
-    f.setGroup({sim.address()});
+    f.setGroup({ sim.address() });
     f.core->incomingBuffer.append(first);
     f.core->incomingBuffer.append(second);
     f.core->automaticDelivery.dispatchBufferHead();
-    return sim.waitForReplies(1) && f.waitAcknowledged(f.core->automaticDelivery.path, {1});
+    return sim.waitForReplies(1) && f.waitAcknowledged(f.core->automaticDelivery.path, { 1 });
 }
 
 } // namespace
 
-class TestDeliveryQueue : public QObject
-{
+class TestDeliveryQueue : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -62,7 +60,7 @@ void TestDeliveryQueue::holdOffThenNextItem()
     auto &buffer = f.core->incomingBuffer;
     QVERIFY(deliverFirstOfTwo(f, sim));
     QVERIFY(f.advance(15000));
-    QCOMPARE(buffer.items(), QStringList{second});
+    QCOMPARE(buffer.items(), QStringList { second });
     QCOMPARE(buffer.countLabel.text(), QStringLiteral("1"));
     QCOMPARE(delivery.holdOffFlag, QStringLiteral("1"));
 
@@ -97,20 +95,20 @@ void TestDeliveryQueue::alertsDuringDelivery()
     DeliveryFixture f;
     auto &delivery = f.core->automaticDelivery;
     auto &buffer = f.core->incomingBuffer;
-    f.setGroup({sim.address()});
+    f.setGroup({ sim.address() });
     QStringList counts;
     QObject::connect(&buffer.countLabel, &TextState::changed, this,
                      [&] { counts.append(buffer.countLabel.text()); });
     QString sent;
-    for (const QString &item : {first, second, third}) {
+    for (const QString &item : { first, second, third }) {
         buffer.append(item);
         delivery.dispatchBufferHead();
         // The head goes out again with each dispatch; the others wait their turn.
         sent += first;
         QVERIFY(sim.waitForReceived(sent.toLatin1()));
     }
-    QCOMPARE(counts, (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
-    QCOMPARE(buffer.items(), (QStringList{first, second, third}));
+    QCOMPARE(counts, (QStringList { QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3") }));
+    QCOMPARE(buffer.items(), (QStringList { first, second, third }));
     QCOMPARE(buffer.itemInProcess.text(), first);
 }
 
@@ -120,7 +118,7 @@ void TestDeliveryQueue::redispatchRightAfterTheSend()
     QVERIFY(sim.start());
     DeliveryFixture f;
     auto &delivery = f.core->automaticDelivery;
-    f.setGroup({sim.address()});
+    f.setGroup({ sim.address() });
     f.core->incomingBuffer.append(first);
     delivery.dispatchBufferHead();
     QVERIFY(QTest::qWaitFor([&] { return !delivery.path.isWalking(); }, 5000));
@@ -140,15 +138,15 @@ void TestDeliveryQueue::deleteDuringDeliveryKeepsNextAlert()
     QVERIFY(deliverFirstOfTwo(f, sim));
 
     // The operator deletes the head while it is being delivered.
-    buffer.setSelectedRows({0});
+    buffer.setSelectedRows({ 0 });
     buffer.deleteAction.trigger();
-    QCOMPARE(buffer.items(), QStringList{second});
+    QCOMPARE(buffer.items(), QStringList { second });
     QCOMPARE(buffer.itemInProcess.text(), first);
     QCOMPARE(buffer.countLabel.text(), QStringLiteral("2"));
 
     QVERIFY(f.advance(15000));
     // The undelivered alert is still queued and goes next.
-    QCOMPARE(buffer.items(), QStringList{second});
+    QCOMPARE(buffer.items(), QStringList { second });
     QCOMPARE(buffer.countLabel.text(), QStringLiteral("1"));
     QCOMPARE(delivery.holdOffFlag, QStringLiteral("1"));
     for (int tick = 0; tick < 15; ++tick)
@@ -160,10 +158,10 @@ void TestDeliveryQueue::deleteSelected_data()
 {
     QTest::addColumn<QList<int>>("selected");
     QTest::addColumn<QStringList>("left");
-    QTest::newRow("nothing selected") << QList<int>{} << QStringList{first, second, third};
-    QTest::newRow("positions 0 and 2") << QList<int>{0, 2} << QStringList{second, third};
-    QTest::newRow("position 1") << QList<int>{1} << QStringList{first, third};
-    QTest::newRow("out of range ignored") << QList<int>{7} << QStringList{first, second, third};
+    QTest::newRow("nothing selected") << QList<int> {} << QStringList { first, second, third };
+    QTest::newRow("positions 0 and 2") << QList<int> { 0, 2 } << QStringList { second, third };
+    QTest::newRow("position 1") << QList<int> { 1 } << QStringList { first, third };
+    QTest::newRow("out of range ignored") << QList<int> { 7 } << QStringList { first, second, third };
 }
 
 void TestDeliveryQueue::deleteSelected()
@@ -171,7 +169,7 @@ void TestDeliveryQueue::deleteSelected()
     QFETCH(QList<int>, selected);
     QFETCH(QStringList, left);
     IncomingBuffer buffer;
-    for (const QString &item : {first, second, third})
+    for (const QString &item : { first, second, third })
         buffer.append(item);
     buffer.countLabel.setText(QStringLiteral("3"));
     buffer.itemInProcess.setText(first);
@@ -189,7 +187,7 @@ void TestDeliveryQueue::clearItemInProcess()
     QVERIFY(sim.start());
     DeliveryFixture f;
     auto &buffer = f.core->incomingBuffer;
-    f.setGroup({sim.address()});
+    f.setGroup({ sim.address() });
     buffer.append(first);
     buffer.clearProcessAction.trigger();
     QCOMPARE(buffer.count(), 1);
@@ -202,7 +200,7 @@ void TestDeliveryQueue::clearItemInProcess()
     QVERIFY(f.settle());
     QTest::qWait(200);
     QVERIFY(sim.received().isEmpty());
-    QCOMPARE(buffer.items(), QStringList{first});
+    QCOMPARE(buffer.items(), QStringList { first });
 }
 
 void TestDeliveryQueue::dispatchFromEmptyQueue()
@@ -211,7 +209,7 @@ void TestDeliveryQueue::dispatchFromEmptyQueue()
     QVERIFY(sim.start());
     DeliveryFixture f;
     auto &buffer = f.core->incomingBuffer;
-    f.setGroup({sim.address()});
+    f.setGroup({ sim.address() });
     QSignalSpy paged(&f.core->automaticDelivery, &AutomaticDelivery::pagingRequested);
     f.core->automaticDelivery.dispatchBufferHead();
     QCOMPARE(buffer.countLabel.text(), QStringLiteral("0"));
@@ -227,7 +225,7 @@ void TestDeliveryQueue::dispatchDuringHoldOffOpensFirstSignOnly()
     QVERIFY(a.start() && b.start());
     DeliveryFixture f;
     auto &delivery = f.core->automaticDelivery;
-    f.setGroup({a.address(), b.address()});
+    f.setGroup({ a.address(), b.address() });
     QSignalSpy paged(&delivery, &AutomaticDelivery::pagingRequested);
     QSignalSpy duration(&delivery, &AutomaticDelivery::durationCheckRequested);
     delivery.holdOffFlag = QStringLiteral("1");

@@ -1,7 +1,6 @@
 // The delivery controls on the Send Ethernet, Send Automatic and Main pages.
 
 #include "DeliveryFixture.h"
-
 #include "ui/MainWindow.h"
 
 #include <QApplication>
@@ -15,8 +14,7 @@
 using namespace vantrel;
 using vantrel::test::DeliveryFixture;
 
-class TestGuiDelivery : public QObject
-{
+class TestGuiDelivery : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void controlsAreNamed_data();
@@ -30,16 +28,24 @@ void TestGuiDelivery::controlsAreNamed_data()
     QTest::addColumn<QString>("objectName");
     QTest::addColumn<QString>("accessibleName");
     QTest::newRow("send") << QStringLiteral("cmdTab2Send1") << QStringLiteral("Send Data");
-    QTest::newRow("clear outgoing") << QStringLiteral("cmdTab2ClearOutMsg1") << QStringLiteral("Clear Outging Message");
-    QTest::newRow("manual state") << QStringLiteral("txtTab2Status1") << QStringLiteral("IP Connection Status");
-    QTest::newRow("queue") << QStringLiteral("lstTab5IncomingBuffer1") << QStringLiteral("Incoming Data Buffer");
-    QTest::newRow("count") << QStringLiteral("lblBufferItems1") << QStringLiteral("Number of items in the buffer:");
-    QTest::newRow("in process") << QStringLiteral("txtTab5recover1") << QStringLiteral("Message Being Processed");
+    QTest::newRow("clear outgoing") << QStringLiteral("cmdTab2ClearOutMsg1")
+                                    << QStringLiteral("Clear Outging Message");
+    QTest::newRow("manual state") << QStringLiteral("txtTab2Status1")
+                                  << QStringLiteral("IP Connection Status");
+    QTest::newRow("queue") << QStringLiteral("lstTab5IncomingBuffer1")
+                           << QStringLiteral("Incoming Data Buffer");
+    QTest::newRow("count") << QStringLiteral("lblBufferItems1")
+                           << QStringLiteral("Number of items in the buffer:");
+    QTest::newRow("in process") << QStringLiteral("txtTab5recover1")
+                                << QStringLiteral("Message Being Processed");
     QTest::newRow("delete") << QStringLiteral("cmdDeleteFromCue1") << QStringLiteral("Delete Msg From Cue");
-    QTest::newRow("clear process") << QStringLiteral("cmdClearProcess1") << QStringLiteral("Clear Msg Being Processed");
+    QTest::newRow("clear process") << QStringLiteral("cmdClearProcess1")
+                                   << QStringLiteral("Clear Msg Being Processed");
     QTest::newRow("auto state") << QStringLiteral("txtTab5Status2") << QStringLiteral("Connection Status");
-    QTest::newRow("auto state on Main") << QStringLiteral("txtTab7Status2") << QStringLiteral("Connection Status");
-    QTest::newRow("retry notice on Main") << QStringLiteral("lblTab7Error1") << QStringLiteral("Retry notice");
+    QTest::newRow("auto state on Main")
+        << QStringLiteral("txtTab7Status2") << QStringLiteral("Connection Status");
+    QTest::newRow("retry notice on Main")
+        << QStringLiteral("lblTab7Error1") << QStringLiteral("Retry notice");
     QTest::newRow("hold-off") << QStringLiteral("lblTab5ASCounter1") << QStringLiteral("Hold-off count");
 }
 
@@ -68,7 +74,7 @@ void TestGuiDelivery::queueListAndButtons()
     QCOMPARE(list->item(0)->text(), QStringLiteral("<ID01><PZ>ONE <ID01><RPZ> "));
     list->item(0)->setSelected(true);
     list->item(2)->setSelected(true);
-    QCOMPARE(buffer.selectedRows(), (QList<int>{0, 2}));
+    QCOMPARE(buffer.selectedRows(), (QList<int> { 0, 2 }));
     window.findChild<QPushButton *>(QStringLiteral("cmdDeleteFromCue1"))->click();
     QCOMPARE(list->count(), 2);
     QCOMPARE(buffer.head(), QStringLiteral("<ID01><RPA>\r\n"));
@@ -85,7 +91,7 @@ void TestGuiDelivery::indicatorsFollowTheirPath()
     DeliveryFixture f;
     MainWindow window(*f.core);
     f.core->automaticDelivery.path.showSocketState();
-    for (const char *name : {"txtTab5Status2", "txtTab7Status2"}) {
+    for (const char *name : { "txtTab5Status2", "txtTab7Status2" }) {
         auto *edit = window.findChild<QLineEdit *>(QLatin1String(name));
         QCOMPARE(edit->text(), QStringLiteral("Default Closed"));
         QCOMPARE(edit->property("statusColor").toInt(), static_cast<int>(StatusColor::Red));

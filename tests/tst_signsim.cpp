@@ -12,8 +12,7 @@ namespace {
 const QByteArray alert = "<ID01><PZ><CB>FIRE <FQ> Hall 3\r\n<ID01><RPZ>\r\n";
 
 // Collects every piece the simulated sign sends back, one read per piece.
-struct Client
-{
+struct Client {
     QTcpSocket socket;
     QList<QByteArray> pieces;
 
@@ -30,8 +29,7 @@ struct Client
 
 } // namespace
 
-class TestSignSim : public QObject
-{
+class TestSignSim : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init()
@@ -44,17 +42,17 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QList<QByteArray>>("pieces");
-        QTest::newRow("ok") << QStringLiteral("ok") << QList<QByteArray>{"OK"};
-        QTest::newRow("resend") << QStringLiteral("resend") << QList<QByteArray>{"Resend"};
+        QTest::newRow("ok") << QStringLiteral("ok") << QList<QByteArray> { "OK" };
+        QTest::newRow("resend") << QStringLiteral("resend") << QList<QByteArray> { "Resend" };
         QTest::newRow("resend and ok in one piece")
-            << QStringLiteral("resend-ok") << QList<QByteArray>{"Resend OK"};
-        QTest::newRow("ok split") << QStringLiteral("split-ok") << QList<QByteArray>{"O", "K"};
+            << QStringLiteral("resend-ok") << QList<QByteArray> { "Resend OK" };
+        QTest::newRow("ok split") << QStringLiteral("split-ok") << QList<QByteArray> { "O", "K" };
     }
     void answers()
     {
         QFETCH(QString, mode);
         QFETCH(QList<QByteArray>, pieces);
-        SignSim sim(QStringLiteral("127.0.1.2"), {QStringLiteral("--reply"), mode});
+        SignSim sim(QStringLiteral("127.0.1.2"), { QStringLiteral("--reply"), mode });
         QVERIFY(sim.start());
         Client client;
         QVERIFY(client.connectTo(sim.address()));
@@ -68,7 +66,7 @@ private Q_SLOTS:
 
     void silentSignSaysNothing()
     {
-        SignSim sim(QStringLiteral("127.0.1.3"), {QStringLiteral("--reply"), QStringLiteral("silent")});
+        SignSim sim(QStringLiteral("127.0.1.3"), { QStringLiteral("--reply"), QStringLiteral("silent") });
         QVERIFY(sim.start());
         Client client;
         QVERIFY(client.connectTo(sim.address()));
@@ -81,7 +79,7 @@ private Q_SLOTS:
 
     void closingSignHangsUp()
     {
-        SignSim sim(QStringLiteral("127.0.1.4"), {QStringLiteral("--reply"), QStringLiteral("close")});
+        SignSim sim(QStringLiteral("127.0.1.4"), { QStringLiteral("--reply"), QStringLiteral("close") });
         QVERIFY(sim.start());
         Client client;
         client.socket.connectToHost(sim.address(), 2000);
@@ -92,7 +90,7 @@ private Q_SLOTS:
 
     void delayedAnswer()
     {
-        SignSim sim(QStringLiteral("127.0.1.5"), {QStringLiteral("--delay"), QStringLiteral("600")});
+        SignSim sim(QStringLiteral("127.0.1.5"), { QStringLiteral("--delay"), QStringLiteral("600") });
         QVERIFY(sim.start());
         Client client;
         QVERIFY(client.connectTo(sim.address()));
@@ -106,7 +104,7 @@ private Q_SLOTS:
 
     void refusingAndListeningOnCommand()
     {
-        SignSim sim(QStringLiteral("127.0.1.6"), {QStringLiteral("--refuse")});
+        SignSim sim(QStringLiteral("127.0.1.6"), { QStringLiteral("--refuse") });
         QVERIFY(sim.start());
         QTcpSocket refused;
         QSignalSpy errors(&refused, &QAbstractSocket::errorOccurred);
@@ -119,7 +117,7 @@ private Q_SLOTS:
         Client client;
         QVERIFY(client.connectTo(sim.address()));
         client.socket.write(alert);
-        QTRY_COMPARE(client.pieces, QList<QByteArray>{"Resend"});
+        QTRY_COMPARE(client.pieces, QList<QByteArray> { "Resend" });
 
         QVERIFY(sim.command(QStringLiteral("refuse")));
         QTcpSocket again;
@@ -151,7 +149,7 @@ private Q_SLOTS:
     {
         QProcess process;
         process.start(QStringLiteral(VANTREL_SIGNSIM_PATH),
-                      {QStringLiteral("--address"), QStringLiteral("192.0.2.1")});
+                      { QStringLiteral("--address"), QStringLiteral("192.0.2.1") });
         QVERIFY(process.waitForFinished(5000));
         QCOMPARE(process.exitCode(), 2);
         QVERIFY(process.readAllStandardError().contains("loopback"));

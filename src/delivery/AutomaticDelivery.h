@@ -15,8 +15,7 @@ class Timer;
 
 // Delivers the item in process of the IncomingBuffer to every sign of the
 // automatic group, retries the failed signs once, and moves the queue on.
-class AutomaticDelivery final : public QObject
-{
+class AutomaticDelivery final : public QObject {
     Q_OBJECT
 public:
     static constexpr int RetryDelayMs = 5000;
@@ -48,8 +47,8 @@ public:
     QString holdOffFlag = QStringLiteral("0");
     qint16 holdOffCount = 0;
 
-    TextState progressLabel;  // lblTab5NumInstances1
-    TextState retryNotice;    // lbltab5Error1 and lblTab7Error1
+    TextState progressLabel; // lblTab5NumInstances1
+    TextState retryNotice; // lbltab5Error1 and lblTab7Error1
     TextState holdOffCounter; // lblTab5ASCounter1
 
 Q_SIGNALS:
@@ -78,7 +77,7 @@ private:
     Logs &m_logs;
     IncomingBuffer &m_buffer;
     RecipientList &m_group;
-    Timer *m_retryTimer;  // tmrError2
+    Timer *m_retryTimer; // tmrError2
     Timer *m_masterTimer; // tmrMasterTimeOut2
     // The item in process, so its completion removes it and no other.
     quint64 m_deliveringId = 0;

@@ -7,7 +7,6 @@
 #include "shell/TextFile.h"
 
 #include <QTcpSocket>
-
 #include <algorithm>
 
 namespace vantrel {
@@ -22,8 +21,7 @@ const QString &noneAddress()
 
 } // namespace
 
-struct DeliveryPath::Slot
-{
+struct DeliveryPath::Slot {
     QTcpSocket *socket = nullptr;
     Timer *noConnect = nullptr;
     Timer *close = nullptr;
@@ -215,7 +213,7 @@ void DeliveryPath::loadRecipients(const QStringList &entries, int count, TextSta
     currentSlot = 1;
     numInstances = 0;
     // Slots beyond the last one are not walked.
-    count = std::min({count, static_cast<int>(entries.size()), SlotCount});
+    count = std::min({ count, static_cast<int>(entries.size()), SlotCount });
     for (int k = 1; k <= count; ++k) {
         SlotRecord &r = record(currentSlot);
         r.address = extractAddress(entries.at(currentSlot - 1));
@@ -417,8 +415,7 @@ void DeliveryPath::finishSession(bool tried)
     showSocketState();
     // Only a socket that really connected is reported as connected.
     const bool connected = s && s->socket->state() == QAbstractSocket::ConnectedState;
-    addSessionLine(stamp() + QLatin1String(" - ") + remoteIp(currentSlot)
-                   + QLatin1String(" - ")
+    addSessionLine(stamp() + QLatin1String(" - ") + remoteIp(currentSlot) + QLatin1String(" - ")
                    + (connected ? QLatin1String("Connected") : QLatin1String("Not Connected"))
                    + QLatin1String(" - "));
 }
@@ -432,8 +429,7 @@ void DeliveryPath::sendPayload()
         s->socket->write(toBytes(payload));
         s->socket->flush();
     }
-    addSessionLine(stamp() + QLatin1String(" - ") + remoteIp(currentSlot)
-                   + QLatin1String(" - ") + payload);
+    addSessionLine(stamp() + QLatin1String(" - ") + remoteIp(currentSlot) + QLatin1String(" - ") + payload);
 }
 
 void DeliveryPath::showSocketState()
@@ -442,13 +438,12 @@ void DeliveryPath::showSocketState()
     if (isAutomatic())
         indicatorCopy.setText(QString());
     Slot *s = slotAt(currentSlot);
-    lastSocketState = s ? SocketState::fromSocket(s->socket->state(), s->lastError, s->hostFound)
-                        : SocketState::Closed;
+    lastSocketState
+        = s ? SocketState::fromSocket(s->socket->state(), s->lastError, s->hostFound) : SocketState::Closed;
     const QString text = SocketState::indicatorText(lastSocketState);
     const StatusColor color = SocketState::indicatorColor(lastSocketState);
     indicator.set(text, color);
-    statusLog().addStateLine(stamp() + QLatin1Char(' ') + remoteIp(currentSlot)
-                             + QLatin1Char(' ') + text);
+    statusLog().addStateLine(stamp() + QLatin1Char(' ') + remoteIp(currentSlot) + QLatin1Char(' ') + text);
     if (isAutomatic())
         indicatorCopy.set(indicator.text(), indicator.color());
 }
@@ -471,10 +466,9 @@ void DeliveryPath::handleReadyRead(int slot)
         s->noConnect->stop();
         s->record.acknowledged = -1;
     }
-    addSessionLine(stamp() + QLatin1String(" - ") + s->remoteHost + QLatin1String(" - ")
-                   + replyText);
-    replyLog().addSessionLine(stamp() + QLatin1String(" - ") + remoteIp(slot)
-                              + QLatin1String(" - ") + replyText + QLatin1String(" - "));
+    addSessionLine(stamp() + QLatin1String(" - ") + s->remoteHost + QLatin1String(" - ") + replyText);
+    replyLog().addSessionLine(stamp() + QLatin1String(" - ") + remoteIp(slot) + QLatin1String(" - ")
+                              + replyText + QLatin1String(" - "));
     if (!isAutomatic())
         replyText.clear();
 }
@@ -487,11 +481,11 @@ void DeliveryPath::handleNoConnectTimeout(int slot)
         s->close->stop();
     errorPending = 1;
     s->record.notConnected = 1;
-    statusLog().addStateLine(stamp() + QLatin1Char(' ') + s->record.address
-                             + QLatin1Char(' ') + QLatin1String("**ERROR-")
+    statusLog().addStateLine(stamp() + QLatin1Char(' ') + s->record.address + QLatin1Char(' ')
+                             + QLatin1String("**ERROR-")
                              + QLatin1String("**ERROR-UNable to make connection."));
-    m_logs.addErrorLine(errorPrefix() + stamp() + QLatin1Char(' ') + s->record.address
-                        + QLatin1Char(' ') + QLatin1String("**ERROR-UNable to make connection."));
+    m_logs.addErrorLine(errorPrefix() + stamp() + QLatin1Char(' ') + s->record.address + QLatin1Char(' ')
+                        + QLatin1String("**ERROR-UNable to make connection."));
     // Only the wait for this very slot is given up; a wait for another slot
     // (a newer walk's) goes on.
     if (slot == m_waitSlot) {

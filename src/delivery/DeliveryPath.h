@@ -5,7 +5,6 @@
 #include <QAbstractSocket>
 #include <QObject>
 #include <QString>
-
 #include <functional>
 #include <vector>
 
@@ -19,20 +18,18 @@ class StatusLog;
 class Timer;
 
 // What a slot knows about its recipient and how its last session went.
-struct SlotRecord
-{
-    QString address;            // the address followed by CR LF, or "NONE"
-    qint16 acknowledged = 0;    // -1 after an acknowledging reply
-    qint16 notConnected = 0;    // 1 after the no-connect timer fired
+struct SlotRecord {
+    QString address; // the address followed by CR LF, or "NONE"
+    qint16 acknowledged = 0; // -1 after an acknowledging reply
+    qint16 notConnected = 0; // 1 after the no-connect timer fired
     qint16 notAcknowledged = 0; // 1 after the close timer found no acknowledgement
-    qint16 resendAsked = 0;     // 1 when the latest reply piece asked to resend
+    qint16 resendAsked = 0; // 1 when the latest reply piece asked to resend
 };
 
 // One TCP session per sign and message: the slots of one delivery path, each
 // with its socket, its no-connect and close timers and its record, and the
 // session steps that connect, send, collect replies and judge them.
-class DeliveryPath final : public QObject
-{
+class DeliveryPath final : public QObject {
     Q_OBJECT
 public:
     enum class Kind { Automatic, Manual };
@@ -83,8 +80,7 @@ public:
     // connect wait at a time. A new walk on the path takes over: the older
     // one goes no further.
     enum class WalkKind { First, Retry };
-    struct WalkSteps
-    {
+    struct WalkSteps {
         std::function<void()> beforeEach;
         // After each slot: false stops the walk there.
         std::function<bool()> goOn;
@@ -108,8 +104,7 @@ public:
 
     // What the close timer of `slot` means for the delivery, judged by the
     // last slot that opened a session. Counts the slot when a retry is active.
-    struct Judgement
-    {
+    struct Judgement {
         bool retryDue = false;
         bool complete = false;
     };
@@ -137,7 +132,7 @@ public:
     qint16 retriedFinished = 0;
     qint16 masterCount = 0;
 
-    TextState indicator;     // txtTab5Status2 or txtTab2Status1
+    TextState indicator; // txtTab5Status2 or txtTab2Status1
     TextState indicatorCopy; // txtTab7Status2 (automatic path)
 
     StatusLog &statusLog() const;

@@ -27,7 +27,7 @@ bool IncomingBuffer::contains(quint64 id) const
 
 void IncomingBuffer::append(const QString &item)
 {
-    m_items.append(Item{m_nextId++, item});
+    m_items.append(Item { m_nextId++, item });
     Q_EMIT itemsChanged();
 }
 

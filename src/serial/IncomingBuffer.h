@@ -12,8 +12,7 @@ namespace vantrel {
 // delivery. Position 0 is the oldest item. Each item keeps an identity of its
 // own, so the end of a delivery removes the item that was delivered even when
 // the operator deleted items meanwhile.
-class IncomingBuffer final : public QObject
-{
+class IncomingBuffer final : public QObject {
     Q_OBJECT
 public:
     explicit IncomingBuffer(QObject *parent = nullptr);
@@ -44,8 +43,8 @@ public:
     void showCount() { countLabel.setText(QString::number(count())); }
 
     TextState itemInProcess; // txtTab5recover1
-    TextState countLabel;    // lblBufferItems1
-    ActionState deleteAction;       // cmdDeleteFromCue1
+    TextState countLabel; // lblBufferItems1
+    ActionState deleteAction; // cmdDeleteFromCue1
     ActionState clearProcessAction; // cmdClearProcess1
 
 Q_SIGNALS:
@@ -53,8 +52,7 @@ Q_SIGNALS:
     void selectionChanged();
 
 private:
-    struct Item
-    {
+    struct Item {
         quint64 id;
         QString text;
     };

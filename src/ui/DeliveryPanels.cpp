@@ -88,7 +88,8 @@ ManualSendPanel::ManualSendPanel(Core &core, QWidget *parent)
     layout->addLayout(buttons);
 
     auto *state = new QHBoxLayout;
-    state->addWidget(indicator(&manual.path.indicator, "txtTab2Status1", QStringLiteral("IP Connection Status")));
+    state->addWidget(
+        indicator(&manual.path.indicator, "txtTab2Status1", QStringLiteral("IP Connection Status")));
     state->addWidget(stateLabel(&manual.progressLabel, "lblTab2NumInstances1", QStringLiteral("Recipients")));
     state->addWidget(stateLabel(&manual.retryNotice, "lblTab2Error1", QStringLiteral("Retry notice")));
     state->addWidget(stateLabel(&manual.timeoutLabel, "lblTab2Timeout1", QStringLiteral("Time-out count")));
@@ -109,31 +110,38 @@ AutomaticQueuePanel::AutomaticQueuePanel(Core &core, QWidget *parent)
     auto *captionLabel = new QLabel(caption);
     captionLabel->setWordWrap(true);
     layout->addWidget(captionLabel);
-    auto *list = Binding::named(new QListWidget, "lstTab5IncomingBuffer1", QStringLiteral("Incoming Data Buffer"));
+    auto *list
+        = Binding::named(new QListWidget, "lstTab5IncomingBuffer1", QStringLiteral("Incoming Data Buffer"));
     bindQueue(list, &buffer);
     layout->addWidget(list);
 
     auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("Number of items in the buffer:"),
-                 stateLabel(&buffer.countLabel, "lblBufferItems1", QStringLiteral("Number of items in the buffer:")));
-    auto *inProcess = Binding::named(new QPlainTextEdit, "txtTab5recover1", QStringLiteral("Message Being Processed"));
+    form->addRow(
+        QStringLiteral("Number of items in the buffer:"),
+        stateLabel(&buffer.countLabel, "lblBufferItems1", QStringLiteral("Number of items in the buffer:")));
+    auto *inProcess
+        = Binding::named(new QPlainTextEdit, "txtTab5recover1", QStringLiteral("Message Being Processed"));
     inProcess->setMaximumHeight(80);
     Binding::bind(inProcess, &buffer.itemInProcess);
     form->addRow(QStringLiteral("Message Being Processed"), inProcess);
     layout->addLayout(form);
 
     auto *buttons = new QHBoxLayout;
-    buttons->addWidget(button(&buffer.deleteAction, QStringLiteral("Delete Msg From Cue"), "cmdDeleteFromCue1"));
+    buttons->addWidget(
+        button(&buffer.deleteAction, QStringLiteral("Delete Msg From Cue"), "cmdDeleteFromCue1"));
     buttons->addWidget(
         button(&buffer.clearProcessAction, QStringLiteral("Clear Msg Being Processed"), "cmdClearProcess1"));
     buttons->addStretch();
     layout->addLayout(buttons);
 
     auto *state = new QHBoxLayout;
-    state->addWidget(indicator(&delivery.path.indicator, "txtTab5Status2", QStringLiteral("Connection Status")));
-    state->addWidget(stateLabel(&delivery.progressLabel, "lblTab5NumInstances1", QStringLiteral("Recipients")));
+    state->addWidget(
+        indicator(&delivery.path.indicator, "txtTab5Status2", QStringLiteral("Connection Status")));
+    state->addWidget(
+        stateLabel(&delivery.progressLabel, "lblTab5NumInstances1", QStringLiteral("Recipients")));
     state->addWidget(stateLabel(&delivery.retryNotice, "lbltab5Error1", QStringLiteral("Retry notice")));
-    state->addWidget(stateLabel(&delivery.holdOffCounter, "lblTab5ASCounter1", QStringLiteral("Hold-off count")));
+    state->addWidget(
+        stateLabel(&delivery.holdOffCounter, "lblTab5ASCounter1", QStringLiteral("Hold-off count")));
     layout->addLayout(state);
 }
 
@@ -143,7 +151,8 @@ AutomaticStatusPanel::AutomaticStatusPanel(Core &core, QWidget *parent)
     AutomaticDelivery &delivery = core.automaticDelivery;
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(indicator(&delivery.path.indicatorCopy, "txtTab7Status2", QStringLiteral("Connection Status")));
+    layout->addWidget(
+        indicator(&delivery.path.indicatorCopy, "txtTab7Status2", QStringLiteral("Connection Status")));
     layout->addWidget(stateLabel(&delivery.retryNotice, "lblTab7Error1", QStringLiteral("Retry notice")));
 }
 

@@ -8,8 +8,7 @@ class Core;
 
 // Send Ethernet page: the send controls and the manual
 // path's state.
-class ManualSendPanel final : public QWidget
-{
+class ManualSendPanel final : public QWidget {
     Q_OBJECT
 public:
     explicit ManualSendPanel(Core &core, QWidget *parent = nullptr);
@@ -17,8 +16,7 @@ public:
 
 // Send Automatic page: the IncomingBuffer, the item in process and the
 // automatic path's state.
-class AutomaticQueuePanel final : public QWidget
-{
+class AutomaticQueuePanel final : public QWidget {
     Q_OBJECT
 public:
     explicit AutomaticQueuePanel(Core &core, QWidget *parent = nullptr);
@@ -26,8 +24,7 @@ public:
 
 // Main page: the automatic path's state and retry notice, as on the Send
 // Automatic page.
-class AutomaticStatusPanel final : public QWidget
-{
+class AutomaticStatusPanel final : public QWidget {
     Q_OBJECT
 public:
     explicit AutomaticStatusPanel(Core &core, QWidget *parent = nullptr);

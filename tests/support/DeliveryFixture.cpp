@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QTcpSocket>
 #include <QTest>
-
 #include <algorithm>
 
 namespace vantrel::test {

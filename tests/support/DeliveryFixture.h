@@ -2,7 +2,6 @@
 
 #include "ScriptedDialogs.h"
 #include "TestRoot.h"
-
 #include "shell/Clock.h"
 #include "shell/Core.h"
 
@@ -12,8 +11,7 @@ namespace vantrel::test {
 
 // The whole system in a fresh installation folder, on virtual time, with
 // real sockets.
-class DeliveryFixture
-{
+class DeliveryFixture {
 public:
     DeliveryFixture();
 

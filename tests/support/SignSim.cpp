@@ -48,21 +48,25 @@ QString signSimMissingReason()
 
 bool SignSim::start()
 {
-    QStringList arguments{QStringLiteral("--address"), m_address, QStringLiteral("--port"),
-                          QString::number(m_port)};
+    QStringList arguments { QStringLiteral("--address"), m_address, QStringLiteral("--port"),
+                            QString::number(m_port) };
     arguments += m_options;
     m_process.start(simulatorPath(), arguments);
     if (!m_process.waitForStarted(5000))
         return false;
-    return QTest::qWaitFor(
-        [this] {
-            readOutput();
-            return countLines(QStringLiteral(" listening on ")) > 0
-                || countLines(QStringLiteral(" refusing connections")) > 0
-                || m_process.state() == QProcess::NotRunning;
-        },
-        5000)
+    const bool up = QTest::qWaitFor(
+                        [this] {
+                            readOutput();
+                            return countLines(QStringLiteral(" listening on ")) > 0
+                                || countLines(QStringLiteral(" refusing connections")) > 0
+                                || m_process.state() == QProcess::NotRunning;
+                        },
+                        10000)
         && m_process.state() == QProcess::Running;
+    if (!up)
+        qWarning("sign simulator on %s did not start: %s %s", qPrintable(m_address),
+                 qPrintable(m_lines.join(QLatin1Char('|'))), m_process.readAllStandardError().constData());
+    return up;
 }
 
 bool SignSim::command(const QString &line)

@@ -9,8 +9,7 @@ namespace vantrel::test {
 
 // A simulated sign run as its own process on a loopback address, port 2000
 // unless told otherwise. Ends with the object.
-class SignSim final
-{
+class SignSim final {
 public:
     explicit SignSim(const QString &address, const QStringList &options = {}, quint16 port = 2000);
     ~SignSim();

@@ -5,23 +5,24 @@
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTimer>
-
 #include <algorithm>
 
 namespace vantrel::signsim {
 
 namespace {
 
-struct ModeName
-{
+struct ModeName {
     ReplyMode mode;
     const char *name;
 };
 
 constexpr ModeName modeNames[] = {
-    {ReplyMode::Ok, "ok"},         {ReplyMode::Resend, "resend"},
-    {ReplyMode::ResendOk, "resend-ok"}, {ReplyMode::SplitOk, "split-ok"},
-    {ReplyMode::Silent, "silent"}, {ReplyMode::Close, "close"},
+    { ReplyMode::Ok, "ok" },
+    { ReplyMode::Resend, "resend" },
+    { ReplyMode::ResendOk, "resend-ok" },
+    { ReplyMode::SplitOk, "split-ok" },
+    { ReplyMode::Silent, "silent" },
+    { ReplyMode::Close, "close" },
 };
 
 // Long enough that the two pieces reach the workstation as two reads.
@@ -120,8 +121,7 @@ void SignSimulator::command(const QString &line)
     if (words.isEmpty())
         return;
     const QString verb = words.at(0);
-    if (verb == QLatin1String("reply") && words.size() == 2
-        && parseReplyMode(words.at(1), &m_config.reply)) {
+    if (verb == QLatin1String("reply") && words.size() == 2 && parseReplyMode(words.at(1), &m_config.reply)) {
         print(QStringLiteral("reply %1").arg(replyModeName(m_config.reply)));
     } else if (verb == QLatin1String("delay") && words.size() == 2) {
         m_config.delayMs = std::max(0, words.at(1).toInt());

@@ -11,20 +11,19 @@ namespace vantrel::signsim {
 
 // How the simulated sign answers each command it receives.
 enum class ReplyMode {
-    Ok,       // "OK"
-    Resend,   // "Resend"
+    Ok, // "OK"
+    Resend, // "Resend"
     ResendOk, // "Resend" and "OK" in one piece
-    SplitOk,  // "O", a pause, then "K"
-    Silent,   // reads and never answers
-    Close,    // closes the connection at once
+    SplitOk, // "O", a pause, then "K"
+    Silent, // reads and never answers
+    Close, // closes the connection at once
 };
 
-struct SimulatorConfig
-{
-    QHostAddress address{QHostAddress::LocalHost};
+struct SimulatorConfig {
+    QHostAddress address { QHostAddress::LocalHost };
     quint16 port = 2000;
     ReplyMode reply = ReplyMode::Ok;
-    int delayMs = 0;       // before the answer
+    int delayMs = 0; // before the answer
     bool refusing = false; // not listening at all
 };
 
@@ -37,8 +36,7 @@ QString stripTags(const QString &pageText);
 QString escaped(const QByteArray &bytes);
 
 // A sign on the network: listens, logs what it is sent and answers as told.
-class SignSimulator final : public QObject
-{
+class SignSimulator final : public QObject {
     Q_OBJECT
 public:
     SignSimulator(const SimulatorConfig &config, QTextStream &out, QObject *parent = nullptr);

@@ -6,7 +6,6 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QSocketNotifier>
-
 #include <cstdio>
 #include <unistd.h>
 
@@ -18,9 +17,9 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("vantrel-signsim"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Simulated LED sign. Commands on standard input while running: "
-        "reply MODE, delay MS, refuse, listen."));
+    parser.setApplicationDescription(
+        QStringLiteral("Simulated LED sign. Commands on standard input while running: "
+                       "reply MODE, delay MS, refuse, listen."));
     parser.addHelpOption();
     const QCommandLineOption addressOption(QStringLiteral("address"),
                                            QStringLiteral("Loopback address to listen on."),
@@ -29,14 +28,14 @@ int main(int argc, char *argv[])
                                         QStringLiteral("port"), QStringLiteral("2000"));
     const QCommandLineOption replyOption(
         QStringLiteral("reply"),
-        QStringLiteral("ok (default), resend, resend-ok, split-ok, silent or close."),
-        QStringLiteral("mode"), QStringLiteral("ok"));
+        QStringLiteral("ok (default), resend, resend-ok, split-ok, silent or close."), QStringLiteral("mode"),
+        QStringLiteral("ok"));
     const QCommandLineOption delayOption(QStringLiteral("delay"),
                                          QStringLiteral("Milliseconds before each answer."),
                                          QStringLiteral("ms"), QStringLiteral("0"));
     const QCommandLineOption refuseOption(QStringLiteral("refuse"),
                                           QStringLiteral("Do not listen: connections are refused."));
-    parser.addOptions({addressOption, portOption, replyOption, delayOption, refuseOption});
+    parser.addOptions({ addressOption, portOption, replyOption, delayOption, refuseOption });
     parser.process(app);
 
     SimulatorConfig config;
