@@ -109,12 +109,9 @@ void ManualDelivery::handleMasterTick()
     retryNotice.setVisible(false);
     path.retryActive = 0;
     timeoutLabel.clear();
-    if (path.errorPending == 1 && path.retriedCount >= 1) {
-        m_logs.showErrorLog();
-        path.errorPending = 0;
-        path.retriedCount = 0;
-        path.retriedFinished = 0;
-    }
+    // The window comes up only when the retry walk reopened a sign.
+    if (path.retriedCount >= 1)
+        path.reportPendingErrors();
 }
 
 } // namespace vantrel
