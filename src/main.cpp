@@ -66,6 +66,7 @@ bool wantsHeadless(int argc, char **argv)
     return false;
 }
 
+#ifdef VANTREL_WITH_GUI
 bool hasDisplay()
 {
 #if defined(Q_OS_LINUX)
@@ -75,6 +76,7 @@ bool hasDisplay()
     return true;
 #endif
 }
+#endif
 
 int runHeadless(int argc, char **argv)
 {
