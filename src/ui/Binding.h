@@ -23,7 +23,7 @@ class RecipientList;
 // and writes the operator's edits back. No logic lives here.
 namespace Binding {
 
-// The spec'd control name becomes the objectName; the caption or label text
+// The control's documented name becomes the objectName; the caption or label text
 // becomes the accessible name, so tests and screen readers find the control.
 template<typename W>
 W *named(W *widget, const char *objectName, const QString &accessibleName)
