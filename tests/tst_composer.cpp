@@ -89,12 +89,13 @@ struct Fixture {
     }
 
     // The one file dialog shown: its kind, filter and start folder.
-    void verifyFileDialog(const char *kind, const char *filter)
+    void verifyFileDialog(const char *kind, const char *filter, int preselectedEntry = 1)
     {
         QCOMPARE(dialogs.shown.size(), 1);
         const auto &shown = dialogs.shown.first();
         QCOMPARE(shown.kind, s(kind));
         QCOMPARE(shown.filter, s(filter));
+        QCOMPARE(shown.preselectedEntry, preselectedEntry);
         QCOMPARE(QDir(shown.startFolder), QDir(root.file(QStringLiteral("DataFiles"))));
     }
 
@@ -471,7 +472,7 @@ void TestComposer::openFile()
     QCOMPARE(f.composer.pageText.text(), text);
     QCOMPARE(f.composer.fileName.text(), path);
     QCOMPARE(f.composer.fileSize.text(), s("File Length in bytes:  ") + QString::number(content.size()));
-    f.verifyFileDialog("open", "Text files (*.txt)|*.txt|All(*.*)|*.*");
+    f.verifyFileDialog("open", "Text files (*.txt)|*.txt|All(*.*)|*.*", 2);
 }
 
 void TestComposer::openCancelled()
@@ -479,7 +480,7 @@ void TestComposer::openCancelled()
     Fixture f;
     f.composer.pageText.setText(QStringLiteral("OLD"));
     f.composer.openButton.trigger();
-    f.verifyFileDialog("open", "Text files (*.txt)|*.txt|All(*.*)|*.*");
+    f.verifyFileDialog("open", "Text files (*.txt)|*.txt|All(*.*)|*.*", 2);
     QCOMPARE(f.composer.pageText.text(), QString());
     QCOMPARE(f.composer.fileName.text(), s("FileName"));
     QCOMPARE(f.composer.fileSize.text(), s("FileSize"));

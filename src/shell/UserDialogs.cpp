@@ -42,23 +42,42 @@ std::optional<QString> HeadlessDialogs::input(const QString &title, const QStrin
     return std::nullopt;
 }
 
-QString HeadlessDialogs::openFileName(const QString &, const QString &, const QString &)
+QString HeadlessDialogs::openFileName(const QString &, const QString &, const QString &, int)
 {
     return {};
 }
 
-QString HeadlessDialogs::saveFileName(const QString &, const QString &, const QString &)
+QString HeadlessDialogs::saveFileName(const QString &, const QString &, const QString &, int)
 {
     return {};
 }
 
-QString toQtFileFilter(const QString &classicFilter)
+namespace {
+// Qt takes the patterns from the last brackets of each entry, so an entry whose
+// description does not end with its own patterns gets them appended.
+QStringList qtFilterEntries(const QString &classicFilter)
 {
     const QStringList parts = classicFilter.split(QLatin1Char('|'));
     QStringList out;
-    for (int i = 0; i < parts.size(); i += 2)
-        out << parts.at(i).trimmed();
-    return out.join(QStringLiteral(";;"));
+    for (int i = 0; i < parts.size(); i += 2) {
+        QString entry = parts.at(i).trimmed();
+        const QString patterns = parts.value(i + 1).trimmed().replace(QLatin1Char(';'), QLatin1Char(' '));
+        if (!patterns.isEmpty() && !entry.endsWith(QLatin1Char('(') + patterns + QLatin1Char(')')))
+            entry += QStringLiteral(" (") + patterns + QLatin1Char(')');
+        out << entry;
+    }
+    return out;
+}
+} // namespace
+
+QString toQtFileFilter(const QString &classicFilter)
+{
+    return qtFilterEntries(classicFilter).join(QStringLiteral(";;"));
+}
+
+QString qtFilterEntry(const QString &classicFilter, int entry)
+{
+    return qtFilterEntries(classicFilter).value(entry - 1);
 }
 
 } // namespace vantrel

@@ -21,12 +21,20 @@ public:
     // An input box: nullopt when cancelled.
     virtual std::optional<QString> input(const QString &title, const QString &prompt,
                                          const QString &defaultAnswer) = 0;
-    // File dialogs take the classic filter form "Text (*.txt)|*.txt| All(*.*)|*.*".
-    // The empty string means cancelled.
-    virtual QString openFileName(const QString &title, const QString &startFolder,
-                                 const QString &filter) = 0;
-    virtual QString saveFileName(const QString &title, const QString &startFolder,
-                                 const QString &filter) = 0;
+    // File dialogs take the classic filter form "Text (*.txt)|*.txt| All(*.*)|*.*"
+    // and the 1-based filter entry shown first. The empty string means cancelled.
+    virtual QString openFileName(const QString &title, const QString &startFolder, const QString &filter,
+                                 int preselectedEntry) = 0;
+    virtual QString saveFileName(const QString &title, const QString &startFolder, const QString &filter,
+                                 int preselectedEntry) = 0;
+    QString openFileName(const QString &title, const QString &startFolder, const QString &filter)
+    {
+        return openFileName(title, startFolder, filter, 1);
+    }
+    QString saveFileName(const QString &title, const QString &startFolder, const QString &filter)
+    {
+        return saveFileName(title, startFolder, filter, 1);
+    }
 };
 
 // With no window: nobody can answer, so questions take their safe answer
@@ -38,13 +46,17 @@ public:
     bool confirm(const QString &title, const QString &text) override;
     std::optional<QString> input(const QString &title, const QString &prompt,
                                  const QString &defaultAnswer) override;
-    QString openFileName(const QString &title, const QString &startFolder,
-                         const QString &filter) override;
-    QString saveFileName(const QString &title, const QString &startFolder,
-                         const QString &filter) override;
+    using UserDialogs::openFileName;
+    using UserDialogs::saveFileName;
+    QString openFileName(const QString &title, const QString &startFolder, const QString &filter,
+                         int preselectedEntry) override;
+    QString saveFileName(const QString &title, const QString &startFolder, const QString &filter,
+                         int preselectedEntry) override;
 };
 
 // "Text (*.txt)|*.txt| All(*.*)|*.*" -> "Text (*.txt);; All(*.*)" for Qt dialogs.
 QString toQtFileFilter(const QString &classicFilter);
+// The Qt form of the 1-based entry of a classic filter ("" when there is none).
+QString qtFilterEntry(const QString &classicFilter, int entry);
 
 } // namespace vantrel

@@ -149,8 +149,9 @@ void Composer::clearPageText()
 void Composer::openFile()
 {
     pageText.setText(QString());
+    // The "All" entry comes up first, as operators are used to.
     const QString path = m_dialogs.openFileName(QStringLiteral("Open File"),
-                                                m_folder.path(QStringLiteral("DataFiles")), openFilter());
+                                                m_folder.path(QStringLiteral("DataFiles")), openFilter(), 2);
     if (path.isEmpty())
         return;
     fileName.setText(path);

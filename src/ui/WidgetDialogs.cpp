@@ -33,16 +33,18 @@ std::optional<QString> WidgetDialogs::input(const QString &title, const QString 
     return answer;
 }
 
-QString WidgetDialogs::openFileName(const QString &title, const QString &startFolder,
-                                    const QString &filter)
+QString WidgetDialogs::openFileName(const QString &title, const QString &startFolder, const QString &filter,
+                                    int preselectedEntry)
 {
-    return QFileDialog::getOpenFileName(m_parent, title, startFolder, toQtFileFilter(filter));
+    QString selected = qtFilterEntry(filter, preselectedEntry);
+    return QFileDialog::getOpenFileName(m_parent, title, startFolder, toQtFileFilter(filter), &selected);
 }
 
-QString WidgetDialogs::saveFileName(const QString &title, const QString &startFolder,
-                                    const QString &filter)
+QString WidgetDialogs::saveFileName(const QString &title, const QString &startFolder, const QString &filter,
+                                    int preselectedEntry)
 {
-    return QFileDialog::getSaveFileName(m_parent, title, startFolder, toQtFileFilter(filter));
+    QString selected = qtFilterEntry(filter, preselectedEntry);
+    return QFileDialog::getSaveFileName(m_parent, title, startFolder, toQtFileFilter(filter), &selected);
 }
 
 } // namespace vantrel

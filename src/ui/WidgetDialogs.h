@@ -16,10 +16,12 @@ public:
     bool confirm(const QString &title, const QString &text) override;
     std::optional<QString> input(const QString &title, const QString &prompt,
                                  const QString &defaultAnswer) override;
-    QString openFileName(const QString &title, const QString &startFolder,
-                         const QString &filter) override;
-    QString saveFileName(const QString &title, const QString &startFolder,
-                         const QString &filter) override;
+    using UserDialogs::openFileName;
+    using UserDialogs::saveFileName;
+    QString openFileName(const QString &title, const QString &startFolder, const QString &filter,
+                         int preselectedEntry) override;
+    QString saveFileName(const QString &title, const QString &startFolder, const QString &filter,
+                         int preselectedEntry) override;
 
 private:
     QWidget *m_parent = nullptr;

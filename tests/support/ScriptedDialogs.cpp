@@ -21,16 +21,18 @@ std::optional<QString> ScriptedDialogs::input(const QString &title, const QStrin
 }
 
 QString ScriptedDialogs::openFileName(const QString &title, const QString &startFolder,
-                                      const QString &filter)
+                                      const QString &filter, int preselectedEntry)
 {
-    shown.append({QStringLiteral("open"), MessageIcon::Information, title, {}, startFolder, filter});
+    shown.append({QStringLiteral("open"), MessageIcon::Information, title, {}, startFolder, filter,
+                  preselectedEntry});
     return fileAnswers.isEmpty() ? QString() : fileAnswers.dequeue();
 }
 
 QString ScriptedDialogs::saveFileName(const QString &title, const QString &startFolder,
-                                      const QString &filter)
+                                      const QString &filter, int preselectedEntry)
 {
-    shown.append({QStringLiteral("save"), MessageIcon::Information, title, {}, startFolder, filter});
+    shown.append({QStringLiteral("save"), MessageIcon::Information, title, {}, startFolder, filter,
+                  preselectedEntry});
     return fileAnswers.isEmpty() ? QString() : fileAnswers.dequeue();
 }
 

@@ -20,16 +20,19 @@ public:
         QString text;
         QString startFolder;
         QString filter;
+        int preselectedEntry = 0; // file dialogs: the filter entry shown first
     };
 
     void message(MessageIcon icon, const QString &title, const QString &text) override;
     bool confirm(const QString &title, const QString &text) override;
     std::optional<QString> input(const QString &title, const QString &prompt,
                                  const QString &defaultAnswer) override;
-    QString openFileName(const QString &title, const QString &startFolder,
-                         const QString &filter) override;
-    QString saveFileName(const QString &title, const QString &startFolder,
-                         const QString &filter) override;
+    using UserDialogs::openFileName;
+    using UserDialogs::saveFileName;
+    QString openFileName(const QString &title, const QString &startFolder, const QString &filter,
+                         int preselectedEntry) override;
+    QString saveFileName(const QString &title, const QString &startFolder, const QString &filter,
+                         int preselectedEntry) override;
 
     // Answers used in order; when a queue is empty: Cancel / nullopt / no file.
     QQueue<bool> confirmAnswers;
