@@ -1,8 +1,4 @@
-#include "ScriptedDialogs.h"
-#include "TestRoot.h"
-#include "shell/Clock.h"
-#include "shell/Core.h"
-#include "ui/MainWindow.h"
+#include "StartedWindow.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -23,16 +19,11 @@ QString s(const char *text)
     return QString::fromLatin1(text);
 }
 
-struct Fixture {
-    test::TestRoot root;
-    ManualClock clock;
-    test::ScriptedDialogs dialogs;
-    Core core { clock, dialogs, root.path() };
-    MainWindow window { core };
+struct Fixture : test::StartedWindow {
 
     template<typename W> W *find(const char *name, QObject *in = nullptr)
     {
-        W *widget = (in ? in : &window)->findChild<W *>(QLatin1String(name));
+        W *widget = (in ? in : window.get())->findChild<W *>(QLatin1String(name));
         if (!widget)
             qWarning("no widget %s", name);
         return widget;
@@ -66,13 +57,13 @@ struct Fixture {
         QTest::mouseClick(button, Qt::LeftButton);
     }
 
-    int page() const { return window.tabs()->currentIndex(); }
+    int page() const { return window->tabs()->currentIndex(); }
 
     bool showPage(int index)
     {
-        window.show();
+        window->show();
         core.currentPage.setIndex(index);
-        return QTest::qWaitForWindowExposed(&window);
+        return QTest::qWaitForWindowExposed(window.get());
     }
 };
 
