@@ -301,7 +301,6 @@ QString EmailSettings::write(const QString &filePath)
     const QString shown = masked(text);
     emailFileText.setText(shown);
     ftpFileText.setText(shown);
-    restrictToOwner(filePath);
     TextFile::write(filePath, text + crlf());
     restrictToOwner(filePath);
     return text;
