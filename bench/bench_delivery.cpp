@@ -6,6 +6,7 @@
 // Signs: 127.0.0.x port 2000 (x from 2), served by a thread of their own,
 // each acknowledging with "OK".
 
+#include "DeafSign.h"
 #include "logs/Logs.h"
 #include "shell/Clock.h"
 #include "shell/Core.h"
@@ -165,38 +166,13 @@ double threadCpuMs()
     return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
-// A sign whose accept queue is full: further connections are never answered.
-struct DeafSign {
-    int listener = -1;
-    int filler = -1;
-    explicit DeafSign(const char *address)
-    {
-        listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        int on = 1;
-        ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        sockaddr_in a {};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(2000);
-        ::inet_pton(AF_INET, address, &a.sin_addr);
-        ::bind(listener, reinterpret_cast<sockaddr *>(&a), sizeof a);
-        ::listen(listener, 0);
-        filler = ::socket(AF_INET, SOCK_STREAM, 0);
-        ::connect(filler, reinterpret_cast<sockaddr *>(&a), sizeof a);
-    }
-    ~DeafSign()
-    {
-        ::close(filler);
-        ::close(listener);
-    }
-};
-
 void connectWaitCost(const QString &root)
 {
     SystemClock clock;
     HeadlessDialogs dialogs;
     Core core(clock, dialogs, root);
     core.automaticDelivery.path.prepareSlots();
-    DeafSign deaf("127.0.1.250");
+    test::DeafSign deaf("127.0.1.250");
     core.automaticList.clear();
     core.automaticList.append(QStringLiteral("#Deaf;127.0.1.250*"));
     core.automaticList.append(QString());

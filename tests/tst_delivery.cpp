@@ -47,6 +47,7 @@ private Q_SLOTS:
     void replyJudgement_data();
     void replyJudgement();
     void refusingSign();
+    void hostNameRecipient();
     void silentSignIsRetried_data();
     void silentSignIsRetried();
     void masterTimeOutEndsRetry();
@@ -103,7 +104,7 @@ void TestDelivery::socketStateFromSocket_data()
     QTest::newRow("peer closed") << QAbstractSocket::UnconnectedState
                                  << QAbstractSocket::RemoteHostClosedError << false << 8;
     QTest::newRow("looking up") << QAbstractSocket::HostLookupState << none << false << 4;
-    QTest::newRow("host found") << QAbstractSocket::ConnectingState << none << true << 5;
+    QTest::newRow("host found") << QAbstractSocket::HostLookupState << none << true << 5;
     QTest::newRow("connecting") << QAbstractSocket::ConnectingState << none << false << 6;
     QTest::newRow("connected") << QAbstractSocket::ConnectedState << none << false << 7;
     QTest::newRow("bound") << QAbstractSocket::BoundState << none << false << 1;
@@ -292,6 +293,34 @@ void TestDelivery::refusingSign()
     QVERIFY(f.advance(15000));
     QCOMPARE(path.record(2).notAcknowledged, qint16(1));
     QVERIFY(f.core->automaticDelivery.retryNotice.isVisible());
+}
+
+void TestDelivery::hostNameRecipient()
+{
+    if (skipWithoutSimulator())
+        QSKIP(qPrintable(test::signSimMissingReason()));
+    SignSim a(QStringLiteral("127.0.0.1"));
+    QVERIFY(a.start());
+    DeliveryFixture f;
+    auto &path = f.core->automaticDelivery.path;
+    f.setGroup({ QStringLiteral("localhost") });
+    f.core->incomingBuffer.append(alertItem);
+    f.core->automaticDelivery.dispatchBufferHead();
+    // The name is looked up while the walk waits.
+    QCOMPARE(path.waitingSlot(), 1);
+    QVERIFY(a.waitForReceived(alertItem.toLatin1()));
+    QVERIFY(f.waitAcknowledged(path, { 1 }));
+
+    // Newest first: the wait showed each step of the connection once.
+    const QString status = path.statusLog().text();
+    const qsizetype resolving = status.indexOf(QStringLiteral("  Resolving Host\r\n"));
+    const qsizetype resolved = status.indexOf(QStringLiteral("  Host Resolved\r\n"));
+    const qsizetype connecting = status.indexOf(QStringLiteral("  Connecting\r\n"));
+    const qsizetype connected = status.indexOf(QStringLiteral(" 127.0.0.1 Connected\r\n"));
+    QVERIFY2(connected >= 0 && connected < connecting && connecting < resolved && resolved < resolving,
+             qPrintable(status));
+    QCOMPARE(f.countLines(status, QStringLiteral(" - 127.0.0.1 - Connected - ")), 1);
+    QCOMPARE(f.countLines(f.core->logs.autoReplies.text(), QStringLiteral(" - 127.0.0.1 - OK - ")), 1);
 }
 
 void TestDelivery::silentSignIsRetried_data()

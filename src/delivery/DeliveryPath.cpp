@@ -1,12 +1,12 @@
 #include "delivery/DeliveryPath.h"
 
+#include "delivery/SignSocket.h"
 #include "delivery/SocketState.h"
 #include "logs/Logs.h"
 #include "logs/StatusLog.h"
 #include "shell/Clock.h"
 #include "shell/TextFile.h"
 
-#include <QTcpSocket>
 #include <algorithm>
 
 namespace vantrel {
@@ -22,14 +22,12 @@ const QString &noneAddress()
 } // namespace
 
 struct DeliveryPath::Slot {
-    QTcpSocket *socket = nullptr;
+    SignSocket *socket = nullptr;
     Timer *noConnect = nullptr;
     Timer *close = nullptr;
     SlotRecord record;
     QString remoteHost;
-    QString remoteIp;
-    QAbstractSocket::SocketError lastError = QAbstractSocket::UnknownSocketError;
-    bool hostFound = false;
+    QString remoteIp; // kept after the session ended
 };
 
 DeliveryPath::DeliveryPath(Kind kind, Clock &clock, Logs &logs, QObject *parent)
@@ -42,8 +40,12 @@ DeliveryPath::DeliveryPath(Kind kind, Clock &clock, Logs &logs, QObject *parent)
 
 DeliveryPath::~DeliveryPath()
 {
-    for (Slot *slot : m_slots)
+    // The sockets go before the poller they are watched by.
+    for (Slot *slot : m_slots) {
+        if (slot)
+            delete slot->socket;
         delete slot;
+    }
 }
 
 void DeliveryPath::prepareSlots()
@@ -53,32 +55,23 @@ void DeliveryPath::prepareSlots()
     m_slots.assign(1, nullptr);
     for (int n = 1; n <= SlotCount; ++n) {
         auto *slot = new Slot;
-        slot->socket = new QTcpSocket(this);
+        slot->socket = new SignSocket(m_poller, this);
         slot->noConnect = m_clock.createTimer(this);
         slot->noConnect->setInterval(NoConnectMs);
         slot->close = m_clock.createTimer(this);
         slot->close->setInterval(CloseMs);
         m_slots.push_back(slot);
 
-        connect(slot->socket, &QAbstractSocket::stateChanged, this, [this, n] {
-            slotAt(n)->hostFound = false;
-            handleStateChange(n);
-        });
-        connect(slot->socket, &QAbstractSocket::hostFound, this, [this, n] {
-            slotAt(n)->hostFound = true;
-            handleStateChange(n);
-        });
         // Errors are not reported; they only colour the state the indicator shows.
-        connect(slot->socket, &QAbstractSocket::errorOccurred, this,
-                [this, n](QAbstractSocket::SocketError error) {
-                    slotAt(n)->lastError = error;
-                    handleStateChange(n);
-                });
-        connect(slot->socket, &QAbstractSocket::connected, this, [this, n] {
-            Slot *s = slotAt(n);
-            s->remoteIp = s->socket->peerAddress().toString();
+        connect(slot->socket, &SignSocket::stateChanged, this, [this, n](QAbstractSocket::SocketState state) {
+            if (state == QAbstractSocket::ConnectedState) {
+                Slot *s = slotAt(n);
+                s->remoteIp = s->socket->peerText();
+            }
+            handleStateChange(n);
         });
-        connect(slot->socket, &QIODevice::readyRead, this, [this, n] { handleReadyRead(n); });
+        connect(slot->socket, &SignSocket::hostFound, this, [this, n] { handleStateChange(n); });
+        connect(slot->socket, &SignSocket::readyRead, this, [this, n] { handleReadyRead(n); });
         connect(slot->noConnect, &Timer::timeout, this, [this, n] { handleNoConnectTimeout(n); });
         connect(slot->close, &Timer::timeout, this, [this, n] { handleCloseTimeout(n); });
     }
@@ -108,7 +101,7 @@ const SlotRecord &DeliveryPath::record(int slot) const
     return const_cast<DeliveryPath *>(this)->record(slot);
 }
 
-QTcpSocket *DeliveryPath::socket(int slot) const
+SignSocket *DeliveryPath::socket(int slot) const
 {
     Slot *s = slotAt(slot);
     return s ? s->socket : nullptr;
@@ -129,11 +122,7 @@ Timer *DeliveryPath::closeTimer(int slot) const
 QString DeliveryPath::remoteIp(int slot) const
 {
     Slot *s = slotAt(slot);
-    if (!s)
-        return QString();
-    if (s->socket->state() == QAbstractSocket::ConnectedState)
-        return s->socket->peerAddress().toString();
-    return s->remoteIp;
+    return s ? s->remoteIp : QString();
 }
 
 StatusLog &DeliveryPath::statusLog() const
@@ -179,8 +168,6 @@ void DeliveryPath::closeSocket(int slot)
     if (s->socket->state() == QAbstractSocket::ConnectedState)
         s->socket->flush();
     s->socket->abort();
-    s->lastError = QAbstractSocket::UnknownSocketError;
-    s->hostFound = false;
 }
 
 void DeliveryPath::stopSlotTimers(int slot)
@@ -439,7 +426,8 @@ void DeliveryPath::showSocketState()
         indicatorCopy.setText(QString());
     Slot *s = slotAt(currentSlot);
     lastSocketState
-        = s ? SocketState::fromSocket(s->socket->state(), s->lastError, s->hostFound) : SocketState::Closed;
+        = s ? SocketState::fromSocket(s->socket->state(), s->socket->error(), s->socket->hostResolved())
+            : SocketState::Closed;
     const QString text = SocketState::indicatorText(lastSocketState);
     const StatusColor color = SocketState::indicatorColor(lastSocketState);
     indicator.set(text, color);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "delivery/SocketPoller.h"
 #include "shell/ControlState.h"
 
 #include <QAbstractSocket>
@@ -8,12 +9,11 @@
 #include <functional>
 #include <vector>
 
-class QTcpSocket;
-
 namespace vantrel {
 
 class Clock;
 class Logs;
+class SignSocket;
 class StatusLog;
 class Timer;
 
@@ -52,7 +52,7 @@ public:
 
     SlotRecord &record(int slot);
     const SlotRecord &record(int slot) const;
-    QTcpSocket *socket(int slot) const;
+    SignSocket *socket(int slot) const;
     Timer *noConnectTimer(int slot) const;
     Timer *closeTimer(int slot) const;
     // The peer's address as the socket reported it while connected.
@@ -164,6 +164,7 @@ private:
 
     Kind m_kind;
     Clock &m_clock;
+    SocketPoller m_poller;
     Logs &m_logs;
     std::vector<Slot *> m_slots; // index 0 is never used
     std::function<QString()> m_payload;

@@ -3,7 +3,7 @@
 namespace vantrel::SocketState {
 
 Value fromSocket(QAbstractSocket::SocketState state, QAbstractSocket::SocketError lastError,
-                 bool hostJustFound)
+                 bool hostResolved)
 {
     switch (state) {
     case QAbstractSocket::UnconnectedState:
@@ -13,9 +13,9 @@ Value fromSocket(QAbstractSocket::SocketState state, QAbstractSocket::SocketErro
             return Error;
         return Closed;
     case QAbstractSocket::HostLookupState:
-        return ResolvingHost;
+        return hostResolved ? HostResolved : ResolvingHost;
     case QAbstractSocket::ConnectingState:
-        return hostJustFound ? HostResolved : Connecting;
+        return Connecting;
     case QAbstractSocket::ConnectedState:
         return Connected;
     case QAbstractSocket::BoundState:

@@ -26,9 +26,10 @@ enum Value {
 
 // The value for the socket's state. A socket that is unconnected after a
 // failure reports why: the peer closed it (8) or the connection failed (9).
+// A lookup that found the host shows 5 until the connection starts.
 Value fromSocket(QAbstractSocket::SocketState state,
                  QAbstractSocket::SocketError lastError = QAbstractSocket::UnknownSocketError,
-                 bool hostJustFound = false);
+                 bool hostResolved = false);
 
 QString indicatorText(int value);
 StatusColor indicatorColor(int value);

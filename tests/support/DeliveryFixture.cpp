@@ -1,7 +1,8 @@
 #include "DeliveryFixture.h"
 
+#include "delivery/SignSocket.h"
+
 #include <QDir>
-#include <QTcpSocket>
 #include <QTest>
 #include <algorithm>
 

@@ -1,0 +1,392 @@
+#include "delivery/SignSocket.h"
+
+#include <QHostInfo>
+#include <cerrno>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace vantrel {
+
+namespace {
+
+QAbstractSocket::SocketError errorFromErrno(int code)
+{
+    switch (code) {
+    case ECONNREFUSED:
+        return QAbstractSocket::ConnectionRefusedError;
+    case ECONNRESET:
+    case EPIPE:
+        return QAbstractSocket::RemoteHostClosedError;
+    case ETIMEDOUT:
+        return QAbstractSocket::SocketTimeoutError;
+    case EACCES:
+    case EPERM:
+        return QAbstractSocket::SocketAccessError;
+    case EMFILE:
+    case ENFILE:
+    case ENOBUFS:
+    case ENOMEM:
+        return QAbstractSocket::SocketResourceError;
+    case EADDRNOTAVAIL:
+        return QAbstractSocket::SocketAddressNotAvailableError;
+    case EAFNOSUPPORT:
+    case EPROTONOSUPPORT:
+        return QAbstractSocket::UnsupportedSocketOperationError;
+    default:
+        // Never "unknown": that value means no failure.
+        return QAbstractSocket::NetworkError;
+    }
+}
+
+// The system's form of an address; false for anything but IPv4 and IPv6.
+bool toSockAddr(const QHostAddress &address, quint16 port, sockaddr_storage &storage, socklen_t &length)
+{
+    storage = sockaddr_storage {};
+    bool ok = false;
+    const quint32 v4 = address.toIPv4Address(&ok);
+    if (ok) {
+        auto *in = reinterpret_cast<sockaddr_in *>(&storage);
+        in->sin_family = AF_INET;
+        in->sin_port = htons(port);
+        in->sin_addr.s_addr = htonl(v4);
+        length = sizeof(sockaddr_in);
+        return true;
+    }
+    if (address.protocol() == QAbstractSocket::IPv6Protocol) {
+        auto *in6 = reinterpret_cast<sockaddr_in6 *>(&storage);
+        in6->sin6_family = AF_INET6;
+        in6->sin6_port = htons(port);
+        const Q_IPV6ADDR bytes = address.toIPv6Address();
+        static_assert(sizeof bytes.c == sizeof in6->sin6_addr.s6_addr);
+        std::copy(std::begin(bytes.c), std::end(bytes.c), std::begin(in6->sin6_addr.s6_addr));
+        in6->sin6_scope_id = address.scopeId().toUInt();
+        length = sizeof(sockaddr_in6);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+SignSocket::SignSocket(SocketPoller &poller, QObject *parent)
+    : QObject(parent)
+    , m_poller(poller)
+{
+}
+
+SignSocket::~SignSocket()
+{
+    if (m_lookupId >= 0)
+        QHostInfo::abortHostLookup(m_lookupId);
+    closeDescriptor();
+}
+
+bool SignSocket::setState(QAbstractSocket::SocketState state)
+{
+    // Handlers may start or end a session of this socket; the caller goes on
+    // only while its own session is still the one under way.
+    const quint64 session = m_session;
+    m_state = state;
+    Q_EMIT stateChanged(state);
+    return session == m_session;
+}
+
+void SignSocket::connectToHost(const QString &host, quint16 port)
+{
+    if (m_state != QAbstractSocket::UnconnectedState || m_fd >= 0 || m_lookupId >= 0)
+        abort();
+    ++m_session;
+    const quint64 session = m_session;
+    m_error = QAbstractSocket::UnknownSocketError;
+    m_connectError = QAbstractSocket::UnknownSocketError;
+    m_hostResolved = false;
+    m_port = port;
+    m_addresses.clear();
+    m_readBuffer.clear();
+    m_writeBuffer.clear();
+    if (!setState(QAbstractSocket::HostLookupState))
+        return;
+
+    QHostAddress literal;
+    if (literal.setAddress(host)) {
+        m_addresses.append(literal);
+        m_hostResolved = true;
+        Q_EMIT hostFound();
+        if (session == m_session)
+            connectToNextAddress();
+        return;
+    }
+    m_lookupId = QHostInfo::lookupHost(host, this, [this, session](const QHostInfo &info) {
+        if (session == m_session)
+            lookedUp(info);
+    });
+}
+
+void SignSocket::lookedUp(const QHostInfo &info)
+{
+    m_lookupId = -1;
+    if (info.error() != QHostInfo::NoError || info.addresses().isEmpty()) {
+        fail(QAbstractSocket::HostNotFoundError);
+        return;
+    }
+    m_addresses = info.addresses();
+    m_hostResolved = true;
+    const quint64 session = m_session;
+    Q_EMIT hostFound();
+    if (session == m_session)
+        connectToNextAddress();
+}
+
+void SignSocket::connectToNextAddress()
+{
+    while (!m_addresses.isEmpty()) {
+        m_attempt = m_addresses.takeFirst();
+        sockaddr_storage storage;
+        socklen_t length = 0;
+        if (!toSockAddr(m_attempt, m_port, storage, length)) {
+            m_connectError = QAbstractSocket::UnsupportedSocketOperationError;
+            continue;
+        }
+        m_hostResolved = false;
+        if (!setState(QAbstractSocket::ConnectingState))
+            return;
+        m_fd = ::socket(storage.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (m_fd < 0) {
+            m_connectError = errorFromErrno(errno);
+            continue;
+        }
+        int result;
+        do {
+            result = ::connect(m_fd, reinterpret_cast<const sockaddr *>(&storage), length);
+        } while (result != 0 && errno == EINTR);
+        if (result == 0) {
+            becomeConnected();
+            return;
+        }
+        if (errno == EINPROGRESS) {
+            // On a near network the handshake is often through already.
+            pollfd p { m_fd, POLLOUT, 0 };
+            if (::poll(&p, 1, 0) == 1) {
+                testConnection((p.revents & (POLLERR | POLLHUP)) != 0);
+                return;
+            }
+            watchFor(SocketPoller::Writable);
+            if (m_watchKey == 0) {
+                m_connectError = QAbstractSocket::SocketResourceError;
+                closeDescriptor();
+                continue;
+            }
+            return;
+        }
+        m_connectError = errorFromErrno(errno);
+        closeDescriptor();
+    }
+    fail(m_connectError == QAbstractSocket::UnknownSocketError ? QAbstractSocket::ConnectionRefusedError
+                                                               : m_connectError);
+}
+
+void SignSocket::testConnection(bool failed)
+{
+    int code = 0;
+    if (failed) {
+        socklen_t length = sizeof code;
+        if (::getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &code, &length) != 0)
+            code = errno;
+        if (code == 0)
+            code = ECONNREFUSED;
+    }
+    if (code == 0) {
+        becomeConnected();
+        return;
+    }
+    m_connectError = errorFromErrno(code);
+    closeDescriptor();
+    connectToNextAddress();
+}
+
+void SignSocket::becomeConnected()
+{
+    watchFor(SocketPoller::Readable);
+    if (m_watchKey == 0) {
+        // Replies could never be seen: no session.
+        m_connectError = QAbstractSocket::SocketResourceError;
+        closeDescriptor();
+        connectToNextAddress();
+        return;
+    }
+    m_peer = m_attempt;
+    m_peerText = m_peer.toString();
+    const quint64 session = m_session;
+    if (!setState(QAbstractSocket::ConnectedState))
+        return;
+    if (session == m_session)
+        Q_EMIT connected();
+}
+
+void SignSocket::fail(QAbstractSocket::SocketError error)
+{
+    const bool wasConnected = m_state == QAbstractSocket::ConnectedState;
+    closeDescriptor();
+    m_addresses.clear();
+    m_hostResolved = false;
+    m_writeBuffer.clear();
+    m_error = error;
+    const quint64 session = m_session;
+    if (!setState(QAbstractSocket::UnconnectedState))
+        return;
+    Q_EMIT errorOccurred(error);
+    if (wasConnected && session == m_session)
+        Q_EMIT disconnected();
+}
+
+void SignSocket::watchFor(quint32 events)
+{
+    if (events == m_watching && m_watchKey != 0)
+        return;
+    if (m_watchKey == 0) {
+        m_watchKey = m_poller.watch(m_fd, events, this);
+    } else if (!m_poller.change(m_watchKey, m_fd, events)) {
+        m_poller.forget(m_watchKey, m_fd);
+        m_watchKey = 0;
+    }
+    m_watching = m_watchKey != 0 ? events : 0;
+}
+
+void SignSocket::closeDescriptor()
+{
+    if (m_watchKey != 0)
+        m_poller.forget(m_watchKey, m_fd);
+    m_watchKey = 0;
+    m_watching = 0;
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+void SignSocket::socketEvent(quint32 events)
+{
+    if (m_fd < 0)
+        return;
+    if (m_state == QAbstractSocket::ConnectingState) {
+        testConnection((events & SocketPoller::Failed) != 0);
+        return;
+    }
+    if (m_state != QAbstractSocket::ConnectedState)
+        return;
+    const quint64 session = m_session;
+    if (events & SocketPoller::Writable)
+        sendQueued();
+    if (session == m_session && m_fd >= 0 && (events & (SocketPoller::Readable | SocketPoller::Failed)))
+        readIncoming();
+}
+
+void SignSocket::readIncoming()
+{
+    const qint64 before = m_readBuffer.size();
+    int failure = 0;
+    bool closed = false;
+    char chunk[4096];
+    // A sign that floods is read in turns, so it cannot hold up the rest.
+    for (int turn = 0; turn < 16; ++turn) {
+        const ssize_t n = ::recv(m_fd, chunk, sizeof chunk, 0);
+        if (n > 0) {
+            m_readBuffer.append(chunk, static_cast<qsizetype>(n));
+            continue;
+        }
+        if (n == 0) {
+            closed = true;
+        } else if (errno == EINTR) {
+            continue;
+        } else if (errno != EAGAIN && errno != EWOULDBLOCK) {
+            failure = errno;
+        }
+        break;
+    }
+    const quint64 session = m_session;
+    // What arrived before the end is handed over first.
+    if (m_readBuffer.size() > before)
+        Q_EMIT readyRead();
+    if (session != m_session)
+        return;
+    if (closed || failure != 0)
+        fail(closed ? QAbstractSocket::RemoteHostClosedError : errorFromErrno(failure));
+}
+
+qint64 SignSocket::write(const QByteArray &data)
+{
+    if (m_state != QAbstractSocket::ConnectedState || m_fd < 0)
+        return -1;
+    m_writeBuffer.append(data);
+    sendQueued();
+    return data.size();
+}
+
+bool SignSocket::flush()
+{
+    if (m_state == QAbstractSocket::ConnectedState && m_fd >= 0)
+        sendQueued();
+    return m_writeBuffer.isEmpty();
+}
+
+void SignSocket::sendQueued()
+{
+    qsizetype sent = 0;
+    int failure = 0;
+    while (sent < m_writeBuffer.size()) {
+        const ssize_t n = ::send(m_fd, m_writeBuffer.constData() + sent,
+                                 static_cast<size_t>(m_writeBuffer.size() - sent), MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += n;
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+                failure = errno;
+            break;
+        }
+    }
+    m_writeBuffer.remove(0, sent);
+    if (failure != 0) {
+        fail(errorFromErrno(failure));
+        return;
+    }
+    watchFor(m_writeBuffer.isEmpty() ? SocketPoller::Readable
+                                     : SocketPoller::Readable | SocketPoller::Writable);
+}
+
+QByteArray SignSocket::readAll()
+{
+    QByteArray data;
+    data.swap(m_readBuffer);
+    return data;
+}
+
+void SignSocket::abort()
+{
+    if (m_lookupId >= 0) {
+        QHostInfo::abortHostLookup(m_lookupId);
+        m_lookupId = -1;
+    }
+    closeDescriptor();
+    ++m_session;
+    const bool wasConnected = m_state == QAbstractSocket::ConnectedState;
+    const bool changed = m_state != QAbstractSocket::UnconnectedState;
+    m_addresses.clear();
+    m_readBuffer.clear();
+    m_writeBuffer.clear();
+    m_peer.clear();
+    m_peerText.clear();
+    m_error = QAbstractSocket::UnknownSocketError;
+    m_hostResolved = false;
+    if (!changed)
+        return;
+    const quint64 session = m_session;
+    if (!setState(QAbstractSocket::UnconnectedState))
+        return;
+    if (wasConnected && session == m_session)
+        Q_EMIT disconnected();
+}
+
+} // namespace vantrel

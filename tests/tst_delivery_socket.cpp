@@ -1,0 +1,373 @@
+// The session socket and its poller, against real servers on loopback.
+
+#include "DeafSign.h"
+#include "delivery/SignSocket.h"
+#include "delivery/SocketPoller.h"
+#include "delivery/SocketState.h"
+
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace vantrel;
+
+namespace {
+
+using State = QAbstractSocket::SocketState;
+
+// A server that hands out the accepted connection.
+struct Peer {
+    QTcpServer server;
+    QTcpSocket *socket = nullptr;
+
+    bool listen(const QString &address, quint16 port = 2000)
+    {
+        return server.listen(QHostAddress(address), port);
+    }
+    bool accept()
+    {
+        if (!socket && !QTest::qWaitFor([this] { return server.hasPendingConnections(); }, 5000))
+            return false;
+        if (!socket)
+            socket = server.nextPendingConnection();
+        return socket != nullptr;
+    }
+};
+
+// A socket connected to a server of its own.
+struct Session {
+    Peer peer;
+    SocketPoller poller;
+    SignSocket socket { poller };
+
+    bool open(const QString &address)
+    {
+        if (!peer.listen(address))
+            return false;
+        socket.connectToHost(address, 2000);
+        return peer.accept()
+            && QTest::qWaitFor([this] { return socket.state() == QAbstractSocket::ConnectedState; }, 5000);
+    }
+};
+
+// Everything the socket reported, in order.
+struct Events {
+    QStringList list;
+    explicit Events(SignSocket &s)
+    {
+        QObject::connect(&s, &SignSocket::stateChanged, &s,
+                         [this](State state) { list << QStringLiteral("state %1").arg(int(state)); });
+        QObject::connect(&s, &SignSocket::hostFound, &s, [this] { list << QStringLiteral("hostFound"); });
+        QObject::connect(&s, &SignSocket::connected, &s, [this] { list << QStringLiteral("connected"); });
+        QObject::connect(&s, &SignSocket::disconnected, &s, [this] { list << QStringLiteral("disconnected"); });
+        QObject::connect(&s, &SignSocket::errorOccurred, &s,
+                         [this](QAbstractSocket::SocketError e) { list << QStringLiteral("error %1").arg(int(e)); });
+        QObject::connect(&s, &SignSocket::readyRead, &s, [this, &s] {
+            list << QStringLiteral("read ") + QString::fromLatin1(s.readAll());
+        });
+    }
+};
+
+int shownValue(const SignSocket &s)
+{
+    return SocketState::fromSocket(s.state(), s.error(), s.hostResolved());
+}
+
+} // namespace
+
+class TestDeliverySocket : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void connectsAndSends();
+    void hostNameResolved();
+    void connectionFails_data();
+    void connectionFails();
+    void replyPiecesThenPeerCloses();
+    void replyAndCloseAtOnce();
+    void writeOnlyWhenConnected();
+    void largeWriteIsDeliveredWhole();
+    void pendingConnectAborted();
+    void abortFromHandlerEndsSession();
+    void reconnectAfterPeerClosed();
+    void pollerDropsForgottenWatches();
+};
+
+void TestDeliverySocket::connectsAndSends()
+{
+    Peer peer;
+    QVERIFY(peer.listen(QStringLiteral("127.0.5.1")));
+    SocketPoller poller;
+    SignSocket s(poller);
+    Events events(s);
+
+    s.connectToHost(QStringLiteral("127.0.5.1"), 2000);
+    QTRY_COMPARE(s.state(), QAbstractSocket::ConnectedState);
+    QCOMPARE(events.list,
+             QStringList({ "state 1", "hostFound", "state 2", "state 3", "connected" }));
+    QCOMPARE(s.peerAddress(), QHostAddress(QStringLiteral("127.0.5.1")));
+    QCOMPARE(s.peerText(), QStringLiteral("127.0.5.1"));
+    QCOMPARE(s.error(), QAbstractSocket::UnknownSocketError);
+    QCOMPARE(shownValue(s), 7);
+
+    QCOMPARE(s.write("<ID01><PA>HELLO\r\n"), qint64(17));
+    QVERIFY(s.flush());
+    QVERIFY(peer.accept());
+    QTRY_COMPARE(peer.socket->bytesAvailable(), qint64(17));
+    QCOMPARE(peer.socket->readAll(), QByteArray("<ID01><PA>HELLO\r\n"));
+
+    s.abort();
+    QCOMPARE(s.state(), QAbstractSocket::UnconnectedState);
+    QCOMPARE(events.list.mid(5), QStringList({ "state 0", "disconnected" }));
+    QVERIFY(s.peerAddress().isNull());
+    QCOMPARE(shownValue(s), 0);
+    QTRY_COMPARE(peer.socket->state(), QAbstractSocket::UnconnectedState);
+    QCOMPARE(poller.watchCount(), 0);
+}
+
+void TestDeliverySocket::hostNameResolved()
+{
+    Peer peer;
+    QVERIFY(peer.listen(QStringLiteral("127.0.0.1"), 0));
+    SocketPoller poller;
+    SignSocket s(poller);
+    QList<int> shown;
+    connect(&s, &SignSocket::stateChanged, this, [&] { shown << shownValue(s); });
+    connect(&s, &SignSocket::hostFound, this, [&] { shown << shownValue(s); });
+
+    s.connectToHost(QStringLiteral("localhost"), peer.server.serverPort());
+    // The name is looked up without blocking.
+    QCOMPARE(s.state(), QAbstractSocket::HostLookupState);
+    QTRY_COMPARE(s.state(), QAbstractSocket::ConnectedState);
+    QCOMPARE(shown, QList<int>({ 4, 5, 6, 7 }));
+    QVERIFY(peer.accept());
+}
+
+void TestDeliverySocket::connectionFails_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QAbstractSocket::SocketError>("error");
+    // Nothing listens on 127.0.5.9.
+    QTest::newRow("refused") << QStringLiteral("127.0.5.9") << QAbstractSocket::ConnectionRefusedError;
+    QTest::newRow("unknown name") << QStringLiteral("no-such-sign.invalid") << QAbstractSocket::HostNotFoundError;
+    QTest::newRow("empty address") << QString() << QAbstractSocket::HostNotFoundError;
+}
+
+void TestDeliverySocket::connectionFails()
+{
+    QFETCH(QString, host);
+    QFETCH(QAbstractSocket::SocketError, error);
+    SocketPoller poller;
+    SignSocket s(poller);
+    Events events(s);
+
+    s.connectToHost(host, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(s.state(), QAbstractSocket::UnconnectedState, 10000);
+    QCOMPARE(s.error(), error);
+    QCOMPARE(shownValue(s), 9);
+    QVERIFY(events.list.contains(QStringLiteral("error %1").arg(int(error))));
+    QVERIFY(!events.list.contains(QStringLiteral("connected")));
+    QCOMPARE(s.write("x"), qint64(-1));
+    QCOMPARE(poller.watchCount(), 0);
+    // Ending the failed session clears what it reported.
+    s.abort();
+    QCOMPARE(s.error(), QAbstractSocket::UnknownSocketError);
+    QCOMPARE(shownValue(s), 0);
+}
+
+void TestDeliverySocket::replyPiecesThenPeerCloses()
+{
+    Session session;
+    QVERIFY(session.open(QStringLiteral("127.0.5.2")));
+    SignSocket &s = session.socket;
+    Peer &peer = session.peer;
+    Events events(s);
+
+    peer.socket->write("O");
+    peer.socket->flush();
+    QTRY_COMPARE(events.list, QStringList({ "read O" }));
+    peer.socket->write("K");
+    peer.socket->flush();
+    QTRY_COMPARE(events.list, QStringList({ "read O", "read K" }));
+    peer.socket->disconnectFromHost();
+    QTRY_COMPARE(s.state(), QAbstractSocket::UnconnectedState);
+    QCOMPARE(events.list.mid(2), QStringList({ "state 0", "error 1", "disconnected" }));
+    QCOMPARE(s.error(), QAbstractSocket::RemoteHostClosedError);
+    QCOMPARE(shownValue(s), 8);
+}
+
+void TestDeliverySocket::replyAndCloseAtOnce()
+{
+    Session session;
+    QVERIFY(session.open(QStringLiteral("127.0.5.3")));
+    SignSocket &s = session.socket;
+    Peer &peer = session.peer;
+    QList<State> statesAtRead;
+    connect(&s, &SignSocket::readyRead, this, [&] { statesAtRead << s.state(); });
+
+    peer.socket->write("OK");
+    peer.socket->disconnectFromHost();
+    QTRY_COMPARE(s.state(), QAbstractSocket::UnconnectedState);
+    // The reply is handed over while the session still counts as connected,
+    // and stays readable after the end.
+    QCOMPARE(statesAtRead, QList<State>({ QAbstractSocket::ConnectedState }));
+    QCOMPARE(s.readAll(), QByteArray("OK"));
+    QCOMPARE(shownValue(s), 8);
+}
+
+void TestDeliverySocket::writeOnlyWhenConnected()
+{
+    test::DeafSign deaf("127.0.5.4");
+    QVERIFY(deaf.isOk());
+    SocketPoller poller;
+    SignSocket s(poller);
+    QCOMPARE(s.write("x"), qint64(-1));
+    s.connectToHost(QStringLiteral("127.0.5.4"), 2000);
+    QCOMPARE(s.state(), QAbstractSocket::ConnectingState);
+    QCOMPARE(s.write("<ID01><PA>X"), qint64(-1));
+    QCOMPARE(s.bytesToWrite(), qint64(0));
+}
+
+void TestDeliverySocket::largeWriteIsDeliveredWhole()
+{
+    Session session;
+    QVERIFY(session.open(QStringLiteral("127.0.5.5")));
+    SignSocket &s = session.socket;
+    Peer &peer = session.peer;
+
+    // More than the system takes at once while the peer reads nothing.
+    QByteArray big(16 * 1024 * 1024, '\0');
+    for (int i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>('A' + i % 26);
+    QCOMPARE(s.write(big), qint64(big.size()));
+    QVERIFY(s.bytesToWrite() > 0);
+    QVERIFY(!s.flush());
+
+    QByteArray got;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            got += peer.socket->readAll();
+            return got.size() >= big.size();
+        },
+        20000));
+    QVERIFY(got == big);
+    QCOMPARE(s.bytesToWrite(), qint64(0));
+    QCOMPARE(s.state(), QAbstractSocket::ConnectedState);
+}
+
+void TestDeliverySocket::pendingConnectAborted()
+{
+    test::DeafSign deaf("127.0.5.6");
+    QVERIFY(deaf.isOk());
+    SocketPoller poller;
+    SignSocket s(poller);
+    Events events(s);
+    s.connectToHost(QStringLiteral("127.0.5.6"), 2000);
+    QTest::qWait(100);
+    QCOMPARE(s.state(), QAbstractSocket::ConnectingState);
+    QCOMPARE(shownValue(s), 6);
+    QCOMPARE(poller.watchCount(), 1);
+
+    s.abort();
+    QCOMPARE(s.state(), QAbstractSocket::UnconnectedState);
+    QCOMPARE(poller.watchCount(), 0);
+    const QStringList seen = events.list;
+    QCOMPARE(seen.last(), QStringLiteral("state 0"));
+    QTest::qWait(100);
+    QCOMPARE(events.list, seen);
+}
+
+void TestDeliverySocket::abortFromHandlerEndsSession()
+{
+    Peer peer;
+    QVERIFY(peer.listen(QStringLiteral("127.0.5.7")));
+    SocketPoller poller;
+    SignSocket s(poller);
+    Events events(s);
+    connect(&s, &SignSocket::stateChanged, this, [&](State state) {
+        if (state == QAbstractSocket::ConnectedState)
+            s.abort();
+    });
+    s.connectToHost(QStringLiteral("127.0.5.7"), 2000);
+    QTRY_VERIFY(events.list.contains(QStringLiteral("state 3")));
+    QTest::qWait(50);
+    // The ended session reports nothing more.
+    QVERIFY(!events.list.contains(QStringLiteral("connected")));
+    QCOMPARE(s.state(), QAbstractSocket::UnconnectedState);
+    QCOMPARE(poller.watchCount(), 0);
+}
+
+void TestDeliverySocket::reconnectAfterPeerClosed()
+{
+    Session session;
+    QVERIFY(session.open(QStringLiteral("127.0.5.8")));
+    SignSocket &s = session.socket;
+    Peer &peer = session.peer;
+    peer.socket->write("Resend");
+    peer.socket->disconnectFromHost();
+    QTRY_COMPARE(s.error(), QAbstractSocket::RemoteHostClosedError);
+    peer.socket = nullptr;
+
+    // A new session starts clean: nothing of the old reply or error.
+    s.connectToHost(QStringLiteral("127.0.5.8"), 2000);
+    QTRY_COMPARE(s.state(), QAbstractSocket::ConnectedState);
+    QCOMPARE(s.error(), QAbstractSocket::UnknownSocketError);
+    QCOMPARE(s.bytesAvailable(), qint64(0));
+    QVERIFY(peer.accept());
+    QCOMPARE(s.write("again"), qint64(5));
+    QTRY_COMPARE(peer.socket->bytesAvailable(), qint64(5));
+    QCOMPARE(peer.socket->readAll(), QByteArray("again"));
+}
+
+void TestDeliverySocket::pollerDropsForgottenWatches()
+{
+    // Two ready pipes; whichever is handled first ends the other's watch and
+    // closes it, and the other then hears nothing.
+    struct Reader : SocketPoller::Client {
+        SocketPoller *poller = nullptr;
+        Reader *other = nullptr;
+        quint64 key = 0;
+        int fds[2] = { -1, -1 };
+        int calls = 0;
+        void socketEvent(quint32) override
+        {
+            ++calls;
+            char c;
+            (void)::read(fds[0], &c, 1);
+            if (other->key != 0) {
+                poller->forget(other->key, other->fds[0]);
+                ::close(other->fds[0]);
+                other->key = 0;
+            }
+        }
+    };
+    SocketPoller poller;
+    QVERIFY(poller.isValid());
+    Reader a, b;
+    for (Reader *r : { &a, &b }) {
+        QCOMPARE(::pipe2(r->fds, O_NONBLOCK | O_CLOEXEC), 0);
+        r->poller = &poller;
+        r->key = poller.watch(r->fds[0], SocketPoller::Readable, r);
+        QVERIFY(r->key != 0);
+        QCOMPARE(::write(r->fds[1], "x", 1), ssize_t(1));
+    }
+    a.other = &b;
+    b.other = &a;
+    QTRY_COMPARE(a.calls + b.calls, 1);
+    QTest::qWait(50);
+    QCOMPARE(a.calls + b.calls, 1);
+    QCOMPARE(poller.watchCount(), 1);
+    for (Reader *r : { &a, &b }) {
+        if (r->key != 0) {
+            poller.forget(r->key, r->fds[0]);
+            ::close(r->fds[0]);
+        }
+        ::close(r->fds[1]);
+    }
+    QCOMPARE(poller.watchCount(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestDeliverySocket)
+#include "tst_delivery_socket.moc"
