@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QTest>
+#include <functional>
 
 using namespace vantrel;
 
@@ -468,11 +469,14 @@ void TestRecipients::dialogsUseTheirFiltersAndFolders()
     QFETCH(QString, folder);
     Fixture f;
     f.root.write(QStringLiteral("DataFiles/x.txt"), "");
-    void (Recipients::*actions[])() = {&Recipients::loadRecipientFile,    &Recipients::loadGroupFile,
-                                       &Recipients::loadRecipientsForSend, &Recipients::loadGroupsForSend,
-                                       &Recipients::loadAutomaticGroup,   &Recipients::saveRecipients,
-                                       &Recipients::saveGroups};
-    (f.recipients.*actions[action])();
+    Recipients &r = f.recipients;
+    const std::function<void()> actions[] = {
+        [&] { r.loadRecipientFile(); },     [&] { r.loadGroupFile(); },      [&] { r.loadRecipientsForSend(); },
+        [&] { r.loadGroupsForSend(); },     [&] { r.loadAutomaticGroup(); }, [&] { r.saveRecipients(); },
+        [&] { r.saveGroups(); },
+    };
+    QVERIFY(action >= 0 && action < int(std::size(actions)));
+    actions[action]();
     QCOMPARE(f.dialogs.shown.size(), 1);
     const auto shown = f.dialogs.shown.constFirst();
     QCOMPARE(shown.kind, kind);
