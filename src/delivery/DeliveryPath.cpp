@@ -62,7 +62,7 @@ void DeliveryPath::prepareSlots()
         slot->close->setInterval(CloseMs);
         m_slots.push_back(slot);
 
-        // Errors are not reported; they only colour the state the indicator shows.
+        // Socket errors are not reported; they only colour the state the indicator shows.
         connect(slot->socket, &SignSocket::stateChanged, this, [this, n](QAbstractSocket::SocketState state) {
             if (state == QAbstractSocket::ConnectedState) {
                 Slot *s = slotAt(n);
