@@ -8,9 +8,9 @@
 
 #include "DeafSign.h"
 #include "logs/Logs.h"
-#include "shell/Clock.h"
-#include "shell/Core.h"
-#include "shell/UserDialogs.h"
+#include "base/Clock.h"
+#include "app/Core.h"
+#include "base/UserDialogs.h"
 
 #include <QCoreApplication>
 #include <QDir>

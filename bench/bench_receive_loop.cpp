@@ -1,8 +1,8 @@
 // Cost of the receive loop's polling with the port open and nothing arriving.
 // Usage: bench_receive_loop [seconds]   (default 30)
-#include "shell/Clock.h"
-#include "shell/Core.h"
-#include "shell/UserDialogs.h"
+#include "base/Clock.h"
+#include "app/Core.h"
+#include "base/UserDialogs.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

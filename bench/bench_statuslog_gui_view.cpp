@@ -1,9 +1,9 @@
 // Cost of adding lines to a status log shown in its widget (and in a second
 // view), from empty up to about 4 MB, and of one save of a 4 MB log.
 #include "logs/Logs.h"
-#include "shell/Clock.h"
-#include "shell/InstallFolder.h"
-#include "shell/UserDialogs.h"
+#include "base/Clock.h"
+#include "base/InstallFolder.h"
+#include "base/UserDialogs.h"
 #include "ui/LogTextView.h"
 
 #include <QApplication>

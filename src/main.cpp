@@ -1,7 +1,7 @@
-#include "shell/Clock.h"
-#include "shell/Core.h"
-#include "shell/InstallFolder.h"
-#include "shell/UserDialogs.h"
+#include "base/Clock.h"
+#include "app/Core.h"
+#include "base/InstallFolder.h"
+#include "base/UserDialogs.h"
 
 #ifdef VANTREL_WITH_GUI
 #include "ui/MainWindow.h"

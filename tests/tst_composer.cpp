@@ -1,7 +1,7 @@
 #include "ScriptedDialogs.h"
 #include "TestRoot.h"
-#include "shell/Clock.h"
-#include "shell/Core.h"
+#include "base/Clock.h"
+#include "app/Core.h"
 #include "sign/Composer.h"
 #include "sign/SignProtocol.h"
 

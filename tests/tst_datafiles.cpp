@@ -1,8 +1,8 @@
-#include "shell/Clock.h"
-#include "shell/Core.h"
-#include "shell/DataFiles.h"
-#include "shell/InstallFolder.h"
-#include "shell/TextFile.h"
+#include "base/Clock.h"
+#include "app/Core.h"
+#include "app/DataFiles.h"
+#include "base/InstallFolder.h"
+#include "base/TextFile.h"
 
 #include "ScriptedDialogs.h"
 #include "TestRoot.h"

@@ -1,5 +1,5 @@
-#include "shell/Clock.h"
-#include "shell/Core.h"
+#include "base/Clock.h"
+#include "app/Core.h"
 #include "ui/MainWindow.h"
 #include "ui/SplashWindow.h"
 

@@ -2,9 +2,9 @@
 #include "TestRoot.h"
 
 #include "logs/Logs.h"
-#include "shell/Clock.h"
-#include "shell/DataFiles.h"
-#include "shell/InstallFolder.h"
+#include "base/Clock.h"
+#include "app/DataFiles.h"
+#include "base/InstallFolder.h"
 
 #include <QDir>
 #include <QFile>

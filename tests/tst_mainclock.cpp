@@ -1,5 +1,5 @@
-#include "shell/Clock.h"
-#include "shell/MainClock.h"
+#include "base/Clock.h"
+#include "app/MainClock.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -3,10 +3,10 @@
 
 #include "recipients/RecipientList.h"
 #include "recipients/Recipients.h"
-#include "shell/Clock.h"
-#include "shell/Core.h"
-#include "shell/InstallFolder.h"
-#include "shell/TextFile.h"
+#include "base/Clock.h"
+#include "app/Core.h"
+#include "base/InstallFolder.h"
+#include "base/TextFile.h"
 
 #include <QFile>
 #include <QTest>

@@ -1,5 +1,8 @@
-#include "shell/Settings.h"
-#include "shell/TextFile.h"
+#include "notify/EmailSettings.h"
+#include "schedule/DurationSettings.h"
+#include "serial/CommSettings.h"
+#include "base/SettingsText.h"
+#include "base/TextFile.h"
 
 #include "TestRoot.h"
 

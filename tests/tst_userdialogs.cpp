@@ -1,4 +1,4 @@
-#include "shell/UserDialogs.h"
+#include "base/UserDialogs.h"
 
 #include <QTest>
 

@@ -4,8 +4,8 @@
 #include "delivery/SocketState.h"
 #include "logs/Logs.h"
 #include "logs/StatusLog.h"
-#include "shell/Clock.h"
-#include "shell/TextFile.h"
+#include "base/Clock.h"
+#include "base/TextFile.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "delivery/SocketPoller.h"
-#include "shell/ControlState.h"
+#include "base/ControlState.h"
 
 #include <QAbstractSocket>
 #include <QObject>

@@ -2,7 +2,7 @@
 
 #include "logs/Logs.h"
 #include "recipients/RecipientList.h"
-#include "shell/Clock.h"
+#include "base/Clock.h"
 
 namespace vantrel {
 

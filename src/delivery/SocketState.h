@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/ControlState.h"
+#include "base/ControlState.h"
 
 #include <QAbstractSocket>
 #include <QString>

@@ -1,9 +1,9 @@
 #include "logs/Logs.h"
 
-#include "shell/Clock.h"
-#include "shell/InstallFolder.h"
-#include "shell/TextFile.h"
-#include "shell/UserDialogs.h"
+#include "base/Clock.h"
+#include "base/InstallFolder.h"
+#include "base/TextFile.h"
+#include "base/UserDialogs.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "logs/StatusLog.h"
-#include "shell/ControlState.h"
+#include "base/ControlState.h"
 
 #include <QObject>
 

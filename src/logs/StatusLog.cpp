@@ -1,6 +1,6 @@
 #include "logs/StatusLog.h"
 
-#include "shell/TextFile.h"
+#include "base/TextFile.h"
 
 #include <QDateTime>
 #include <QLocale>

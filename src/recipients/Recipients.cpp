@@ -1,9 +1,9 @@
 #include "recipients/Recipients.h"
 
 #include "recipients/RecipientList.h"
-#include "shell/InstallFolder.h"
-#include "shell/TextFile.h"
-#include "shell/UserDialogs.h"
+#include "base/InstallFolder.h"
+#include "base/TextFile.h"
+#include "base/UserDialogs.h"
 
 namespace vantrel {
 

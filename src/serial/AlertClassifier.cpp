@@ -1,6 +1,6 @@
 #include "serial/AlertClassifier.h"
 
-#include "shell/TextFile.h"
+#include "base/TextFile.h"
 
 namespace vantrel {
 

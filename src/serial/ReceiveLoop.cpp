@@ -2,7 +2,7 @@
 
 #include "serial/CommPort.h"
 #include "serial/WavRecordFlags.h"
-#include "shell/Clock.h"
+#include "base/Clock.h"
 #include "sign/SignProtocol.h"
 
 namespace vantrel {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "serial/AlertClassifier.h"
-#include "shell/ControlState.h"
+#include "base/ControlState.h"
 
 #include <QObject>
 #include <QString>

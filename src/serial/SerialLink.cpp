@@ -1,9 +1,9 @@
 #include "serial/SerialLink.h"
 
 #include "serial/CommPort.h"
-#include "shell/Clock.h"
-#include "shell/TextFile.h"
-#include "shell/UserDialogs.h"
+#include "base/Clock.h"
+#include "base/TextFile.h"
+#include "base/UserDialogs.h"
 
 namespace vantrel {
 

@@ -1,9 +1,9 @@
 #include "sign/Composer.h"
 
-#include "shell/Clock.h"
-#include "shell/InstallFolder.h"
-#include "shell/TextFile.h"
-#include "shell/UserDialogs.h"
+#include "base/Clock.h"
+#include "base/InstallFolder.h"
+#include "base/TextFile.h"
+#include "base/UserDialogs.h"
 #include "sign/SignProtocol.h"
 
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "sign/SignProtocol.h"
 
-#include "shell/Clock.h"
-#include "shell/TextFile.h"
+#include "base/Clock.h"
+#include "base/TextFile.h"
 
 #include <QLocale>
 

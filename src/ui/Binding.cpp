@@ -1,7 +1,7 @@
 #include "ui/Binding.h"
 
 #include "recipients/RecipientList.h"
-#include "shell/TextFile.h"
+#include "base/TextFile.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "ui/CreateMsgPage.h"
 
-#include "shell/Core.h"
+#include "app/Core.h"
 #include "sign/SignProtocol.h"
 #include "ui/Binding.h"
 #include "ui/PageSupport.h"

@@ -1,6 +1,6 @@
 #include "ui/CreateRecipientPage.h"
 
-#include "shell/Core.h"
+#include "app/Core.h"
 #include "ui/Binding.h"
 #include "ui/PageSupport.h"
 #include "ui/PanelWidgets.h"

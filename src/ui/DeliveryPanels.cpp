@@ -1,6 +1,6 @@
 #include "ui/DeliveryPanels.h"
 
-#include "shell/Core.h"
+#include "app/Core.h"
 #include "ui/Binding.h"
 
 #include <QFormLayout>

@@ -1,6 +1,6 @@
 #include "ui/MainWindow.h"
 
-#include "shell/Core.h"
+#include "app/Core.h"
 #include "ui/ControlMsgPage.h"
 #include "ui/CreateMsgPage.h"
 #include "ui/CreateRecipientPage.h"

@@ -1,6 +1,6 @@
 #include "ui/SendAutomaticListsPanel.h"
 
-#include "shell/Core.h"
+#include "app/Core.h"
 #include "ui/PanelWidgets.h"
 
 #include <QGridLayout>

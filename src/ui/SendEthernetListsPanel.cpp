@@ -1,6 +1,6 @@
 #include "ui/SendEthernetListsPanel.h"
 
-#include "shell/Core.h"
+#include "app/Core.h"
 #include "ui/PanelWidgets.h"
 
 #include <QGridLayout>

@@ -1,6 +1,6 @@
 #include "ui/SerialMessagePanel.h"
 
-#include "shell/Core.h"
+#include "app/Core.h"
 #include "ui/Binding.h"
 
 #include <QPlainTextEdit>

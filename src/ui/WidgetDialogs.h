@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/UserDialogs.h"
+#include "base/UserDialogs.h"
 
 class QWidget;
 

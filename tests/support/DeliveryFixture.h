@@ -2,8 +2,8 @@
 
 #include "ScriptedDialogs.h"
 #include "TestRoot.h"
-#include "shell/Clock.h"
-#include "shell/Core.h"
+#include "base/Clock.h"
+#include "app/Core.h"
 
 #include <memory>
 

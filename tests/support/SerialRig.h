@@ -3,8 +3,8 @@
 #include "PtyPair.h"
 #include "ScriptedDialogs.h"
 #include "TestRoot.h"
-#include "shell/Clock.h"
-#include "shell/Core.h"
+#include "base/Clock.h"
+#include "app/Core.h"
 
 #include <QStringList>
 #include <memory>

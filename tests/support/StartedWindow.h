@@ -4,8 +4,8 @@
 #include "ScriptedDialogs.h"
 #include "TestRoot.h"
 
-#include "shell/Clock.h"
-#include "shell/Core.h"
+#include "base/Clock.h"
+#include "app/Core.h"
 #include "ui/MainWindow.h"
 
 #include <functional>

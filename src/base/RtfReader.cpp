@@ -1,4 +1,4 @@
-#include "shell/RtfReader.h"
+#include "base/RtfReader.h"
 
 #include <QList>
 #include <QSet>

@@ -1,4 +1,4 @@
-#include "shell/ControlState.h"
+#include "base/ControlState.h"
 
 namespace vantrel {
 

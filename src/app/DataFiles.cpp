@@ -1,7 +1,7 @@
-#include "shell/DataFiles.h"
+#include "app/DataFiles.h"
 
-#include "shell/InstallFolder.h"
-#include "shell/TextFile.h"
+#include "base/InstallFolder.h"
+#include "base/TextFile.h"
 
 #include <QDir>
 #include <QFile>

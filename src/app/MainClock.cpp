@@ -1,6 +1,6 @@
-#include "shell/MainClock.h"
+#include "app/MainClock.h"
 
-#include "shell/Clock.h"
+#include "base/Clock.h"
 
 #include <QLocale>
 

@@ -1,4 +1,4 @@
-#include "shell/InstallFolder.h"
+#include "base/InstallFolder.h"
 
 #include <QDir>
 #include <QFileInfo>

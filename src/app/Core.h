@@ -10,10 +10,12 @@
 #include "serial/ReceiveLoop.h"
 #include "serial/SerialLink.h"
 #include "serial/WavRecordFlags.h"
-#include "shell/ControlState.h"
-#include "shell/InstallFolder.h"
-#include "shell/MainClock.h"
-#include "shell/Settings.h"
+#include "base/ControlState.h"
+#include "base/InstallFolder.h"
+#include "app/MainClock.h"
+#include "notify/EmailSettings.h"
+#include "schedule/DurationSettings.h"
+#include "serial/CommSettings.h"
 #include "sign/Composer.h"
 
 #include <QObject>

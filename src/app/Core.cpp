@@ -1,10 +1,11 @@
-#include "shell/Core.h"
+#include "app/Core.h"
+#include "base/SettingsText.h"
 
-#include "shell/Clock.h"
-#include "shell/DataFiles.h"
-#include "shell/RtfReader.h"
-#include "shell/TextFile.h"
-#include "shell/UserDialogs.h"
+#include "base/Clock.h"
+#include "app/DataFiles.h"
+#include "base/RtfReader.h"
+#include "base/TextFile.h"
+#include "base/UserDialogs.h"
 
 namespace vantrel {
 
