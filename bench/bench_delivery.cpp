@@ -7,10 +7,10 @@
 // each acknowledging with "OK".
 
 #include "DeafSign.h"
-#include "logs/Logs.h"
-#include "base/Clock.h"
 #include "app/Core.h"
+#include "base/Clock.h"
 #include "base/UserDialogs.h"
+#include "logs/Logs.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 // Cost of the receive loop's polling with the port open and nothing arriving.
 // Usage: bench_receive_loop [seconds]   (default 30)
-#include "base/Clock.h"
 #include "app/Core.h"
+#include "base/Clock.h"
 #include "base/UserDialogs.h"
 
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
 // Cost of adding lines to a status log shown in its widget (and in a second
 // view), from empty up to about 4 MB, and of one save of a 4 MB log.
-#include "logs/Logs.h"
 #include "base/Clock.h"
 #include "base/InstallFolder.h"
 #include "base/UserDialogs.h"
+#include "logs/Logs.h"
 #include "ui/LogTextView.h"
 
 #include <QApplication>
@@ -11,7 +11,6 @@
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
-
 #include <cstdio>
 
 using namespace vantrel;
@@ -24,7 +23,9 @@ constexpr int Batch = 500;
 QString lineFor(int i)
 {
     // About 200 bytes: 20,000 of them make a 4 MB log.
-    return QStringLiteral("03/07/2026 09:30:%1 - 10.0.0.%2 - ").arg(i % 60, 2, 10, QLatin1Char('0')).arg(i % 250)
+    return QStringLiteral("03/07/2026 09:30:%1 - 10.0.0.%2 - ")
+               .arg(i % 60, 2, 10, QLatin1Char('0'))
+               .arg(i % 250)
         + QString(160, QLatin1Char('A' + i % 26));
 }
 
@@ -69,7 +70,8 @@ int main(int argc, char **argv)
     }
     const double first = perLineUs.constFirst();
     const double last = perLineUs.constLast();
-    std::printf("log size after %d lines: %lld bytes\n", LineCount, static_cast<long long>(logs.autoStatus.size()));
+    std::printf("log size after %d lines: %lld bytes\n", LineCount,
+                static_cast<long long>(logs.autoStatus.size()));
     std::printf("cost per line, first %d lines: %.1f us\n", Batch, first);
     std::printf("cost per line, last %d lines:  %.1f us\n", Batch, last);
     std::printf("end / start: %.2f (target: within 2)\n", last / first);
@@ -83,11 +85,13 @@ int main(int argc, char **argv)
             bare.addSessionLine(lineFor(i));
         bareUs << timer.nsecsElapsed() / 1000.0 / Batch;
     }
-    std::printf("log alone, cost per line first / last %d lines: %.2f / %.2f us\n", Batch, bareUs.constFirst(),
-                bareUs.constLast());
+    std::printf("log alone, cost per line first / last %d lines: %.2f / %.2f us\n", Batch,
+                bareUs.constFirst(), bareUs.constLast());
 
-    const bool viewsMatch = view.toPlainText() == logs.autoStatus.text().replace(QLatin1String("\r\n"), QLatin1String("\n"))
-        && secondView.toPlainText() == logs.autoStatusSecondView.text().replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    const bool viewsMatch
+        = view.toPlainText() == logs.autoStatus.text().replace(QLatin1String("\r\n"), QLatin1String("\n"))
+        && secondView.toPlainText()
+            == logs.autoStatusSecondView.text().replace(QLatin1String("\r\n"), QLatin1String("\n"));
     std::printf("widgets hold the whole log: %s\n", viewsMatch ? "yes" : "NO");
 
     timer.start();

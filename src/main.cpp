@@ -1,5 +1,5 @@
-#include "base/Clock.h"
 #include "app/Core.h"
+#include "base/Clock.h"
 #include "base/InstallFolder.h"
 #include "base/UserDialogs.h"
 
@@ -7,12 +7,12 @@
 #include "ui/MainWindow.h"
 #include "ui/SplashWindow.h"
 #include "ui/WidgetDialogs.h"
+
 #include <QApplication>
 #endif
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
-
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -26,7 +26,7 @@
 namespace {
 
 #ifndef Q_OS_WIN
-int g_signalPipe[2] = {-1, -1};
+int g_signalPipe[2] = { -1, -1 };
 
 void onTerminationSignal(int)
 {
@@ -54,7 +54,9 @@ void routeTerminationSignals(vantrel::Core &core)
     sigaction(SIGTERM, &action, nullptr);
 }
 #else
-void routeTerminationSignals(vantrel::Core &) {}
+void routeTerminationSignals(vantrel::Core &)
+{
+}
 #endif
 
 bool wantsHeadless(int argc, char **argv)

@@ -1,7 +1,7 @@
 #include "ScriptedDialogs.h"
 #include "TestRoot.h"
-#include "base/Clock.h"
 #include "app/Core.h"
+#include "base/Clock.h"
 #include "sign/Composer.h"
 #include "sign/SignProtocol.h"
 

@@ -1,11 +1,10 @@
-#include "base/Clock.h"
-#include "app/Core.h"
-#include "app/DataFiles.h"
-#include "base/InstallFolder.h"
-#include "base/TextFile.h"
-
 #include "ScriptedDialogs.h"
 #include "TestRoot.h"
+#include "app/Core.h"
+#include "app/DataFiles.h"
+#include "base/Clock.h"
+#include "base/InstallFolder.h"
+#include "base/TextFile.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -13,8 +12,7 @@
 
 using namespace vantrel;
 
-class TestDataFiles : public QObject
-{
+class TestDataFiles : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void firstLaunchCreatesEveryFileExactly_data();
@@ -33,10 +31,17 @@ void TestDataFiles::firstLaunchCreatesEveryFileExactly_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QByteArray>("bytes");
-    const char *names[] = {"MVRecipients1.txt",  "MVGroups1.txt",      "MVAutomatic1.txt",
-                           "MV/MVSettings1.txt", "MV/MVManLog1.txt",   "MV/MVAutoLog1.txt",
-                           "MV/MVErrorLog1.txt", "MV/MV2.txt",         "MV/MV3.txt",
-                           "MV/MVDurationSettings1.txt", "MV/MVEmailSettings1.txt"};
+    const char *names[] = { "MVRecipients1.txt",
+                            "MVGroups1.txt",
+                            "MVAutomatic1.txt",
+                            "MV/MVSettings1.txt",
+                            "MV/MVManLog1.txt",
+                            "MV/MVAutoLog1.txt",
+                            "MV/MVErrorLog1.txt",
+                            "MV/MV2.txt",
+                            "MV/MV3.txt",
+                            "MV/MVDurationSettings1.txt",
+                            "MV/MVEmailSettings1.txt" };
     for (const char *name : names)
         QTest::newRow(name) << QString::fromLatin1(name) << QByteArray("\r\n");
     QTest::newRow("MV/MV1.txt") << "MV/MV1.txt" << QByteArray("***\r\n");
@@ -72,8 +77,8 @@ void TestDataFiles::firstLaunchReportsMissingInstructions()
 void TestDataFiles::existingFilesAreNeverRewritten()
 {
     test::TestRoot root;
-    root.write("MVRecipients1.txt", "#Lobby;127.0.0.2*");          // no final CR LF
-    root.write("mv/mv1.TXT", "admin\r\n");                           // other case
+    root.write("MVRecipients1.txt", "#Lobby;127.0.0.2*"); // no final CR LF
+    root.write("mv/mv1.TXT", "admin\r\n"); // other case
     root.write("mv/MVEmailSettings1.txt", ""); // empty
     root.write("VantrelInstructions.rtf", "{\\rtf1 Hello\\par}");
     const auto result = DataFiles::check(InstallFolder(root.path()));
@@ -115,7 +120,8 @@ void TestDataFiles::criticalFileThatCannotBeCreatedEndsStartup()
     QCOMPARE(boxes.at(0).title, QStringLiteral("Critical File Missing!"));
     const QStringList lines = boxes.at(0).text.split("\r\n");
     QCOMPARE(lines.at(0), QStringLiteral("Critical file(s) are missing!"));
-    QCOMPARE(lines.at(1), QStringLiteral("Use Notepad to create the below file(s) and then reopen this program:"));
+    QCOMPARE(lines.at(1),
+             QStringLiteral("Use Notepad to create the below file(s) and then reopen this program:"));
     const QString settingsPath = InstallFolder::display(root.file("MV/MVSettings1.txt"));
     QVERIFY2(lines.contains(settingsPath), qPrintable(boxes.at(0).text));
     QVERIFY(lines.contains(InstallFolder::display(root.file("MV/MVEmailSettings1.txt"))));

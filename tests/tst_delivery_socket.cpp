@@ -62,12 +62,13 @@ struct Events {
                          [this](State state) { list << QStringLiteral("state %1").arg(int(state)); });
         QObject::connect(&s, &SignSocket::hostFound, &s, [this] { list << QStringLiteral("hostFound"); });
         QObject::connect(&s, &SignSocket::connected, &s, [this] { list << QStringLiteral("connected"); });
-        QObject::connect(&s, &SignSocket::disconnected, &s, [this] { list << QStringLiteral("disconnected"); });
-        QObject::connect(&s, &SignSocket::errorOccurred, &s,
-                         [this](QAbstractSocket::SocketError e) { list << QStringLiteral("error %1").arg(int(e)); });
-        QObject::connect(&s, &SignSocket::readyRead, &s, [this, &s] {
-            list << QStringLiteral("read ") + QString::fromLatin1(s.readAll());
+        QObject::connect(&s, &SignSocket::disconnected, &s,
+                         [this] { list << QStringLiteral("disconnected"); });
+        QObject::connect(&s, &SignSocket::errorOccurred, &s, [this](QAbstractSocket::SocketError e) {
+            list << QStringLiteral("error %1").arg(int(e));
         });
+        QObject::connect(&s, &SignSocket::readyRead, &s,
+                         [this, &s] { list << QStringLiteral("read ") + QString::fromLatin1(s.readAll()); });
     }
 };
 
@@ -105,8 +106,7 @@ void TestDeliverySocket::connectsAndSends()
 
     s.connectToHost(QStringLiteral("127.0.5.1"), 2000);
     QTRY_COMPARE(s.state(), QAbstractSocket::ConnectedState);
-    QCOMPARE(events.list,
-             QStringList({ "state 1", "hostFound", "state 2", "state 3", "connected" }));
+    QCOMPARE(events.list, QStringList({ "state 1", "hostFound", "state 2", "state 3", "connected" }));
     QCOMPARE(s.peerAddress(), QHostAddress(QStringLiteral("127.0.5.1")));
     QCOMPARE(s.peerText(), QStringLiteral("127.0.5.1"));
     QCOMPARE(s.error(), QAbstractSocket::UnknownSocketError);
@@ -151,7 +151,8 @@ void TestDeliverySocket::connectionFails_data()
     QTest::addColumn<QAbstractSocket::SocketError>("error");
     // Nothing listens on 127.0.5.9.
     QTest::newRow("refused") << QStringLiteral("127.0.5.9") << QAbstractSocket::ConnectionRefusedError;
-    QTest::newRow("unknown name") << QStringLiteral("no-such-sign.invalid") << QAbstractSocket::HostNotFoundError;
+    QTest::newRow("unknown name") << QStringLiteral("no-such-sign.invalid")
+                                  << QAbstractSocket::HostNotFoundError;
     QTest::newRow("empty address") << QString() << QAbstractSocket::HostNotFoundError;
 }
 

@@ -1,5 +1,4 @@
 #include "StartedWindow.h"
-
 #include "ui/ErrorLogWindow.h"
 
 #include <QLabel>
@@ -11,8 +10,7 @@ using namespace vantrel;
 
 namespace {
 
-struct Fixture : test::StartedWindow
-{
+struct Fixture : test::StartedWindow {
     QPlainTextEdit *view(const char *name) const { return find<QPlainTextEdit>(name); }
 };
 
@@ -24,8 +22,7 @@ QString asShown(const LogText &log)
 
 } // namespace
 
-class TestGuiLogs : public QObject
-{
+class TestGuiLogs : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void viewsFollowTheirLogs_data();
@@ -52,8 +49,8 @@ void TestGuiLogs::viewsFollowTheirLogs()
     QFETCH(QString, name);
     QFETCH(int, which);
     Fixture f;
-    StatusLog *logs[] = {&f.core.logs.autoStatus, &f.core.logs.autoReplies, &f.core.logs.manualStatus,
-                         &f.core.logs.manualReplies};
+    StatusLog *logs[] = { &f.core.logs.autoStatus, &f.core.logs.autoReplies, &f.core.logs.manualStatus,
+                          &f.core.logs.manualReplies };
     StatusLog &log = *logs[which];
     QPlainTextEdit *view = f.view(name.toLatin1().constData());
     QVERIFY(view);
@@ -102,10 +99,12 @@ void TestGuiLogs::clearButtonsOnThePages_data()
                                   << QStringLiteral("txtStatus2");
     QTest::newRow("Clear Incoming") << QStringLiteral("cmdClearIncoming1") << QStringLiteral("Clear Incoming")
                                     << QStringLiteral("txtIncoming2");
-    QTest::newRow("Clear Status Log") << QStringLiteral("cmdTab2ClearStatus1") << QStringLiteral("C&lear Status Log")
-                                      << QStringLiteral("txtStatusLog1");
-    QTest::newRow("Clear Incoming manual") << QStringLiteral("cmdTab2ClearIncoming1")
-                                           << QStringLiteral("Cl&ear Incoming") << QStringLiteral("txtIncoming1");
+    QTest::newRow("Clear Status Log")
+        << QStringLiteral("cmdTab2ClearStatus1") << QStringLiteral("C&lear Status Log")
+        << QStringLiteral("txtStatusLog1");
+    QTest::newRow("Clear Incoming manual")
+        << QStringLiteral("cmdTab2ClearIncoming1") << QStringLiteral("Cl&ear Incoming")
+        << QStringLiteral("txtIncoming1");
 }
 
 void TestGuiLogs::clearButtonsOnThePages()
@@ -114,14 +113,14 @@ void TestGuiLogs::clearButtonsOnThePages()
     QFETCH(QString, caption);
     QFETCH(QString, view);
     Fixture f;
-    for (StatusLog *log : {&f.core.logs.autoStatus, &f.core.logs.autoReplies, &f.core.logs.manualStatus,
-                           &f.core.logs.manualReplies})
+    for (StatusLog *log : { &f.core.logs.autoStatus, &f.core.logs.autoReplies, &f.core.logs.manualStatus,
+                            &f.core.logs.manualReplies })
         log->addStateLine(QStringLiteral("x"));
     auto *b = f.find<QPushButton>(button.toLatin1().constData());
     QVERIFY(b);
     QCOMPARE(b->text(), caption);
     QTest::mouseClick(b, Qt::LeftButton);
-    for (const char *name : {"txtStatus2", "txtIncoming2", "txtStatusLog1", "txtIncoming1"})
+    for (const char *name : { "txtStatus2", "txtIncoming2", "txtStatusLog1", "txtIncoming1" })
         QCOMPARE(f.view(name)->toPlainText().isEmpty(), view == QLatin1String(name));
     QVERIFY(f.find<QPushButton>("cmdTab5SaveStatus1"));
 }
@@ -170,9 +169,9 @@ void TestGuiLogs::errorWindowButtons()
     f.core.logs.addErrorLine(QStringLiteral("E1"));
     f.core.logs.showErrorLog();
     ErrorLogWindow *window = ErrorLogWindow::existing(f.window.get());
-    const QStringList captions{QStringLiteral("Save Error Log"), QStringLiteral("Clear Error Log"),
-                               QStringLiteral("Hide Error Log")};
-    const char *names[] = {"cmdSaveErrorLog1", "cmdClearErrorLog1", "cmdHideErrorLog1"};
+    const QStringList captions { QStringLiteral("Save Error Log"), QStringLiteral("Clear Error Log"),
+                                 QStringLiteral("Hide Error Log") };
+    const char *names[] = { "cmdSaveErrorLog1", "cmdClearErrorLog1", "cmdHideErrorLog1" };
     for (int i = 0; i < 3; ++i)
         QCOMPARE(Fixture::find<QPushButton>(window, QLatin1String(names[i]))->text(), captions.at(i));
 
@@ -188,7 +187,8 @@ void TestGuiLogs::errorWindowButtons()
     QTest::mouseClick(Fixture::find<QPushButton>(window, QLatin1String("cmdClearErrorLog1")), Qt::LeftButton);
     QCOMPARE(Fixture::find<QPlainTextEdit>(window, QLatin1String("txtError1"))->toPlainText(), QString());
     f.core.logs.addErrorLine(QStringLiteral("next"));
-    QCOMPARE(Fixture::find<QPlainTextEdit>(window, QLatin1String("txtError1"))->toPlainText(), QStringLiteral("next\n"));
+    QCOMPARE(Fixture::find<QPlainTextEdit>(window, QLatin1String("txtError1"))->toPlainText(),
+             QStringLiteral("next\n"));
     QCOMPARE(f.root.bytes(QStringLiteral("MV/MVErrorLog1.txt")), QByteArray("E1\r\n\r\n"));
 }
 

@@ -1,10 +1,9 @@
-#include "base/Clock.h"
-#include "app/Core.h"
-#include "ui/MainWindow.h"
-#include "ui/SplashWindow.h"
-
 #include "ScriptedDialogs.h"
 #include "TestRoot.h"
+#include "app/Core.h"
+#include "base/Clock.h"
+#include "ui/MainWindow.h"
+#include "ui/SplashWindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,8 +23,7 @@ QPushButton *exitButtonOf(QTabWidget *tabs, int page)
     return tabs->widget(page)->findChild<QPushButton *>("cmdExitArray1");
 }
 
-struct Fixture
-{
+struct Fixture {
     Fixture()
         : core(clock, dialogs, root.path())
         , window(core)
@@ -43,8 +41,7 @@ struct Fixture
 
 } // namespace
 
-class TestGuiMainWindow : public QObject
-{
+class TestGuiMainWindow : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void splashSecondThenMainPage();
@@ -71,9 +68,9 @@ void TestGuiMainWindow::splashSecondThenMainPage()
     QTabWidget *tabs = f.window.tabs();
     QCOMPARE(tabs->tabText(tabs->currentIndex()), QStringLiteral("&Main"));
 
-    const QStringList expected{"&Create Msg", "C&ontrol Msg", "&Send Ethernet", "S&endSerial",
-                               "Cre&ateRecipient", "&Se&nd Automatic", "Settings", "&Main",
-                               "Scheduler", "&email-paging", "ftp transfer", "Instructions"};
+    const QStringList expected { "&Create Msg",      "C&ontrol Msg",     "&Send Ethernet", "S&endSerial",
+                                 "Cre&ateRecipient", "&Se&nd Automatic", "Settings",       "&Main",
+                                 "Scheduler",        "&email-paging",    "ftp transfer",   "Instructions" };
     QStringList captions;
     for (int i = 0; i < tabs->count(); ++i)
         captions << tabs->tabText(i);
@@ -140,13 +137,15 @@ void TestGuiMainWindow::settingsPageSavesThroughItsControls()
     QTest::mouseClick(save, Qt::LeftButton);
     QCOMPARE(f.root.bytes("MV/MVSettings1.txt"),
              QByteArray("AutoOpenCommPort1;TRUE*\r\nDefaultCommPort; Port 9*\r\nMaster= False*\r\n\r\n"));
-    QCOMPARE(text->toPlainText(), QStringLiteral("AutoOpenCommPort1;TRUE*\nDefaultCommPort; Port 9*\nMaster= False*\n"));
+    QCOMPARE(text->toPlainText(),
+             QStringLiteral("AutoOpenCommPort1;TRUE*\nDefaultCommPort; Port 9*\nMaster= False*\n"));
     QCOMPARE(f.core.commSettings.fileText.text(),
              QStringLiteral("AutoOpenCommPort1;TRUE*\r\nDefaultCommPort; Port 9*\r\nMaster= False*\r\n"));
     const auto boxes = f.dialogs.messages();
     QCOMPARE(boxes.last().title, QStringLiteral("Settings Have Been Saved."));
     QCOMPARE(boxes.last().text,
-             QStringLiteral("Your settings have been saved. They will be active on the next launch of this program"));
+             QStringLiteral(
+                 "Your settings have been saved. They will be active on the next launch of this program"));
 
     // Choosing a port shows it at once and is what the next save writes.
     ports->setCurrentIndex(13);
@@ -161,8 +160,9 @@ void TestGuiMainWindow::controlsCarryAccessibleNames()
 {
     Fixture f;
     QVERIFY(f.core.start());
-    const QStringList names{"ckSettings1", "cboSettingsCommPort1", "cmdSettingsSave1", "txtTab9TO1",
-                            "txtPassword1", "cboHourSet1", "lblTab2Date1", "lblTab5Time1", "cmdFlashExit1"};
+    const QStringList names { "ckSettings1",  "cboSettingsCommPort1", "cmdSettingsSave1",
+                              "txtTab9TO1",   "txtPassword1",         "cboHourSet1",
+                              "lblTab2Date1", "lblTab5Time1",         "cmdFlashExit1" };
     for (const QString &name : names) {
         QWidget *w = f.window.findChild<QWidget *>(name);
         if (!w)

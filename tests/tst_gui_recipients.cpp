@@ -10,12 +10,12 @@ using namespace vantrel;
 
 namespace {
 
-struct Fixture : test::StartedWindow
-{
+struct Fixture : test::StartedWindow {
     Fixture()
         : StartedWindow([](const test::TestRoot &folder) {
             folder.write(QStringLiteral("MVRecipients1.txt"), "#Lobby;10.0.0.7*\r\n#Yard;10.0.0.9*\r\n");
-            folder.write(QStringLiteral("MVGroups1.txt"), "$North\r\n$North@#Lobby;10.0.0.7**\r\n$Northwest\r\n");
+            folder.write(QStringLiteral("MVGroups1.txt"),
+                         "$North\r\n$North@#Lobby;10.0.0.7**\r\n$Northwest\r\n");
         })
     {
     }
@@ -46,8 +46,7 @@ void clickRow(QListWidget *list, int row, Qt::KeyboardModifiers modifiers = Qt::
 
 } // namespace
 
-class TestGuiRecipients : public QObject
-{
+class TestGuiRecipients : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void controlsAreNamed_data();
@@ -65,28 +64,28 @@ void TestGuiRecipients::controlsAreNamed_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
     const char *buttons[][2] = {
-        {"cmdTab4Add1", "&Add Recipient"},
-        {"cmdTab4Delete1", "&Delete Recipient"},
-        {"cmdTab4ClearRecipient1", "Clear Recipient List"},
-        {"cmdTab4SaveRecipient1", "&Save Recipients"},
-        {"cmdOpenRecipientFile1", "&Load Recipient File"},
-        {"cmdCreateGroup1", "Create Group"},
-        {"cmdDeleteGroup1", "D&elete Group"},
-        {"cmdDeleteRecipFromGroup1", "<<< Delete Recipient from Group"},
-        {"cmdAddRecipToGroup1", "Add Recipient to Group >>>"},
-        {"cmdTab4ClearGroup1", "Clear Group List"},
-        {"cmdSaveGroups1", "S&ave Groups"},
-        {"cmdLoadGroupFile1", "L&oad Group File"},
-        {"cmdTab2LoadRecipient", "Load Recipient"},
-        {"cmdTab2LoadGroup1", "Load Group"},
-        {"cmdTab2ClearRecipient1", "Clear Recipient List"},
-        {"cmdClearGroupList1", "Clear Group List"},
-        {"CmdAddOutgoing1", "Add Outgoing Recipient>>"},
-        {"cmdTab2AddGroup1", "Add OutgoingGroup >>"},
-        {"cmdDeleteOutgoing1", "<< Delete Outgoing"},
-        {"cmdClearOutgoing1", "Clear Outgoing"},
-        {"cmdtab5LoadGroup1", "Load Group"},
-        {"cmdtab5ClearGroup1", "Clear Group"},
+        { "cmdTab4Add1", "&Add Recipient" },
+        { "cmdTab4Delete1", "&Delete Recipient" },
+        { "cmdTab4ClearRecipient1", "Clear Recipient List" },
+        { "cmdTab4SaveRecipient1", "&Save Recipients" },
+        { "cmdOpenRecipientFile1", "&Load Recipient File" },
+        { "cmdCreateGroup1", "Create Group" },
+        { "cmdDeleteGroup1", "D&elete Group" },
+        { "cmdDeleteRecipFromGroup1", "<<< Delete Recipient from Group" },
+        { "cmdAddRecipToGroup1", "Add Recipient to Group >>>" },
+        { "cmdTab4ClearGroup1", "Clear Group List" },
+        { "cmdSaveGroups1", "S&ave Groups" },
+        { "cmdLoadGroupFile1", "L&oad Group File" },
+        { "cmdTab2LoadRecipient", "Load Recipient" },
+        { "cmdTab2LoadGroup1", "Load Group" },
+        { "cmdTab2ClearRecipient1", "Clear Recipient List" },
+        { "cmdClearGroupList1", "Clear Group List" },
+        { "CmdAddOutgoing1", "Add Outgoing Recipient>>" },
+        { "cmdTab2AddGroup1", "Add OutgoingGroup >>" },
+        { "cmdDeleteOutgoing1", "<< Delete Outgoing" },
+        { "cmdClearOutgoing1", "Clear Outgoing" },
+        { "cmdtab5LoadGroup1", "Load Group" },
+        { "cmdtab5ClearGroup1", "Clear Group" },
     };
     for (const auto &b : buttons)
         QTest::newRow(b[0]) << QString::fromLatin1(b[0]) << QString::fromLatin1(b[1]);
@@ -106,26 +105,25 @@ void TestGuiRecipients::controlsAreNamed()
 void TestGuiRecipients::listsShowStartUpFilesWithTheirSelectionModes()
 {
     Fixture f;
-    const struct
-    {
+    const struct {
         const char *name;
         bool extended;
-    } lists[] = {{"lstRecipient1", true},     {"lstGroup1", true},      {"lstTab2Recipient1", false},
-                 {"lstTab2Group1", false},    {"lstTab2Outgoing1", true}, {"lstTab5Group1", false}};
+    } lists[] = { { "lstRecipient1", true },  { "lstGroup1", true },        { "lstTab2Recipient1", false },
+                  { "lstTab2Group1", false }, { "lstTab2Outgoing1", true }, { "lstTab5Group1", false } };
     for (const auto &l : lists) {
         QListWidget *w = f.list(l.name);
         QVERIFY2(w, l.name);
         QVERIFY(!w->accessibleName().isEmpty());
-        QCOMPARE(w->selectionMode(), l.extended ? QAbstractItemView::ExtendedSelection
-                                                : QAbstractItemView::SingleSelection);
+        QCOMPARE(w->selectionMode(),
+                 l.extended ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
     }
     QCOMPARE(Fixture::items(f.list("lstRecipient1")),
-             (QStringList{QStringLiteral("#Lobby;10.0.0.7*"), QStringLiteral("#Yard;10.0.0.9*")}));
+             (QStringList { QStringLiteral("#Lobby;10.0.0.7*"), QStringLiteral("#Yard;10.0.0.9*") }));
     QCOMPARE(Fixture::items(f.list("lstTab2Group1")),
-             (QStringList{QStringLiteral("$North"), QStringLiteral("$North@#Lobby;10.0.0.7**"),
-                          QStringLiteral("$Northwest")}));
-    QCOMPARE(Fixture::items(f.list("lstTab5Group1")), QStringList{QString()});
-    for (const char *box : {"txtTab4Description1", "txtTab4IP1", "txtTab4NewGroupName1"})
+             (QStringList { QStringLiteral("$North"), QStringLiteral("$North@#Lobby;10.0.0.7**"),
+                            QStringLiteral("$Northwest") }));
+    QCOMPARE(Fixture::items(f.list("lstTab5Group1")), QStringList { QString() });
+    for (const char *box : { "txtTab4Description1", "txtTab4IP1", "txtTab4NewGroupName1" })
         QVERIFY2(f.find<QLineEdit>(box), box);
     QVERIFY(f.find<QPlainTextEdit>("txtGroupSelected1"));
 }
@@ -133,10 +131,10 @@ void TestGuiRecipients::listsShowStartUpFilesWithTheirSelectionModes()
 void TestGuiRecipients::editingButtonsStartDisabled()
 {
     Fixture f;
-    for (const char *name : {"cmdTab4Add1", "cmdTab4Delete1", "cmdTab4ClearGroup1", "cmdOpenRecipientFile1",
-                             "cmdCreateGroup1", "cmdDeleteGroup1", "cmdAddRecipToGroup1",
-                             "cmdDeleteRecipFromGroup1", "cmdTab4SaveRecipient1", "cmdSaveGroups1",
-                             "cmdLoadGroupFile1"})
+    for (const char *name :
+         { "cmdTab4Add1", "cmdTab4Delete1", "cmdTab4ClearGroup1", "cmdOpenRecipientFile1", "cmdCreateGroup1",
+           "cmdDeleteGroup1", "cmdAddRecipToGroup1", "cmdDeleteRecipFromGroup1", "cmdTab4SaveRecipient1",
+           "cmdSaveGroups1", "cmdLoadGroupFile1" })
         QVERIFY2(!f.button(name)->isEnabled(), name);
     QVERIFY(f.button("cmdTab4ClearRecipient1")->isEnabled());
     QVERIFY(f.button("cmdTab2AddGroup1")->isEnabled());
@@ -158,8 +156,8 @@ void TestGuiRecipients::addRecipientFromTypedBoxes()
     QTest::keyClicks(ip, QStringLiteral("10.0.0.8"));
     QTest::mouseClick(f.button("cmdTab4Add1"), Qt::LeftButton);
     QCOMPARE(Fixture::items(f.list("lstRecipient1")),
-             (QStringList{QStringLiteral("#apron;10.0.0.8*"), QStringLiteral("#Lobby;10.0.0.7*"),
-                          QStringLiteral("#Yard;10.0.0.9*")}));
+             (QStringList { QStringLiteral("#apron;10.0.0.8*"), QStringLiteral("#Lobby;10.0.0.7*"),
+                            QStringLiteral("#Yard;10.0.0.9*") }));
     QCOMPARE(f.core.recipientEditList.lines(), Fixture::items(f.list("lstRecipient1")));
 }
 
@@ -177,8 +175,8 @@ void TestGuiRecipients::addRecipientToGroupFromClickedEntries()
     clickRow(groups, 2);
     clickRow(recipients, 0);
     clickRow(recipients, 1, Qt::ControlModifier);
-    QCOMPARE(f.core.recipientEditList.selectedRows(), (QList<int>{0, 1}));
-    QCOMPARE(f.core.groupEditList.selectedRows(), QList<int>{2});
+    QCOMPARE(f.core.recipientEditList.selectedRows(), (QList<int> { 0, 1 }));
+    QCOMPARE(f.core.groupEditList.selectedRows(), QList<int> { 2 });
     QTest::mouseClick(f.button("cmdAddRecipToGroup1"), Qt::LeftButton);
     QVERIFY(f.dialogs.messages().isEmpty());
     QCOMPARE(groups->item(3)->text(), QStringLiteral("$Northwest@#Yard;10.0.0.9**"));
@@ -205,13 +203,14 @@ void TestGuiRecipients::addOutgoingGroupFromSendPage()
     clickRow(groups, 0);
     QTest::mouseClick(f.button("cmdTab2AddGroup1"), Qt::LeftButton);
     QCOMPARE(Fixture::items(f.list("lstTab2Outgoing1")),
-             (QStringList{QStringLiteral("$North"), QStringLiteral("$North@#Lobby;10.0.0.7**"),
-                          QStringLiteral("$Northwest")}));
+             (QStringList { QStringLiteral("$North"), QStringLiteral("$North@#Lobby;10.0.0.7**"),
+                            QStringLiteral("$Northwest") }));
     QListWidget *outgoing = f.list("lstTab2Outgoing1");
     clickRow(outgoing, 2);
     clickRow(outgoing, 1, Qt::ControlModifier);
     QTest::mouseClick(f.button("cmdDeleteOutgoing1"), Qt::LeftButton);
-    QCOMPARE(Fixture::items(outgoing), (QStringList{QStringLiteral("$North"), QStringLiteral("$Northwest")}));
+    QCOMPARE(Fixture::items(outgoing),
+             (QStringList { QStringLiteral("$North"), QStringLiteral("$Northwest") }));
     QCOMPARE(f.core.outgoingList.lines(), Fixture::items(outgoing));
 }
 
@@ -221,7 +220,8 @@ void TestGuiRecipients::loadGroupOnAutomaticPage()
     f.root.write(QStringLiteral("DataFiles/auto.txt"), "#Gate;10.0.0.3*\r\n");
     f.dialogs.fileAnswers.enqueue(f.root.file(QStringLiteral("DataFiles/auto.txt")));
     QTest::mouseClick(f.button("cmdtab5LoadGroup1"), Qt::LeftButton);
-    QCOMPARE(Fixture::items(f.list("lstTab5Group1")), (QStringList{QString(), QStringLiteral("#Gate;10.0.0.3*")}));
+    QCOMPARE(Fixture::items(f.list("lstTab5Group1")),
+             (QStringList { QString(), QStringLiteral("#Gate;10.0.0.3*") }));
     QTest::mouseClick(f.button("cmdtab5ClearGroup1"), Qt::LeftButton);
     QCOMPARE(f.list("lstTab5Group1")->count(), 0);
     QVERIFY(f.core.automaticList.lines().isEmpty());

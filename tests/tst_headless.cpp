@@ -2,13 +2,11 @@
 
 #include <QProcess>
 #include <QTest>
-
 #include <csignal>
 
 using namespace vantrel;
 
-class TestHeadless : public QObject
-{
+class TestHeadless : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void criticalFileEndsWithFailure();
@@ -26,7 +24,7 @@ void startVantrel(QProcess &process, const QString &root)
     env.remove("WAYLAND_DISPLAY");
     env.remove("QT_QPA_PLATFORM"); // headless must need no platform plugin at all
     process.setProcessEnvironment(env);
-    process.start(QStringLiteral(VANTREL_BINARY_PATH), {"--headless"});
+    process.start(QStringLiteral(VANTREL_BINARY_PATH), { "--headless" });
 }
 
 } // namespace
@@ -43,7 +41,8 @@ void TestHeadless::criticalFileEndsWithFailure()
     const QString err = QString::fromLocal8Bit(vantrel.readAllStandardError());
     const QStringList lines = err.split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 1); // one box, one line
-    QVERIFY2(lines.at(0).startsWith("Critical File Missing!: Critical file(s) are missing!"), qPrintable(err));
+    QVERIFY2(lines.at(0).startsWith("Critical File Missing!: Critical file(s) are missing!"),
+             qPrintable(err));
     QVERIFY(lines.at(0).contains(root.file("MV/MVSettings1.txt")));
 }
 
@@ -63,7 +62,8 @@ void TestHeadless::signalsTakeTheNormalWayOut()
     QVERIFY(vantrel.waitForStarted(5000));
     // The first launch reports the missing instructions file; then it runs.
     QByteArray err;
-    QTRY_VERIFY_WITH_TIMEOUT((err += vantrel.readAllStandardError()).contains("Important File Missing!: "), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT((err += vantrel.readAllStandardError()).contains("Important File Missing!: "),
+                             10000);
     QCOMPARE(root.bytes("MV/MV1.txt"), QByteArray("***\r\n"));
     QVERIFY(vantrel.state() == QProcess::Running);
     ::kill(static_cast<pid_t>(vantrel.processId()), signal);

@@ -1,10 +1,9 @@
 #include "ScriptedDialogs.h"
 #include "TestRoot.h"
-
-#include "logs/Logs.h"
-#include "base/Clock.h"
 #include "app/DataFiles.h"
+#include "base/Clock.h"
 #include "base/InstallFolder.h"
+#include "logs/Logs.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,13 +15,12 @@ using namespace vantrel;
 namespace {
 
 // Logs on an installation folder as start-up leaves it: each log file holds one empty line.
-struct Fixture
-{
+struct Fixture {
     test::TestRoot root;
     test::ScriptedDialogs dialogs;
-    ManualClock clock{QDateTime(QDate(2026, 3, 7), QTime(9, 30, 0))};
-    InstallFolder folder{root.path()};
-    Logs logs{clock, folder, dialogs};
+    ManualClock clock { QDateTime(QDate(2026, 3, 7), QTime(9, 30, 0)) };
+    InstallFolder folder { root.path() };
+    Logs logs { clock, folder, dialogs };
 
     Fixture() { DataFiles::check(folder); }
     QByteArray bytes(const QString &relative) const { return root.bytes(relative); }
@@ -51,8 +49,7 @@ const QString errLog = QStringLiteral("MV/MVErrorLog1.txt");
 
 } // namespace
 
-class TestLogs : public QObject
-{
+class TestLogs : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void linesGoInFront_data();
@@ -84,16 +81,19 @@ void TestLogs::linesGoInFront_data()
 {
     QTest::addColumn<QStringList>("operations"); // "s:line" session line, "t:line" state line, "c" clear
     QTest::addColumn<QString>("text");
-    QTest::newRow("session line on empty log") << QStringList{QStringLiteral("s:A")} << QStringLiteral("A\r\n\r\n");
-    QTest::newRow("state line on empty log") << QStringList{QStringLiteral("t:A")} << QStringLiteral("A\r\n");
-    QTest::newRow("two session lines")
-        << QStringList{QStringLiteral("s:A"), QStringLiteral("s:B")} << QStringLiteral("B\r\nA\r\n\r\n\r\n");
-    QTest::newRow("mixed")
-        << QStringList{QStringLiteral("t:A"), QStringLiteral("s:B"), QStringLiteral("t:C")}
-        << QStringLiteral("C\r\nB\r\nA\r\n\r\n");
-    QTest::newRow("after clear")
-        << QStringList{QStringLiteral("s:A"), QStringLiteral("c"), QStringLiteral("t:B")} << QStringLiteral("B\r\n");
-    QTest::newRow("empty line") << QStringList{QStringLiteral("s:")} << QStringLiteral("\r\n\r\n");
+    QTest::newRow("session line on empty log")
+        << QStringList { QStringLiteral("s:A") } << QStringLiteral("A\r\n\r\n");
+    QTest::newRow("state line on empty log")
+        << QStringList { QStringLiteral("t:A") } << QStringLiteral("A\r\n");
+    QTest::newRow("two session lines") << QStringList { QStringLiteral("s:A"), QStringLiteral("s:B") }
+                                       << QStringLiteral("B\r\nA\r\n\r\n\r\n");
+    QTest::newRow("mixed") << QStringList { QStringLiteral("t:A"), QStringLiteral("s:B"),
+                                            QStringLiteral("t:C") }
+                           << QStringLiteral("C\r\nB\r\nA\r\n\r\n");
+    QTest::newRow("after clear") << QStringList { QStringLiteral("s:A"), QStringLiteral("c"),
+                                                  QStringLiteral("t:B") }
+                                 << QStringLiteral("B\r\n");
+    QTest::newRow("empty line") << QStringList { QStringLiteral("s:") } << QStringLiteral("\r\n\r\n");
 }
 
 void TestLogs::linesGoInFront()
@@ -125,7 +125,7 @@ void TestLogs::savesAppendOnlyWhatIsNew()
 {
     QFETCH(int, which);
     Fixture f;
-    const QString file = QList<QString>{manLog, autoLog, errLog}.at(which);
+    const QString file = QList<QString> { manLog, autoLog, errLog }.at(which);
     StatusLog &log = which == 0 ? f.logs.manualStatus : which == 1 ? f.logs.autoStatus : f.logs.errorText;
     const auto save = [&] {
         if (which == 0)
@@ -265,16 +265,19 @@ void TestLogs::fullManualLogWarnsEverySaveAndIsNeverCut()
     f.logs.saveManualLog();
     f.logs.saveManualLog();
     QCOMPARE(f.bytes(manLog), held + lineOf(20).toLatin1() + "\r\n\r\n");
-    QCOMPARE(QDir(f.root.file(QStringLiteral("MV"))).entryList({QStringLiteral("MVManLog1[0-9]*")}), QStringList{});
+    QCOMPARE(QDir(f.root.file(QStringLiteral("MV"))).entryList({ QStringLiteral("MVManLog1[0-9]*") }),
+             QStringList {});
     QCOMPARE(f.logs.manualStatus.text(), lineOf(20) + QStringLiteral("\r\n"));
     const auto boxes = f.dialogs.messages();
     QCOMPARE(boxes.size(), 2);
     for (const auto &box : boxes) {
         QCOMPARE(box.icon, MessageIcon::Information);
         QCOMPARE(box.title, QStringLiteral("MVManLog1.txt is getting too large!"));
-        QCOMPARE(box.text, QStringLiteral("The file size of '") + InstallFolder::display(f.root.file(manLog))
-                     + QStringLiteral("' Exceeds 4 Meg (4000 KB). Save or delete the contents of this file to "
-                                      "avoid progam performance problems!"));
+        QCOMPARE(
+            box.text,
+            QStringLiteral("The file size of '") + InstallFolder::display(f.root.file(manLog))
+                + QStringLiteral("' Exceeds 4 Meg (4000 KB). Save or delete the contents of this file to "
+                                 "avoid progam performance problems!"));
     }
 }
 
@@ -296,7 +299,8 @@ void TestLogs::saveErrorLogFromWindow()
     f.logs.saveErrorLogButton.trigger();
 
     QCOMPARE(f.dialogs.shown.constFirst().kind, QStringLiteral("confirm"));
-    QCOMPARE(f.dialogs.shown.constFirst().title, QStringLiteral("Caution - About to overwrite the error log."));
+    QCOMPARE(f.dialogs.shown.constFirst().title,
+             QStringLiteral("Caution - About to overwrite the error log."));
     QCOMPARE(f.dialogs.shown.constFirst().text,
              QStringLiteral("You are about to overwrite the Error Log. Do you want to continue?"));
     if (!answer) {
@@ -309,7 +313,8 @@ void TestLogs::saveErrorLogFromWindow()
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes.constFirst().title, QStringLiteral("Error Log Has Been Saved."));
     QCOMPARE(boxes.constFirst().text,
-             QStringLiteral("The Error Log has been saved to ") + InstallFolder::display(f.root.file(errLog)));
+             QStringLiteral("The Error Log has been saved to ")
+                 + InstallFolder::display(f.root.file(errLog)));
     // What the file now holds is not appended again by the next save.
     f.logs.saveErrorLog();
     QCOMPARE(f.bytes(errLog), QByteArray("E2\r\nE1\r\n\r\n"));
@@ -383,7 +388,7 @@ void TestLogs::copyKeepsItsTextWhenLogIsReset()
     log.addSessionLine(QStringLiteral("c"));
     copy.copy(log);
     // Only the news travels, in the order it came.
-    QCOMPARE(prepended, (QStringList{QStringLiteral("b\r\n"), QStringLiteral("c\r\n")}));
+    QCOMPARE(prepended, (QStringList { QStringLiteral("b\r\n"), QStringLiteral("c\r\n") }));
     QCOMPARE(appended, 1);
     QCOMPARE(resets, 1);
     QCOMPARE(copy.text(), log.text());
@@ -417,9 +422,10 @@ void TestLogs::clearActionsEmptyOnlyTheirLog()
 {
     QFETCH(int, button);
     Fixture f;
-    StatusLog *logs[] = {&f.logs.autoStatus, &f.logs.autoReplies, &f.logs.manualStatus, &f.logs.manualReplies};
-    ActionState *buttons[] = {&f.logs.clearAutoStatusButton, &f.logs.clearAutoRepliesButton,
-                              &f.logs.clearManualStatusButton, &f.logs.clearManualRepliesButton};
+    StatusLog *logs[]
+        = { &f.logs.autoStatus, &f.logs.autoReplies, &f.logs.manualStatus, &f.logs.manualReplies };
+    ActionState *buttons[] = { &f.logs.clearAutoStatusButton, &f.logs.clearAutoRepliesButton,
+                               &f.logs.clearManualStatusButton, &f.logs.clearManualRepliesButton };
     for (StatusLog *log : logs)
         log->addSessionLine(QStringLiteral("x"));
     f.logs.addErrorLine(QStringLiteral("e"));
@@ -436,7 +442,8 @@ void TestLogs::clearActionsEmptyOnlyTheirLog()
 void TestLogs::lockedButtonsChangeNothing()
 {
     Fixture f;
-    StatusLog *logs[] = {&f.logs.autoStatus, &f.logs.autoReplies, &f.logs.manualStatus, &f.logs.manualReplies};
+    StatusLog *logs[]
+        = { &f.logs.autoStatus, &f.logs.autoReplies, &f.logs.manualStatus, &f.logs.manualReplies };
     for (StatusLog *log : logs)
         log->addStateLine(QStringLiteral("x"));
     for (ActionState *button : f.logs.lockableButtons()) {

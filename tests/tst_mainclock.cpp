@@ -1,15 +1,13 @@
-#include "base/Clock.h"
 #include "app/MainClock.h"
+#include "base/Clock.h"
 
 #include <QSignalSpy>
 #include <QTest>
-
 #include <stdexcept>
 
 using namespace vantrel;
 
-class TestMainClock : public QObject
-{
+class TestMainClock : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void idleTickChangesOnlyTheDisplays();
@@ -74,13 +72,13 @@ void TestMainClock::dutiesRunInOrderAndFailuresAreContained()
     mainClock.start();
 
     clock.advance(1000);
-    QCOMPARE(order, QStringList({"duration", "holdoff", "wav", "clock"}));
+    QCOMPARE(order, QStringList({ "duration", "holdoff", "wav", "clock" }));
     QCOMPARE(failed.size(), 1);
     QCOMPARE(failed.at(0).at(0).toInt(), int(MainClock::HoldOffTick));
 
     order.clear();
     clock.advance(1000);
-    QCOMPARE(order, QStringList({"duration", "holdoff", "wav", "clock"}));
+    QCOMPARE(order, QStringList({ "duration", "holdoff", "wav", "clock" }));
     QCOMPARE(failed.size(), 1);
 }
 
@@ -101,7 +99,7 @@ void TestMainClock::ticksDueDuringAPauseAreNotMadeUp()
     QCOMPARE(ticks, 2);
     clock.advance(1);
     QCOMPARE(ticks, 3);
-    QCOMPARE(clock.sleeps(), QList<int>{4000});
+    QCOMPARE(clock.sleeps(), QList<int> { 4000 });
 }
 
 void TestMainClock::manualClockFiresTimersInDeadlineOrder()
@@ -115,8 +113,10 @@ void TestMainClock::manualClockFiresTimersInDeadlineOrder()
     slow->setInterval(3000);
     fast->setInterval(1000);
     once->setSingleShot(true);
-    QObject::connect(slow, &Timer::timeout, &owner, [&] { fired << QStringLiteral("slow@%1").arg(clock.monotonicMs()); });
-    QObject::connect(fast, &Timer::timeout, &owner, [&] { fired << QStringLiteral("fast@%1").arg(clock.monotonicMs()); });
+    QObject::connect(slow, &Timer::timeout, &owner,
+                     [&] { fired << QStringLiteral("slow@%1").arg(clock.monotonicMs()); });
+    QObject::connect(fast, &Timer::timeout, &owner,
+                     [&] { fired << QStringLiteral("fast@%1").arg(clock.monotonicMs()); });
     QObject::connect(once, &Timer::timeout, &owner, [&] {
         fired << QStringLiteral("once@%1").arg(clock.monotonicMs());
         slow->stop(); // a handler stopping another timer takes effect at once
@@ -125,7 +125,7 @@ void TestMainClock::manualClockFiresTimersInDeadlineOrder()
     fast->start();
     once->start(2500);
     clock.advance(4000);
-    QCOMPARE(fired, QStringList({"fast@1000", "fast@2000", "once@2500", "fast@3000", "fast@4000"}));
+    QCOMPARE(fired, QStringList({ "fast@1000", "fast@2000", "once@2500", "fast@3000", "fast@4000" }));
     QVERIFY(!once->isActive());
     QVERIFY(!slow->isActive());
     delete fast; // a destroyed timer is forgotten

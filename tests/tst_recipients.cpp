@@ -1,12 +1,11 @@
 #include "ScriptedDialogs.h"
 #include "TestRoot.h"
-
-#include "recipients/RecipientList.h"
-#include "recipients/Recipients.h"
-#include "base/Clock.h"
 #include "app/Core.h"
+#include "base/Clock.h"
 #include "base/InstallFolder.h"
 #include "base/TextFile.h"
+#include "recipients/RecipientList.h"
+#include "recipients/Recipients.h"
 
 #include <QFile>
 #include <QTest>
@@ -17,19 +16,19 @@ using namespace vantrel;
 namespace {
 
 // The six lists and their controller on a fresh installation folder.
-struct Fixture
-{
+struct Fixture {
     test::TestRoot root;
     test::ScriptedDialogs dialogs;
-    InstallFolder folder{root.path()};
-    RecipientList recipientEdit{true};
-    RecipientList groupEdit{true};
+    InstallFolder folder { root.path() };
+    RecipientList recipientEdit { true };
+    RecipientList groupEdit { true };
     RecipientList recipientPick;
     RecipientList groupPick;
     RecipientList outgoing;
     RecipientList automatic;
-    Recipients recipients{{recipientEdit, groupEdit, recipientPick, groupPick, outgoing, automatic},
-                          folder, dialogs};
+    Recipients recipients { { recipientEdit, groupEdit, recipientPick, groupPick, outgoing, automatic },
+                            folder,
+                            dialogs };
 
     Fixture()
     {
@@ -52,8 +51,7 @@ void select(RecipientList &list, const QList<int> &rows, int current)
 
 } // namespace
 
-class TestRecipients : public QObject
-{
+class TestRecipients : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void splitsEntriesByCharacterRules_data();
@@ -95,20 +93,22 @@ void TestRecipients::splitsEntriesByCharacterRules_data()
     QTest::addColumn<QString>("content");
     QTest::addColumn<QStringList>("entries");
     QTest::newRow("crlf lines") << QStringLiteral("#A;1.1.1.1*\r\n$G\r\n")
-                                << QStringList{QStringLiteral("#A;1.1.1.1*"), QStringLiteral("$G")};
-    QTest::newRow("empty lines kept") << QStringLiteral("\r\nA\r\n\r\n")
-                                      << QStringList{QString(), QStringLiteral("A"), QString()};
-    QTest::newRow("text after last CR dropped") << QStringLiteral("A\r\nB") << QStringList{QStringLiteral("A")};
-    QTest::newRow("bare CR ends entry") << QStringLiteral("A\rB\r") << QStringList{QStringLiteral("A"), QStringLiteral("B")};
+                                << QStringList { QStringLiteral("#A;1.1.1.1*"), QStringLiteral("$G") };
+    QTest::newRow("empty lines kept")
+        << QStringLiteral("\r\nA\r\n\r\n") << QStringList { QString(), QStringLiteral("A"), QString() };
+    QTest::newRow("text after last CR dropped")
+        << QStringLiteral("A\r\nB") << QStringList { QStringLiteral("A") };
+    QTest::newRow("bare CR ends entry")
+        << QStringLiteral("A\rB\r") << QStringList { QStringLiteral("A"), QStringLiteral("B") };
     QTest::newRow("codes 20 to 31 kept")
         << (QStringLiteral("a") + QChar(20) + QChar(25) + QChar(31) + QStringLiteral("b\r\n"))
-        << QStringList{QStringLiteral("a") + QChar(20) + QChar(25) + QChar(31) + QStringLiteral("b")};
+        << QStringList { QStringLiteral("a") + QChar(20) + QChar(25) + QChar(31) + QStringLiteral("b") };
     QTest::newRow("codes below 20 dropped")
         << (QStringLiteral("a") + QChar(0) + QChar(9) + QChar(19) + QStringLiteral("b\n\r\n"))
-        << QStringList{QStringLiteral("ab")};
+        << QStringList { QStringLiteral("ab") };
     QTest::newRow("high Latin-1 kept") << (QStringLiteral("Caf") + QChar(0xE9) + QStringLiteral("\r\n"))
-                                       << QStringList{QStringLiteral("Caf") + QChar(0xE9)};
-    QTest::newRow("empty content") << QString() << QStringList{};
+                                       << QStringList { QStringLiteral("Caf") + QChar(0xE9) };
+    QTest::newRow("empty content") << QString() << QStringList {};
 }
 
 void TestRecipients::splitsEntriesByCharacterRules()
@@ -121,12 +121,12 @@ void TestRecipients::splitsEntriesByCharacterRules()
 void TestRecipients::fileWithoutFinalLineBreakYieldsLastLine()
 {
     Fixture f;
-    const QString path = f.write(QStringLiteral("DataFiles/signs.txt"),
-                                 "#Lobby;10.0.0.7*\r\n#Yard;10.0.0.9*");
+    const QString path
+        = f.write(QStringLiteral("DataFiles/signs.txt"), "#Lobby;10.0.0.7*\r\n#Yard;10.0.0.9*");
     f.dialogs.fileAnswers.enqueue(path);
     f.recipients.loadRecipientsForSend();
     QCOMPARE(f.recipientPick.lines(),
-             (QStringList{QStringLiteral("#Lobby;10.0.0.7*"), QStringLiteral("#Yard;10.0.0.9*")}));
+             (QStringList { QStringLiteral("#Lobby;10.0.0.7*"), QStringLiteral("#Yard;10.0.0.9*") }));
 }
 
 void TestRecipients::saveAndLoadAddsExactlyOneEmptyEntry_data()
@@ -140,12 +140,12 @@ void TestRecipients::saveAndLoadAddsExactlyOneEmptyEntry()
 {
     QFETCH(bool, groups);
     Fixture f;
-    const QStringList entries{QStringLiteral("#b;10.0.0.2*"), QStringLiteral("#A;10.0.0.1*")};
+    const QStringList entries { QStringLiteral("#b;10.0.0.2*"), QStringLiteral("#A;10.0.0.1*") };
     RecipientList &edit = groups ? f.groupEdit : f.recipientEdit;
     RecipientList &pick = groups ? f.groupPick : f.recipientPick;
     edit.append(entries);
     const QStringList sorted = edit.lines();
-    QCOMPARE(sorted, (QStringList{entries.at(1), entries.at(0)}));
+    QCOMPARE(sorted, (QStringList { entries.at(1), entries.at(0) }));
 
     const QString path = f.root.file(QStringLiteral("saved.txt"));
     f.dialogs.fileAnswers.enqueue(path);
@@ -157,8 +157,8 @@ void TestRecipients::saveAndLoadAddsExactlyOneEmptyEntry()
     f.dialogs.fileAnswers.enqueue(path);
     groups ? f.recipients.loadGroupFile() : f.recipients.loadRecipientFile();
     // One empty entry more: first in the sorted list, last in the other.
-    QCOMPARE(edit.lines(), QStringList{QString()} + sorted);
-    QCOMPARE(pick.lines(), sorted + QStringList{QString()});
+    QCOMPARE(edit.lines(), QStringList { QString() } + sorted);
+    QCOMPARE(pick.lines(), sorted + QStringList { QString() });
 
     // Each further cycle adds one more.
     f.dialogs.fileAnswers.enqueue(path);
@@ -166,7 +166,7 @@ void TestRecipients::saveAndLoadAddsExactlyOneEmptyEntry()
     edit.clear();
     f.dialogs.fileAnswers.enqueue(path);
     groups ? f.recipients.loadGroupFile() : f.recipients.loadRecipientFile();
-    QCOMPARE(edit.lines(), (QStringList{QString(), QString()} + sorted));
+    QCOMPARE(edit.lines(), (QStringList { QString(), QString() } + sorted));
 }
 
 void TestRecipients::recipientLoadReplacesPickListButAddsToEditList_data()
@@ -186,8 +186,9 @@ void TestRecipients::recipientLoadReplacesPickListButAddsToEditList()
         f.dialogs.fileAnswers.enqueue(path);
         fromSendPage ? f.recipients.loadRecipientsForSend() : f.recipients.loadRecipientFile();
     }
-    QCOMPARE(f.recipientEdit.lines(), (QStringList{QStringLiteral("#A;1.2.3.4*"), QStringLiteral("#A;1.2.3.4*")}));
-    QCOMPARE(f.recipientPick.lines(), QStringList{QStringLiteral("#A;1.2.3.4*")});
+    QCOMPARE(f.recipientEdit.lines(),
+             (QStringList { QStringLiteral("#A;1.2.3.4*"), QStringLiteral("#A;1.2.3.4*") }));
+    QCOMPARE(f.recipientPick.lines(), QStringList { QStringLiteral("#A;1.2.3.4*") });
     QCOMPARE(f.automatic.count(), 1);
     QVERIFY(f.groupEdit.lines().isEmpty());
 }
@@ -209,10 +210,12 @@ void TestRecipients::groupLoadAddsToBothGroupListsAndEmptiesAutomatic()
     f.automatic.append(QStringLiteral("#Auto;9.9.9.9*"));
     f.dialogs.fileAnswers.enqueue(path);
     fromSendPage ? f.recipients.loadGroupsForSend() : f.recipients.loadGroupFile();
-    QCOMPARE(f.groupEdit.lines(), (QStringList{QStringLiteral("$North"), QStringLiteral("$North@#A;1.1.1.1**"),
-                                               QStringLiteral("$Old")}));
-    QCOMPARE(f.groupPick.lines(), (QStringList{QStringLiteral("$Old"), QStringLiteral("$North"),
-                                               QStringLiteral("$North@#A;1.1.1.1**")}));
+    QCOMPARE(f.groupEdit.lines(),
+             (QStringList { QStringLiteral("$North"), QStringLiteral("$North@#A;1.1.1.1**"),
+                            QStringLiteral("$Old") }));
+    QCOMPARE(f.groupPick.lines(),
+             (QStringList { QStringLiteral("$Old"), QStringLiteral("$North"),
+                            QStringLiteral("$North@#A;1.1.1.1**") }));
     QVERIFY(f.automatic.lines().isEmpty());
 }
 
@@ -223,8 +226,9 @@ void TestRecipients::automaticLoadAddsWithoutEmptying()
     f.automatic.append(QStringLiteral("#Old;3.3.3.3*"));
     f.dialogs.fileAnswers.enqueue(path);
     f.recipients.loadAutomaticGroup();
-    QCOMPARE(f.automatic.lines(), (QStringList{QStringLiteral("#Old;3.3.3.3*"), QStringLiteral("#Z;1.1.1.1*"),
-                                               QStringLiteral("#A;2.2.2.2*")}));
+    QCOMPARE(f.automatic.lines(),
+             (QStringList { QStringLiteral("#Old;3.3.3.3*"), QStringLiteral("#Z;1.1.1.1*"),
+                            QStringLiteral("#A;2.2.2.2*") }));
     QCOMPARE(f.recipients.diagnostic.text(), QStringLiteral("#Z;1.1.1.1*\r\n#A;2.2.2.2*\r\n"));
     QVERIFY(f.recipientEdit.lines().isEmpty());
     QVERIFY(f.groupEdit.lines().isEmpty());
@@ -238,14 +242,15 @@ void TestRecipients::loaderShowsCountThenContent()
             [&] { shown << f.recipients.diagnostic.text(); });
     const QString content = QStringLiteral("$G\r\n");
     f.recipients.fillGroupLists(content);
-    QCOMPARE(shown, (QStringList{QStringLiteral("Number of Chr=4"), content}));
+    QCOMPARE(shown, (QStringList { QStringLiteral("Number of Chr=4"), content }));
 }
 
 void TestRecipients::addsRecipientFromBoxes()
 {
     Fixture f;
     f.recipients.addRecipient();
-    QCOMPARE(f.recipientEdit.lines(), QStringList{QStringLiteral("#Type Description Here;Type IP Address Here*")});
+    QCOMPARE(f.recipientEdit.lines(),
+             QStringList { QStringLiteral("#Type Description Here;Type IP Address Here*") });
     f.recipients.description.setText(QStringLiteral("Lobby"));
     f.recipients.address.setText(QStringLiteral("10.0.0.7"));
     f.recipients.addRecipient();
@@ -253,40 +258,43 @@ void TestRecipients::addsRecipientFromBoxes()
     QCOMPARE(f.recipients.description.text(), QStringLiteral("Lobby"));
     f.recipients.groupName.setText(QString());
     f.recipients.createGroup();
-    QCOMPARE(f.groupEdit.lines(), QStringList{QStringLiteral("$")});
+    QCOMPARE(f.groupEdit.lines(), QStringList { QStringLiteral("$") });
 }
 
 void TestRecipients::sortedListsIgnoreCase()
 {
     Fixture f;
-    for (const char *line : {"#delta;4*", "#Bravo;2*", "#alpha;1*", "#Charlie;3*"})
+    for (const char *line : { "#delta;4*", "#Bravo;2*", "#alpha;1*", "#Charlie;3*" })
         f.recipientEdit.append(QLatin1String(line));
-    QCOMPARE(f.recipientEdit.lines(), (QStringList{QStringLiteral("#alpha;1*"), QStringLiteral("#Bravo;2*"),
-                                                   QStringLiteral("#Charlie;3*"), QStringLiteral("#delta;4*")}));
-    for (const char *line : {"#delta;4*", "#Bravo;2*"})
+    QCOMPARE(f.recipientEdit.lines(),
+             (QStringList { QStringLiteral("#alpha;1*"), QStringLiteral("#Bravo;2*"),
+                            QStringLiteral("#Charlie;3*"), QStringLiteral("#delta;4*") }));
+    for (const char *line : { "#delta;4*", "#Bravo;2*" })
         f.outgoing.append(QLatin1String(line));
-    QCOMPARE(f.outgoing.lines(), (QStringList{QStringLiteral("#delta;4*"), QStringLiteral("#Bravo;2*")}));
+    QCOMPARE(f.outgoing.lines(), (QStringList { QStringLiteral("#delta;4*"), QStringLiteral("#Bravo;2*") }));
 }
 
 void TestRecipients::addRecipientToGroupBuildsMemberAfterHeader()
 {
     Fixture f;
-    f.groupEdit.append(QStringList{QStringLiteral("$North"), QStringLiteral("$South")});
-    f.recipientEdit.append(QStringList{QStringLiteral("#Lobby;10.0.0.7*"), QStringLiteral("#Yard;10.0.0.9*")});
-    select(f.groupEdit, {0}, 0);
-    select(f.recipientEdit, {0, 1}, 1);
+    f.groupEdit.append(QStringList { QStringLiteral("$North"), QStringLiteral("$South") });
+    f.recipientEdit.append(
+        QStringList { QStringLiteral("#Lobby;10.0.0.7*"), QStringLiteral("#Yard;10.0.0.9*") });
+    select(f.groupEdit, { 0 }, 0);
+    select(f.recipientEdit, { 0, 1 }, 1);
     f.recipients.addRecipientToGroup();
-    QCOMPARE(f.groupEdit.lines(), (QStringList{QStringLiteral("$North"), QStringLiteral("$North@#Yard;10.0.0.9**"),
-                                               QStringLiteral("$South")}));
+    QCOMPARE(f.groupEdit.lines(),
+             (QStringList { QStringLiteral("$North"), QStringLiteral("$North@#Yard;10.0.0.9**"),
+                            QStringLiteral("$South") }));
     QCOMPARE(f.recipients.diagnostic.text(),
              QStringLiteral("Group Selected= 0\r\n$North\r\n#Yard;10.0.0.9*"));
     QVERIFY(f.dialogs.messages().isEmpty());
     // The selection stays on the same header, so the next member joins it too.
-    select(f.recipientEdit, {0}, 0);
+    select(f.recipientEdit, { 0 }, 0);
     f.recipients.addRecipientToGroup();
     QCOMPARE(f.groupEdit.lines(),
-             (QStringList{QStringLiteral("$North"), QStringLiteral("$North@#Lobby;10.0.0.7**"),
-                          QStringLiteral("$North@#Yard;10.0.0.9**"), QStringLiteral("$South")}));
+             (QStringList { QStringLiteral("$North"), QStringLiteral("$North@#Lobby;10.0.0.7**"),
+                            QStringLiteral("$North@#Yard;10.0.0.9**"), QStringLiteral("$South") }));
 }
 
 void TestRecipients::addRecipientToGroupWithoutSelectionShowsBoxes_data()
@@ -294,10 +302,12 @@ void TestRecipients::addRecipientToGroupWithoutSelectionShowsBoxes_data()
     QTest::addColumn<bool>("groupSelected");
     QTest::addColumn<bool>("recipientSelected");
     QTest::addColumn<QStringList>("titles");
-    QTest::newRow("no group") << false << true << QStringList{QStringLiteral("No Group Selected!")};
-    QTest::newRow("no recipient") << true << false << QStringList{QStringLiteral("No Recipient Selected!")};
+    QTest::newRow("no group") << false << true << QStringList { QStringLiteral("No Group Selected!") };
+    QTest::newRow("no recipient") << true << false
+                                  << QStringList { QStringLiteral("No Recipient Selected!") };
     QTest::newRow("neither") << false << false
-                             << QStringList{QStringLiteral("No Group Selected!"), QStringLiteral("No Recipient Selected!")};
+                             << QStringList { QStringLiteral("No Group Selected!"),
+                                              QStringLiteral("No Recipient Selected!") };
 }
 
 void TestRecipients::addRecipientToGroupWithoutSelectionShowsBoxes()
@@ -312,9 +322,9 @@ void TestRecipients::addRecipientToGroupWithoutSelectionShowsBoxes()
     f.groupEdit.setCurrentRow(0);
     f.recipientEdit.setCurrentRow(0);
     if (groupSelected)
-        f.groupEdit.setSelectedRows({0});
+        f.groupEdit.setSelectedRows({ 0 });
     if (recipientSelected)
-        f.recipientEdit.setSelectedRows({0});
+        f.recipientEdit.setSelectedRows({ 0 });
     f.recipients.addRecipientToGroup();
     QCOMPARE(f.groupEdit.count(), 1);
     const auto boxes = f.dialogs.messages();
@@ -323,7 +333,8 @@ void TestRecipients::addRecipientToGroupWithoutSelectionShowsBoxes()
         QCOMPARE(boxes.at(i).title, titles.at(i));
         QCOMPARE(boxes.at(i).icon, MessageIcon::Information);
         QCOMPARE(boxes.at(i).text,
-                 QStringLiteral("You must select a recipient and a group BEFORE pressing the Add Recipient to Group button!"));
+                 QStringLiteral("You must select a recipient and a group BEFORE pressing the Add Recipient "
+                                "to Group button!"));
     }
 }
 
@@ -332,8 +343,8 @@ void TestRecipients::memberOfMemberNestsWholeEntry()
     Fixture f;
     f.groupEdit.append(QStringLiteral("$N@#A;1.1.1.1**"));
     f.recipientEdit.append(QStringLiteral("#B;2.2.2.2*"));
-    select(f.groupEdit, {0}, 0);
-    select(f.recipientEdit, {0}, 0);
+    select(f.groupEdit, { 0 }, 0);
+    select(f.recipientEdit, { 0 }, 0);
     f.recipients.addRecipientToGroup();
     QVERIFY(f.groupEdit.lines().contains(QStringLiteral("$N@#A;1.1.1.1**@#B;2.2.2.2**")));
 }
@@ -341,12 +352,12 @@ void TestRecipients::memberOfMemberNestsWholeEntry()
 void TestRecipients::deletingHeaderLeavesMembers()
 {
     Fixture f;
-    f.groupEdit.append(QStringList{QStringLiteral("$North"), QStringLiteral("$North@#A;1.1.1.1**"),
-                                   QStringLiteral("$North@#B;2.2.2.2**")});
-    select(f.groupEdit, {0}, 0);
+    f.groupEdit.append(QStringList { QStringLiteral("$North"), QStringLiteral("$North@#A;1.1.1.1**"),
+                                     QStringLiteral("$North@#B;2.2.2.2**") });
+    select(f.groupEdit, { 0 }, 0);
     f.recipients.deleteGroupEntry();
     QCOMPARE(f.groupEdit.lines(),
-             (QStringList{QStringLiteral("$North@#A;1.1.1.1**"), QStringLiteral("$North@#B;2.2.2.2**")}));
+             (QStringList { QStringLiteral("$North@#A;1.1.1.1**"), QStringLiteral("$North@#B;2.2.2.2**") }));
     // Nothing selected any more: a second press removes nothing.
     f.recipients.deleteGroupEntry();
     QCOMPARE(f.groupEdit.count(), 2);
@@ -364,10 +375,11 @@ void TestRecipients::deleteRemovesFirstSelectedInListOrder()
 {
     QFETCH(int, which);
     Fixture f;
-    RecipientList *lists[] = {&f.recipientEdit, &f.groupEdit, &f.outgoing};
+    RecipientList *lists[] = { &f.recipientEdit, &f.groupEdit, &f.outgoing };
     RecipientList &list = *lists[which];
-    list.append(QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")});
-    select(list, {3, 1}, 3);
+    list.append(
+        QStringList { QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d") });
+    select(list, { 3, 1 }, 3);
     switch (which) {
     case 0:
         f.recipients.deleteRecipient();
@@ -379,27 +391,27 @@ void TestRecipients::deleteRemovesFirstSelectedInListOrder()
         f.recipients.deleteOutgoing();
         break;
     }
-    QCOMPARE(list.lines(), (QStringList{QStringLiteral("a"), QStringLiteral("c"), QStringLiteral("d")}));
-    QCOMPARE(list.selectedRows(), QList<int>{2});
+    QCOMPARE(list.lines(), (QStringList { QStringLiteral("a"), QStringLiteral("c"), QStringLiteral("d") }));
+    QCOMPARE(list.selectedRows(), QList<int> { 2 });
 }
 
 void TestRecipients::selectionFollowsEntriesWhenListGrows()
 {
     RecipientList list(true);
     list.setExtendedSelection(true);
-    list.append(QStringList{QStringLiteral("b"), QStringLiteral("d")});
-    select(list, {0, 1}, 1);
+    list.append(QStringList { QStringLiteral("b"), QStringLiteral("d") });
+    select(list, { 0, 1 }, 1);
     list.append(QStringLiteral("a"));
-    QCOMPARE(list.selectedRows(), (QList<int>{1, 2}));
+    QCOMPARE(list.selectedRows(), (QList<int> { 1, 2 }));
     QCOMPARE(list.at(list.currentRow()), QStringLiteral("d"));
     list.append(QStringLiteral("c"));
-    QCOMPARE(list.selectedRows(), (QList<int>{1, 3}));
+    QCOMPARE(list.selectedRows(), (QList<int> { 1, 3 }));
     QCOMPARE(list.at(*list.usedRow()), QStringLiteral("d"));
 
     RecipientList single;
-    single.append(QStringList{QStringLiteral("x"), QStringLiteral("y")});
-    single.setSelectedRows({0, 1});
-    QCOMPARE(single.selectedRows(), QList<int>{0});
+    single.append(QStringList { QStringLiteral("x"), QStringLiteral("y") });
+    single.setSelectedRows({ 0, 1 });
+    QCOMPARE(single.selectedRows(), QList<int> { 0 });
 }
 
 void TestRecipients::addOutgoingGroup_data()
@@ -407,17 +419,17 @@ void TestRecipients::addOutgoingGroup_data()
     QTest::addColumn<QStringList>("groups");
     QTest::addColumn<int>("selected"); // -1: nothing selected
     QTest::addColumn<QStringList>("outgoing");
-    const QStringList lines{QStringLiteral("$North"), QStringLiteral("$North@#A;1.1.1.1**"),
-                            QStringLiteral("$Northwest"), QStringLiteral("$Northwest@#B;2.2.2.2**"),
-                            QStringLiteral("$South"), QStringLiteral("$South@#C;3.3.3.3**")};
+    const QStringList lines { QStringLiteral("$North"),     QStringLiteral("$North@#A;1.1.1.1**"),
+                              QStringLiteral("$Northwest"), QStringLiteral("$Northwest@#B;2.2.2.2**"),
+                              QStringLiteral("$South"),     QStringLiteral("$South@#C;3.3.3.3**") };
     QTest::newRow("North also takes Northwest") << lines << 0 << lines.mid(0, 4);
     QTest::newRow("Northwest alone") << lines << 2 << lines.mid(2, 2);
     QTest::newRow("South") << lines << 4 << lines.mid(4, 2);
-    QTest::newRow("member line selected") << lines << 1 << QStringList{};
-    QTest::newRow("nothing selected") << lines << -1 << QStringList{};
+    QTest::newRow("member line selected") << lines << 1 << QStringList {};
+    QTest::newRow("nothing selected") << lines << -1 << QStringList {};
     QTest::newRow("header after its members")
-        << QStringList{QStringLiteral("$E@#A;1.1.1.1**"), QStringLiteral("$E")} << 1
-        << QStringList{QStringLiteral("$E@#A;1.1.1.1**"), QStringLiteral("$E")};
+        << QStringList { QStringLiteral("$E@#A;1.1.1.1**"), QStringLiteral("$E") } << 1
+        << QStringList { QStringLiteral("$E@#A;1.1.1.1**"), QStringLiteral("$E") };
 }
 
 void TestRecipients::addOutgoingGroup()
@@ -428,7 +440,7 @@ void TestRecipients::addOutgoingGroup()
     Fixture f;
     f.groupPick.append(groups);
     if (selected >= 0)
-        select(f.groupPick, {selected}, selected);
+        select(f.groupPick, { selected }, selected);
     f.recipients.addOutgoingGroup();
     QCOMPARE(f.outgoing.lines(), outgoing);
 }
@@ -436,13 +448,13 @@ void TestRecipients::addOutgoingGroup()
 void TestRecipients::addOutgoingRecipientTakesCurrentEntry()
 {
     Fixture f;
-    f.recipientPick.append(QStringList{QStringLiteral("#A;1*"), QStringLiteral("#B;2*")});
+    f.recipientPick.append(QStringList { QStringLiteral("#A;1*"), QStringLiteral("#B;2*") });
     f.recipients.addOutgoingRecipient();
     QVERIFY(f.outgoing.lines().isEmpty());
-    select(f.recipientPick, {1}, 1);
+    select(f.recipientPick, { 1 }, 1);
     f.recipients.addOutgoingRecipient();
     f.recipients.addOutgoingRecipient();
-    QCOMPARE(f.outgoing.lines(), (QStringList{QStringLiteral("#B;2*"), QStringLiteral("#B;2*")}));
+    QCOMPARE(f.outgoing.lines(), (QStringList { QStringLiteral("#B;2*"), QStringLiteral("#B;2*") }));
     f.recipients.clearOutgoing();
     QVERIFY(f.outgoing.lines().isEmpty());
 }
@@ -471,8 +483,8 @@ void TestRecipients::dialogsUseTheirFiltersAndFolders()
     f.root.write(QStringLiteral("DataFiles/x.txt"), "");
     Recipients &r = f.recipients;
     const std::function<void()> actions[] = {
-        [&] { r.loadRecipientFile(); },     [&] { r.loadGroupFile(); },      [&] { r.loadRecipientsForSend(); },
-        [&] { r.loadGroupsForSend(); },     [&] { r.loadAutomaticGroup(); }, [&] { r.saveRecipients(); },
+        [&] { r.loadRecipientFile(); }, [&] { r.loadGroupFile(); },      [&] { r.loadRecipientsForSend(); },
+        [&] { r.loadGroupsForSend(); }, [&] { r.loadAutomaticGroup(); }, [&] { r.saveRecipients(); },
         [&] { r.saveGroups(); },
     };
     QVERIFY(action >= 0 && action < int(std::size(actions)));
@@ -481,8 +493,9 @@ void TestRecipients::dialogsUseTheirFiltersAndFolders()
     const auto shown = f.dialogs.shown.constFirst();
     QCOMPARE(shown.kind, kind);
     QCOMPARE(shown.startFolder, folder.isEmpty() ? f.folder.root() : f.folder.path(folder));
-    QCOMPARE(shown.filter, kind == QLatin1String("open") ? QStringLiteral("Text files (*.txt)|*.txt|All(*.*)|*.*")
-                                                         : QStringLiteral("Text (*.txt)|*.txt| All(*.*)|*.*"));
+    QCOMPARE(shown.filter,
+             kind == QLatin1String("open") ? QStringLiteral("Text files (*.txt)|*.txt|All(*.*)|*.*")
+                                           : QStringLiteral("Text (*.txt)|*.txt| All(*.*)|*.*"));
 }
 
 void TestRecipients::cancelledDialogsChangeNothing()
@@ -494,10 +507,10 @@ void TestRecipients::cancelledDialogsChangeNothing()
     f.recipients.loadGroupFile();
     f.recipients.loadRecipientFile();
     f.recipients.saveRecipients();
-    QCOMPARE(f.recipientEdit.lines(), QStringList{QStringLiteral("#A;1*")});
-    QCOMPARE(f.automatic.lines(), QStringList{QStringLiteral("#B;2*")});
+    QCOMPARE(f.recipientEdit.lines(), QStringList { QStringLiteral("#A;1*") });
+    QCOMPARE(f.automatic.lines(), QStringList { QStringLiteral("#B;2*") });
     QCOMPARE(f.recipients.diagnostic.text(), QStringLiteral("before"));
-    QCOMPARE(QDir(f.root.path()).entryList(QDir::Files), QStringList{});
+    QCOMPARE(QDir(f.root.path()).entryList(QDir::Files), QStringList {});
 }
 
 void TestRecipients::unreadableFileLeavesListsAsTheyWere()
@@ -511,8 +524,8 @@ void TestRecipients::unreadableFileLeavesListsAsTheyWere()
     // A folder chosen as a file cannot be read either.
     f.dialogs.fileAnswers.enqueue(f.root.path());
     f.recipients.loadGroupsForSend();
-    QCOMPARE(f.groupEdit.lines(), QStringList{QStringLiteral("$Keep")});
-    QCOMPARE(f.automatic.lines(), QStringList{QStringLiteral("#B;2*")});
+    QCOMPARE(f.groupEdit.lines(), QStringList { QStringLiteral("$Keep") });
+    QCOMPARE(f.automatic.lines(), QStringList { QStringLiteral("#B;2*") });
     QCOMPARE(f.recipients.diagnostic.text(), QStringLiteral("before"));
     QVERIFY(f.dialogs.messages().isEmpty());
 }
@@ -525,7 +538,7 @@ void TestRecipients::unwritableFileLeavesListAndRaisesNothing()
     f.dialogs.fileAnswers.enqueue(target);
     f.recipients.saveRecipients();
     QVERIFY(!QFile::exists(target));
-    QCOMPARE(f.recipientEdit.lines(), QStringList{QStringLiteral("#A;1*")});
+    QCOMPARE(f.recipientEdit.lines(), QStringList { QStringLiteral("#A;1*") });
     QVERIFY(f.dialogs.messages().isEmpty());
 }
 
@@ -540,14 +553,14 @@ void TestRecipients::startUpLoadsTheThreeFiles()
     Core core(clock, dialogs, root.path());
     QVERIFY(core.start());
     QCOMPARE(core.recipientEditList.lines(),
-             (QStringList{QStringLiteral("#Lobby;10.0.0.7*"), QStringLiteral("#Yard;10.0.0.9*")}));
+             (QStringList { QStringLiteral("#Lobby;10.0.0.7*"), QStringLiteral("#Yard;10.0.0.9*") }));
     QCOMPARE(core.recipientPickList.lines(),
-             (QStringList{QStringLiteral("#Yard;10.0.0.9*"), QStringLiteral("#Lobby;10.0.0.7*")}));
+             (QStringList { QStringLiteral("#Yard;10.0.0.9*"), QStringLiteral("#Lobby;10.0.0.7*") }));
     QCOMPARE(core.groupPickList.lines(),
-             (QStringList{QStringLiteral("$North"), QStringLiteral("$North@#Lobby;10.0.0.7**")}));
+             (QStringList { QStringLiteral("$North"), QStringLiteral("$North@#Lobby;10.0.0.7**") }));
     QCOMPARE(core.groupEditList.lines(), core.groupPickList.lines());
     // The automatic list is loaded after the groups, so the group load does not empty it.
-    QCOMPARE(core.automaticList.lines(), (QStringList{QStringLiteral("#Lobby;10.0.0.7*"), QString()}));
+    QCOMPARE(core.automaticList.lines(), (QStringList { QStringLiteral("#Lobby;10.0.0.7*"), QString() }));
     QVERIFY(core.outgoingList.lines().isEmpty());
     QVERIFY(core.recipientEditList.isExtendedSelection());
     QVERIFY(core.groupEditList.isExtendedSelection());
@@ -564,8 +577,8 @@ void TestRecipients::startUpDisablesEditingButtonsButClear()
     Core core(clock, dialogs, root.path());
     QVERIFY(core.start());
     // A fresh folder: each file holds one empty line, which is one empty entry.
-    QCOMPARE(core.recipientEditList.lines(), QStringList{QString()});
-    QCOMPARE(core.automaticList.lines(), QStringList{QString()});
+    QCOMPARE(core.recipientEditList.lines(), QStringList { QString() });
+    QCOMPARE(core.automaticList.lines(), QStringList { QString() });
     Recipients &r = core.recipients;
     for (ActionState *button : r.createRecipientEditingButtons())
         QVERIFY(!button->isEnabled());
@@ -585,11 +598,11 @@ void TestRecipients::lockedButtonsChangeNothing()
     const QList<ActionState *> lockable = f.recipients.lockableButtons();
     QCOMPARE(lockable.size(), 22);
     QCOMPARE(QSet<ActionState *>(lockable.begin(), lockable.end()).size(), 22);
-    RecipientList *lists[] = {&f.recipientEdit, &f.groupEdit, &f.recipientPick, &f.groupPick, &f.outgoing,
-                              &f.automatic};
+    RecipientList *lists[]
+        = { &f.recipientEdit, &f.groupEdit, &f.recipientPick, &f.groupPick, &f.outgoing, &f.automatic };
     for (RecipientList *list : lists) {
-        list->append(QStringList{QStringLiteral("$G"), QStringLiteral("$G@#A;1*")});
-        list->setSelectedRows({0});
+        list->append(QStringList { QStringLiteral("$G"), QStringLiteral("$G@#A;1*") });
+        list->setSelectedRows({ 0 });
         list->setCurrentRow(0);
     }
     const QString file = f.write(QStringLiteral("DataFiles/l.txt"), "#L;9*\r\n");
@@ -600,7 +613,7 @@ void TestRecipients::lockedButtonsChangeNothing()
         button->trigger();
     }
     for (RecipientList *list : lists)
-        QCOMPARE(list->lines(), (QStringList{QStringLiteral("$G"), QStringLiteral("$G@#A;1*")}));
+        QCOMPARE(list->lines(), (QStringList { QStringLiteral("$G"), QStringLiteral("$G@#A;1*") }));
     QVERIFY(f.dialogs.shown.isEmpty());
 
     // Unlocked, the same presses act.

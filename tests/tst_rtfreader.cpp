@@ -16,8 +16,7 @@ QByteArray fixture(const char *name)
 }
 
 // Reads the produced HTML back the way the Instructions page shows it.
-struct Rendered
-{
+struct Rendered {
     explicit Rendered(const QByteArray &rtf) { doc.setHtml(RtfReader::toHtml(rtf)); }
     QString text() const { return doc.toRawText(); }
     QTextCharFormat formatOf(const QString &word) const
@@ -35,8 +34,7 @@ struct Rendered
 
 } // namespace
 
-class TestRtfReader : public QObject
-{
+class TestRtfReader : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void wordProcessorDocument();
@@ -65,7 +63,7 @@ void TestRtfReader::wordProcessorDocument()
     QVERIFY(doc.formatOf("Send Automatic").font().italic());
     QVERIFY(doc.formatOf("open the comm port").font().underline());
     QCOMPARE(doc.formatOf("Large heading").font().pointSizeF(), 20.0);
-    QVERIFY(!doc.text().contains("Liberation"));  // font table skipped
+    QVERIFY(!doc.text().contains("Liberation")); // font table skipped
     QVERIFY(!doc.text().contains("Default Page")); // page styles skipped
 }
 
@@ -81,20 +79,21 @@ void TestRtfReader::constructs_data()
     QTest::addColumn<QByteArray>("rtf");
     QTest::addColumn<QString>("text");
     QTest::newRow("hex escape in the code page") << QByteArray("{\\rtf1\\ansi caf\\'e9\\par}") << "café";
-    QTest::newRow("code page 1252 high range") << QByteArray("{\\rtf1 \\'93quoted\\'94 \\'80}") << "“quoted” €";
+    QTest::newRow("code page 1252 high range")
+        << QByteArray("{\\rtf1 \\'93quoted\\'94 \\'80}") << "“quoted” €";
     QTest::newRow("unicode with fallback skipped") << QByteArray("{\\rtf1 \\u8364?5}") << "€5";
     QTest::newRow("uc2 skips two fallback characters") << QByteArray("{\\rtf1\\uc2 \\u8364ab5}") << "€5";
     QTest::newRow("negative unicode") << QByteArray("{\\rtf1 \\u-3913?}") << QString(QChar(0xF0B7));
-    QTest::newRow("unknown control words skipped") << QByteArray("{\\rtf1\\foo12\\barbaz Text \\qux-4 here}")
-                                                   << "Text here";
-    QTest::newRow("ignorable destination skipped") << QByteArray("{\\rtf1{\\*\\unknowndest hidden}shown}")
-                                                   << "shown";
+    QTest::newRow("unknown control words skipped")
+        << QByteArray("{\\rtf1\\foo12\\barbaz Text \\qux-4 here}") << "Text here";
+    QTest::newRow("ignorable destination skipped")
+        << QByteArray("{\\rtf1{\\*\\unknowndest hidden}shown}") << "shown";
     QTest::newRow("escaped specials") << QByteArray("{\\rtf1 a\\{b\\}c\\\\d}") << "a{b}c\\d";
     QTest::newRow("line and tab") << QByteArray("{\\rtf1 a\\line b\\tab c}") << QString("a\u2028b\tc");
     QTest::newRow("non-breaking space") << QByteArray("{\\rtf1 a\\~b}") << QString("a\u00a0b");
     QTest::newRow("raw line breaks are not text") << QByteArray("{\\rtf1 ab\r\ncd}") << "abcd";
-    QTest::newRow("group restores formatting, text kept") << QByteArray("{\\rtf1 {\\b bold} plain}")
-                                                          << "bold plain";
+    QTest::newRow("group restores formatting, text kept")
+        << QByteArray("{\\rtf1 {\\b bold} plain}") << "bold plain";
     QTest::newRow("html specials are text") << QByteArray("{\\rtf1 <b>&amp;</b>}") << "<b>&amp;</b>";
 }
 

@@ -5,8 +5,7 @@
 
 using namespace vantrel;
 
-class TestSignProtocol : public QObject
-{
+class TestSignProtocol : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void clockSet_data();
@@ -26,17 +25,19 @@ void TestSignProtocol::clockSet_data()
     QTest::addColumn<QString>("command");
 
     QTest::newRow("27 Nov 2004, Saturday 20:02:00")
-        << QDateTime(QDate(2004, 11, 27), QTime(20, 2, 0)) << "Sat" << "<T2004112762002001>\r\n";
-    QTest::newRow("1 Jan 2009, Thursday 07:05:09")
-        << QDateTime(QDate(2009, 1, 1), QTime(7, 5, 9)) << "Thu" << "<T2009010140705091>\r\n";
+        << QDateTime(QDate(2004, 11, 27), QTime(20, 2, 0)) << "Sat"
+        << "<T2004112762002001>\r\n";
+    QTest::newRow("1 Jan 2009, Thursday 07:05:09") << QDateTime(QDate(2009, 1, 1), QTime(7, 5, 9)) << "Thu"
+                                                   << "<T2009010140705091>\r\n";
     QTest::newRow("Sunday is 0") << QDateTime(QDate(2026, 12, 13), QTime(0, 0, 0)) << "Sun"
                                  << "<T2026121300000001>\r\n";
     QTest::newRow("French day name gives 0") << QDateTime(QDate(2026, 12, 12), QTime(23, 59, 59)) << "sam."
                                              << "<T2026121202359591>\r\n";
     QTest::newRow("German day name gives 0") << QDateTime(QDate(2026, 12, 10), QTime(12, 0, 0)) << "Do."
                                              << "<T2026121001200001>\r\n";
-    QTest::newRow("longer name containing an abbreviation") << QDateTime(QDate(2026, 12, 9), QTime(1, 2, 3))
-                                                            << "Wednesday" << "<T2026120930102031>\r\n";
+    QTest::newRow("longer name containing an abbreviation")
+        << QDateTime(QDate(2026, 12, 9), QTime(1, 2, 3)) << "Wednesday"
+        << "<T2026120930102031>\r\n";
 }
 
 void TestSignProtocol::clockSet()
@@ -53,11 +54,12 @@ void TestSignProtocol::clockSetFromInjectedClock()
     ManualClock clock(QDateTime(QDate(2009, 1, 1), QTime(7, 5, 9)));
     const QString command = SignProtocol::buildClockSetCommand(clock);
     // The weekday digit follows the workstation's language; everything else is fixed.
-    QVERIFY2(command == "<T2009010140705091>\r\n" || command == "<T2009010100705091>\r\n", qPrintable(command));
+    QVERIFY2(command == "<T2009010140705091>\r\n" || command == "<T2009010100705091>\r\n",
+             qPrintable(command));
     clock.advance(3600 * 1000);
     QVERIFY(command != SignProtocol::buildClockSetCommand(clock));
-    QVERIFY(SignProtocol::buildClockSetCommand(clock).startsWith("<T200901010") ||
-            SignProtocol::buildClockSetCommand(clock).startsWith("<T200901014"));
+    QVERIFY(SignProtocol::buildClockSetCommand(clock).startsWith("<T200901010")
+            || SignProtocol::buildClockSetCommand(clock).startsWith("<T200901014"));
     QVERIFY(SignProtocol::buildClockSetCommand(clock).endsWith("0805091>\r\n"));
 }
 
@@ -69,22 +71,22 @@ void TestSignProtocol::catalogue_data()
     QTest::newRow("FIRE DRILL in Bold on page B")
         << writeAndRunPage(QLatin1Char('B'), "FIRE DRILL" + insertedTag(fontTags().rows.at(1)))
         << "<ID01><PB>FIRE DRILL <SB> \r\n<ID01><RPB>\r\n";
-    QTest::newRow("page C 03 times then A") << runPageTimesThen(QLatin1Char('C'), "03", QLatin1Char('A'))
-                                            << "<ID01><RPC><03><RPA>\r\n";
+    QTest::newRow("page C 03 times then A")
+        << runPageTimesThen(QLatin1Char('C'), "03", QLatin1Char('A')) << "<ID01><RPC><03><RPA>\r\n";
     QTest::newRow("count as typed") << runPageTimesThen(QLatin1Char('C'), "150", QLatin1Char('D'))
                                     << "<ID01><RPC><150><RPD>\r\n";
     QTest::newRow("run page") << runPage(QLatin1Char('Z')) << "<ID01><RPZ>\r\n";
     QTest::newRow("delete page") << deletePage(QLatin1Char('A')) << "<ID01><DPA>\r\n";
     QTest::newRow("report settings") << reportSignSettings() << "<ID01><?>\r\n";
     QTest::newRow("reset") << resetSign() << "<ID01><RST>\r\n";
-    QTest::newRow("blank page, composer: two blanks") << blankPageComposer()
-                                                      << "<ID01><PX>  \r\n<ID01><RPX>\r\n";
-    QTest::newRow("blank page, duration: one blank") << blankPageDuration()
-                                                     << "<ID01><PX> \r\n<ID01><RPX>\r\n";
+    QTest::newRow("blank page, composer: two blanks")
+        << blankPageComposer() << "<ID01><PX>  \r\n<ID01><RPX>\r\n";
+    QTest::newRow("blank page, duration: one blank")
+        << blankPageDuration() << "<ID01><PX> \r\n<ID01><RPX>\r\n";
     QTest::newRow("date and time page") << dateTimePage() << "<ID01><PT><FT><FP><FD><FP>\r\n<ID01><RPT>\r\n";
     QTest::newRow("trivia: second line without address") << trivia() << "<ID01><Q+>\r\n<Q->\r\n";
-    QTest::newRow("serial acknowledgement") << QString::fromLatin1(serialAcknowledgement())
-                                            << QString::fromLatin1("<ID01>S \0", 9);
+    QTest::newRow("serial acknowledgement")
+        << QString::fromLatin1(serialAcknowledgement()) << QString::fromLatin1("<ID01>S \0", 9);
 }
 
 void TestSignProtocol::catalogue()
@@ -98,24 +100,34 @@ void TestSignProtocol::insertedTags_data()
 {
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QString>("inserted");
-    QTest::newRow("Flash Bold Italic same as Flash Italic") << "Flash Bold Italic" << " <SG> ";
-    QTest::newRow("Flash Italic") << "Flash Italic" << " <SG> ";
-    QTest::newRow("Link Page has no trailing blank") << "Link Page" << " <FZ>";
-    QTest::newRow("LIME") << "LIME" << " <CI> ";
-    QTest::newRow("Dim Lime") << "Dim Lime" << " <CJ> ";
-    QTest::newRow("Bright Green") << "Bright Green" << " <CL> ";
-    QTest::newRow("Dim Green") << "Dim Green" << " <CN> ";
-    QTest::newRow("Faucet") << "Faucet" << " <BC> ";
-    QTest::newRow("Welcome") << "Welcome" << " <FW> ";
-    QTest::newRow("ThankYou") << "ThankYou" << " <FV> ";
+    QTest::newRow("Flash Bold Italic same as Flash Italic") << "Flash Bold Italic"
+                                                            << " <SG> ";
+    QTest::newRow("Flash Italic") << "Flash Italic"
+                                  << " <SG> ";
+    QTest::newRow("Link Page has no trailing blank") << "Link Page"
+                                                     << " <FZ>";
+    QTest::newRow("LIME") << "LIME"
+                          << " <CI> ";
+    QTest::newRow("Dim Lime") << "Dim Lime"
+                              << " <CJ> ";
+    QTest::newRow("Bright Green") << "Bright Green"
+                                  << " <CL> ";
+    QTest::newRow("Dim Green") << "Dim Green"
+                               << " <CN> ";
+    QTest::newRow("Faucet") << "Faucet"
+                            << " <BC> ";
+    QTest::newRow("Welcome") << "Welcome"
+                             << " <FW> ";
+    QTest::newRow("ThankYou") << "ThankYou"
+                              << " <FV> ";
 }
 
 void TestSignProtocol::insertedTags()
 {
     QFETCH(QString, entry);
     using namespace SignProtocol;
-    for (const TagTable *table : {&appearanceTags(), &messageEndTags(), &specialFunctionTags(), &fontTags(),
-                                  &colorTags(), &graphicTags()}) {
+    for (const TagTable *table : { &appearanceTags(), &messageEndTags(), &specialFunctionTags(), &fontTags(),
+                                   &colorTags(), &graphicTags() }) {
         for (const InlineTag &row : table->rows) {
             if (entry == QLatin1String(row.entry)) {
                 QTEST(insertedTag(row), "inserted");
@@ -130,8 +142,8 @@ void TestSignProtocol::tableOrder()
 {
     using namespace SignProtocol;
     // Every tag is a two-letter tag; only Link Page goes in with five characters.
-    for (const TagTable *table : {&appearanceTags(), &messageEndTags(), &specialFunctionTags(), &fontTags(),
-                                  &colorTags(), &graphicTags()}) {
+    for (const TagTable *table : { &appearanceTags(), &messageEndTags(), &specialFunctionTags(), &fontTags(),
+                                   &colorTags(), &graphicTags() }) {
         for (const InlineTag &row : table->rows) {
             QCOMPARE(qstrlen(row.tag), 4u);
             QCOMPARE(insertedTag(row).size(), QLatin1String(row.entry) == QLatin1String("Link Page") ? 5 : 6);

@@ -1,9 +1,9 @@
 #include "app/Core.h"
-#include "base/SettingsText.h"
 
-#include "base/Clock.h"
 #include "app/DataFiles.h"
+#include "base/Clock.h"
 #include "base/RtfReader.h"
+#include "base/SettingsText.h"
 #include "base/TextFile.h"
 #include "base/UserDialogs.h"
 
@@ -16,13 +16,14 @@ Core::Core(Clock &clock, UserDialogs &dialogs, const QString &root, QObject *par
     , m_folder(root)
     , currentPage(pageCaptions())
     , mainClock(clock)
-    , recipients({recipientEditList, groupEditList, recipientPickList, groupPickList, outgoingList,
-                  automaticList},
-                 m_folder, dialogs)
+    , recipients(
+          { recipientEditList, groupEditList, recipientPickList, groupPickList, outgoingList, automaticList },
+          m_folder, dialogs)
     , logs(clock, m_folder, dialogs)
     , composer(clock, dialogs, m_folder)
-    , serialLink({clock, commPort, dialogs, composer.serialMessage})
-    , receiveLoop({clock, commPort, [this] { return serialLink.portIndex(); }, emailSettings.wav, wavRecordFlags})
+    , serialLink({ clock, commPort, dialogs, composer.serialMessage })
+    , receiveLoop(
+          { clock, commPort, [this] { return serialLink.portIndex(); }, emailSettings.wav, wavRecordFlags })
     , automaticDelivery(clock, logs, incomingBuffer, automaticList)
     , manualDelivery(clock, logs, outgoingList, composer.outgoingText, composer.requestedAction)
     , m_splashTimer(clock.createTimer(this))
@@ -57,12 +58,12 @@ Core::~Core() = default;
 
 QStringList Core::pageCaptions()
 {
-    return {QStringLiteral("&Create Msg"),      QStringLiteral("C&ontrol Msg"),
-            QStringLiteral("&Send Ethernet"),   QStringLiteral("S&endSerial"),
-            QStringLiteral("Cre&ateRecipient"), QStringLiteral("&Se&nd Automatic"),
-            QStringLiteral("Settings"),         QStringLiteral("&Main"),
-            QStringLiteral("Scheduler"),        QStringLiteral("&email-paging"),
-            QStringLiteral("ftp transfer"),     QStringLiteral("Instructions")};
+    return { QStringLiteral("&Create Msg"),      QStringLiteral("C&ontrol Msg"),
+             QStringLiteral("&Send Ethernet"),   QStringLiteral("S&endSerial"),
+             QStringLiteral("Cre&ateRecipient"), QStringLiteral("&Se&nd Automatic"),
+             QStringLiteral("Settings"),         QStringLiteral("&Main"),
+             QStringLiteral("Scheduler"),        QStringLiteral("&email-paging"),
+             QStringLiteral("ftp transfer"),     QStringLiteral("Instructions") };
 }
 
 bool Core::start()
@@ -90,8 +91,7 @@ void Core::dataFileCheckAndLoad()
 
     const DataFiles::CheckResult check = DataFiles::check(m_folder);
     if (check.level == DataFiles::CheckResult::Critical) {
-        m_dialogs.message(MessageIcon::Exclamation, QLatin1String(DataFiles::criticalTitle()),
-                          check.message);
+        m_dialogs.message(MessageIcon::Exclamation, QLatin1String(DataFiles::criticalTitle()), check.message);
         m_exiting = true;
         Q_EMIT exitRequested(1);
         return;

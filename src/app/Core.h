@@ -1,21 +1,21 @@
 #pragma once
 
+#include "app/MainClock.h"
+#include "base/ControlState.h"
+#include "base/InstallFolder.h"
 #include "delivery/AutomaticDelivery.h"
 #include "delivery/ManualDelivery.h"
 #include "logs/Logs.h"
+#include "notify/EmailSettings.h"
 #include "recipients/RecipientList.h"
 #include "recipients/Recipients.h"
+#include "schedule/DurationSettings.h"
 #include "serial/CommPort.h"
+#include "serial/CommSettings.h"
 #include "serial/IncomingBuffer.h"
 #include "serial/ReceiveLoop.h"
 #include "serial/SerialLink.h"
 #include "serial/WavRecordFlags.h"
-#include "base/ControlState.h"
-#include "base/InstallFolder.h"
-#include "app/MainClock.h"
-#include "notify/EmailSettings.h"
-#include "schedule/DurationSettings.h"
-#include "serial/CommSettings.h"
 #include "sign/Composer.h"
 
 #include <QObject>
@@ -28,8 +28,7 @@ class UserDialogs;
 
 // The whole system without its windows: every subsystem, wired together.
 // The windows bind to its members; headless runs it alone.
-class Core final : public QObject
-{
+class Core final : public QObject {
     Q_OBJECT
     // First, so every subsystem below can be built on them.
     Clock &m_clock;
@@ -59,11 +58,11 @@ public:
     static QStringList pageCaptions();
 
     // Shell state.
-    ChoiceState currentPage;     // the main window's tab
+    ChoiceState currentPage; // the main window's tab
     FlagState splashVisible;
     FlagState mainWindowVisible;
-    TextState instructions;      // rtxtInstructions1, as HTML
-    QString adminPasswordText;   // MV\MV1.txt as read at start-up
+    TextState instructions; // rtxtInstructions1, as HTML
+    QString adminPasswordText; // MV\MV1.txt as read at start-up
 
     CommSettings commSettings;
     DurationSettings durationSettings;
@@ -72,13 +71,13 @@ public:
 
     // Lists and queues owned by their subsystems.
     // Recipients and groups.
-    RecipientList recipientEditList{true}; // lstRecipient1
-    RecipientList groupEditList{true};     // lstGroup1
-    RecipientList recipientPickList;       // lstTab2Recipient1
-    RecipientList groupPickList;           // lstTab2Group1
-    RecipientList outgoingList;            // lstTab2Outgoing1
-    RecipientList automaticList;           // lstTab5Group1
-    Recipients recipients;                 // their loaders, files and actions
+    RecipientList recipientEditList { true }; // lstRecipient1
+    RecipientList groupEditList { true }; // lstGroup1
+    RecipientList recipientPickList; // lstTab2Recipient1
+    RecipientList groupPickList; // lstTab2Group1
+    RecipientList outgoingList; // lstTab2Outgoing1
+    RecipientList automaticList; // lstTab5Group1
+    Recipients recipients; // their loaders, files and actions
     IncomingBuffer incomingBuffer;
     Logs logs;
 

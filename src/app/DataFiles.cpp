@@ -11,20 +11,20 @@ namespace vantrel::DataFiles {
 
 const QList<DataFile> &table()
 {
-    static const QList<DataFile> files{
-        {1, "MVRecipients1.txt", true, "\r\n"},
-        {2, "MVGroups1.txt", true, "\r\n"},
-        {3, "MVAutomatic1.txt", true, "\r\n"},
-        {4, "MV/MVSettings1.txt", true, "\r\n"},
-        {5, "MV/MVManLog1.txt", true, "\r\n"},
-        {6, "MV/MVAutoLog1.txt", true, "\r\n"},
-        {7, "MV/MVErrorLog1.txt", true, "\r\n"},
-        {8, "MV/MV1.txt", true, "***\r\n"},
-        {9, "MV/MV2.txt", true, "\r\n"},
-        {10, "MV/MV3.txt", true, "\r\n"},
-        {11, "MV/MVDurationSettings1.txt", true, "\r\n"},
-        {12, "MV/MVEmailSettings1.txt", true, "\r\n"},
-        {13, "VantrelInstructions.rtf", false, nullptr},
+    static const QList<DataFile> files {
+        { 1, "MVRecipients1.txt", true, "\r\n" },
+        { 2, "MVGroups1.txt", true, "\r\n" },
+        { 3, "MVAutomatic1.txt", true, "\r\n" },
+        { 4, "MV/MVSettings1.txt", true, "\r\n" },
+        { 5, "MV/MVManLog1.txt", true, "\r\n" },
+        { 6, "MV/MVAutoLog1.txt", true, "\r\n" },
+        { 7, "MV/MVErrorLog1.txt", true, "\r\n" },
+        { 8, "MV/MV1.txt", true, "***\r\n" },
+        { 9, "MV/MV2.txt", true, "\r\n" },
+        { 10, "MV/MV3.txt", true, "\r\n" },
+        { 11, "MV/MVDurationSettings1.txt", true, "\r\n" },
+        { 12, "MV/MVEmailSettings1.txt", true, "\r\n" },
+        { 13, "VantrelInstructions.rtf", false, nullptr },
     };
     return files;
 }

@@ -8,11 +8,10 @@ namespace vantrel {
 class InstallFolder;
 
 // The program's data files, in the order start-up handles them.
-struct DataFile
-{
+struct DataFile {
     int number;
     const char *relativePath; // below the installation folder
-    bool critical;            // absence ends the program
+    bool critical; // absence ends the program
     const char *initialContent; // written when missing; nullptr = never created
 };
 
@@ -38,20 +37,25 @@ const QList<DataFile> &table();
 const DataFile &file(int number);
 QString path(const InstallFolder &folder, int number);
 
-struct CheckResult
-{
+struct CheckResult {
     enum Level { Ok, Important, Critical };
     Level level = Ok;
-    QString message;        // the box text
-    QStringList missing;    // full paths still missing after creation
+    QString message; // the box text
+    QStringList missing; // full paths still missing after creation
 };
 
 // Creates the folders and any missing file 1 to 12, never rewriting one that
 // exists, then reports what is still missing.
 CheckResult check(const InstallFolder &folder);
 
-inline const char *criticalTitle() { return "Critical File Missing!"; }
-inline const char *importantTitle() { return "Important File Missing!"; }
+inline const char *criticalTitle()
+{
+    return "Critical File Missing!";
+}
+inline const char *importantTitle()
+{
+    return "Important File Missing!";
+}
 
 } // namespace DataFiles
 } // namespace vantrel

@@ -3,7 +3,6 @@
 #include "base/Clock.h"
 
 #include <QLocale>
-
 #include <exception>
 
 namespace vantrel {

@@ -3,7 +3,6 @@
 #include "base/ControlState.h"
 
 #include <QObject>
-
 #include <array>
 #include <functional>
 
@@ -15,8 +14,7 @@ class Timer;
 // The one-second clock: refreshes the date and time fields, then runs the
 // periodic duties in a fixed order. Each duty decides by itself whether it has
 // anything to do.
-class MainClock final : public QObject
-{
+class MainClock final : public QObject {
     Q_OBJECT
 public:
     enum Duty { DurationTick, HoldOffTick, WavTick, AutoClockCheck, DutyCount };
@@ -27,11 +25,11 @@ public:
     void start();
     void tick();
 
-    TextState tab2Date;        // lblTab2Date1
-    TextState tab2Time;        // lblTab2Time1
-    TextState tab5Date;        // lblTab5Date1
-    TextState tab5Time;        // lblTab5Time1
-    TextState tab8Time;        // lblTab8Time1
+    TextState tab2Date; // lblTab2Date1
+    TextState tab2Time; // lblTab2Time1
+    TextState tab5Date; // lblTab5Date1
+    TextState tab5Time; // lblTab5Time1
+    TextState tab8Time; // lblTab8Time1
     TextState tab8CurrentTime; // lblTab8CurrentTime2
 
 Q_SIGNALS:

@@ -3,7 +3,6 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <QTimer>
-
 #include <limits>
 
 namespace vantrel {
@@ -12,8 +11,7 @@ Clock::~Clock() = default;
 
 namespace {
 
-class SystemTimer final : public Timer
-{
+class SystemTimer final : public Timer {
 public:
     explicit SystemTimer(QObject *parent)
         : Timer(parent)
@@ -71,8 +69,7 @@ void SystemClock::sleep(int ms)
         QThread::msleep(static_cast<unsigned long>(ms));
 }
 
-class ManualTimer final : public Timer
-{
+class ManualTimer final : public Timer {
 public:
     ManualTimer(ManualClock *clock, QObject *parent)
         : Timer(parent)

@@ -9,8 +9,7 @@ namespace vantrel {
 
 // A timer made by a Clock. Same shape as QTimer, so code reads the same whether
 // time is real or driven by a test.
-class Timer : public QObject
-{
+class Timer : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
@@ -34,8 +33,7 @@ Q_SIGNALS:
 
 // The one source of time: every reading of the date and time and every timer
 // goes through it.
-class Clock
-{
+class Clock {
 public:
     virtual ~Clock();
 
@@ -46,8 +44,7 @@ public:
     virtual void sleep(int ms) = 0;
 };
 
-class SystemClock final : public Clock
-{
+class SystemClock final : public Clock {
 public:
     SystemClock();
     QDateTime now() const override;
@@ -62,8 +59,7 @@ private:
 class ManualTimer;
 
 // Virtual time for tests and benchmarks: nothing moves until advance() or sleep().
-class ManualClock final : public Clock
-{
+class ManualClock final : public Clock {
 public:
     explicit ManualClock(const QDateTime &start = QDateTime(QDate(2026, 1, 1), QTime(12, 0, 0)));
     ~ManualClock() override;

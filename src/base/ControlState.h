@@ -11,8 +11,7 @@ enum class StatusColor { None, Red, Green, Yellow, Cyan };
 
 // The state the operator sees in one control, held by the subsystem that owns
 // it. Widgets show it and write operator edits back; logic never reads widgets.
-class TextState final : public QObject
-{
+class TextState final : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
@@ -39,8 +38,7 @@ private:
     bool m_visible = true;
 };
 
-class FlagState final : public QObject
-{
+class FlagState final : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
@@ -60,8 +58,7 @@ private:
 
 // A drop-down or option group: fixed entries, one current index (-1 for none).
 // Editable drop-downs also carry free text.
-class ChoiceState final : public QObject
-{
+class ChoiceState final : public QObject {
     Q_OBJECT
 public:
     explicit ChoiceState(QObject *parent = nullptr);
@@ -95,8 +92,7 @@ private:
 };
 
 // A push button's state: what the lock and start-up enable and disable.
-class ActionState final : public QObject
-{
+class ActionState final : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;

@@ -50,8 +50,8 @@ QString resolveCaseInsensitive(const QString &absolutePath)
         QString next = current + QLatin1Char('/') + part;
         if (resolving && !QFileInfo::exists(next)) {
             const QDir dir(current.isEmpty() ? QStringLiteral("/") : current);
-            const QStringList entries =
-                dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            const QStringList entries
+                = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
             bool found = false;
             for (const QString &entry : entries) {
                 if (entry.compare(part, Qt::CaseInsensitive) == 0) {

@@ -6,8 +6,7 @@ namespace vantrel {
 
 // The installation folder and the names inside it. Names are matched without
 // regard to case, so "Mvemail1" and "MVEmail1" are one folder on any file system.
-class InstallFolder
-{
+class InstallFolder {
 public:
     explicit InstallFolder(const QString &root);
 

@@ -3,7 +3,6 @@
 #include <QList>
 #include <QSet>
 #include <QStringList>
-
 #include <cctype>
 
 namespace vantrel::RtfReader {
@@ -11,10 +10,10 @@ namespace vantrel::RtfReader {
 namespace {
 
 // Windows-1252 characters 0x80 to 0x9F; the rest of the code page is Latin-1.
-const char16_t cp1252High[32] = {
-    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+const char16_t cp1252High[32]
+    = { 0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178 };
 
 QChar fromCodePage(int byte)
 {
@@ -23,8 +22,7 @@ QChar fromCodePage(int byte)
     return QChar(static_cast<char16_t>(byte));
 }
 
-struct Style
-{
+struct Style {
     bool bold = false;
     bool italic = false;
     bool underline = false;
@@ -40,24 +38,46 @@ struct Style
 // Destinations whose text is not part of the document.
 const QSet<QString> &hiddenDestinations()
 {
-    static const QSet<QString> set{
-        QStringLiteral("fonttbl"),   QStringLiteral("colortbl"),  QStringLiteral("stylesheet"),
-        QStringLiteral("info"),      QStringLiteral("pict"),      QStringLiteral("object"),
-        QStringLiteral("header"),    QStringLiteral("footer"),    QStringLiteral("headerl"),
-        QStringLiteral("headerr"),   QStringLiteral("headerf"),   QStringLiteral("footerl"),
-        QStringLiteral("footerr"),   QStringLiteral("footerf"),   QStringLiteral("listtable"),
-        QStringLiteral("listoverridetable"), QStringLiteral("rsidtbl"), QStringLiteral("generator"),
-        QStringLiteral("xmlnstbl"),  QStringLiteral("themedata"), QStringLiteral("colorschememapping"),
-        QStringLiteral("latentstyles"), QStringLiteral("datastore"), QStringLiteral("fldinst"),
-        QStringLiteral("filetbl"),   QStringLiteral("revtbl"),    QStringLiteral("pgdsctbl"),
-        QStringLiteral("mmathPr"),   QStringLiteral("bkmkstart"), QStringLiteral("bkmkend"),
-        QStringLiteral("footnote"),  QStringLiteral("annotation"), QStringLiteral("atnid"),
-        QStringLiteral("atnauthor"), QStringLiteral("wgrffmtfilter"), QStringLiteral("listtext")};
+    static const QSet<QString> set { QStringLiteral("fonttbl"),
+                                     QStringLiteral("colortbl"),
+                                     QStringLiteral("stylesheet"),
+                                     QStringLiteral("info"),
+                                     QStringLiteral("pict"),
+                                     QStringLiteral("object"),
+                                     QStringLiteral("header"),
+                                     QStringLiteral("footer"),
+                                     QStringLiteral("headerl"),
+                                     QStringLiteral("headerr"),
+                                     QStringLiteral("headerf"),
+                                     QStringLiteral("footerl"),
+                                     QStringLiteral("footerr"),
+                                     QStringLiteral("footerf"),
+                                     QStringLiteral("listtable"),
+                                     QStringLiteral("listoverridetable"),
+                                     QStringLiteral("rsidtbl"),
+                                     QStringLiteral("generator"),
+                                     QStringLiteral("xmlnstbl"),
+                                     QStringLiteral("themedata"),
+                                     QStringLiteral("colorschememapping"),
+                                     QStringLiteral("latentstyles"),
+                                     QStringLiteral("datastore"),
+                                     QStringLiteral("fldinst"),
+                                     QStringLiteral("filetbl"),
+                                     QStringLiteral("revtbl"),
+                                     QStringLiteral("pgdsctbl"),
+                                     QStringLiteral("mmathPr"),
+                                     QStringLiteral("bkmkstart"),
+                                     QStringLiteral("bkmkend"),
+                                     QStringLiteral("footnote"),
+                                     QStringLiteral("annotation"),
+                                     QStringLiteral("atnid"),
+                                     QStringLiteral("atnauthor"),
+                                     QStringLiteral("wgrffmtfilter"),
+                                     QStringLiteral("listtext") };
     return set;
 }
 
-class Writer
-{
+class Writer {
 public:
     void text(QChar c, const Style &style)
     {
@@ -102,7 +122,8 @@ public:
             paragraph();
         QString out = QStringLiteral("<html><body>");
         for (const QString &p : std::as_const(m_paragraphs))
-            out += QStringLiteral("<p style=\"white-space:pre-wrap\">") + (p.isEmpty() ? QStringLiteral("<br/>") : p) + QStringLiteral("</p>");
+            out += QStringLiteral("<p style=\"white-space:pre-wrap\">")
+                + (p.isEmpty() ? QStringLiteral("<br/>") : p) + QStringLiteral("</p>");
         out += QStringLiteral("</body></html>");
         return out;
     }

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <optional>
 
 namespace vantrel {
@@ -31,7 +30,10 @@ std::optional<QByteArray> readBytes(const QString &path);
 bool write(const QString &path, const QString &text);
 bool append(const QString &path, const QString &text);
 // "Printing" a text to a file writes it followed by CR LF.
-inline QString printed(const QString &text) { return text + crlf(); }
+inline QString printed(const QString &text)
+{
+    return text + crlf();
+}
 
 } // namespace TextFile
 } // namespace vantrel

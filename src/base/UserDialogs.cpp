@@ -1,7 +1,6 @@
 #include "base/UserDialogs.h"
 
 #include <QStringList>
-
 #include <cstdio>
 
 namespace vantrel {
@@ -35,8 +34,7 @@ bool HeadlessDialogs::confirm(const QString &title, const QString &text)
     return false;
 }
 
-std::optional<QString> HeadlessDialogs::input(const QString &title, const QString &prompt,
-                                              const QString &)
+std::optional<QString> HeadlessDialogs::input(const QString &title, const QString &prompt, const QString &)
 {
     printLine(title, prompt + QStringLiteral(" (no operator: Cancel)"));
     return std::nullopt;

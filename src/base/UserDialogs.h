@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <optional>
 
 namespace vantrel {
@@ -10,8 +9,7 @@ enum class MessageIcon { Information, Exclamation, Critical };
 
 // What the operator is asked or told in a modal box. The windows show real
 // boxes; headless prints each box as one line on stderr; tests script answers.
-class UserDialogs
-{
+class UserDialogs {
 public:
     virtual ~UserDialogs();
 
@@ -20,13 +18,16 @@ public:
     virtual bool confirm(const QString &title, const QString &text) = 0;
     // An input box: nullopt when cancelled.
     virtual std::optional<QString> input(const QString &title, const QString &prompt,
-                                         const QString &defaultAnswer) = 0;
+                                         const QString &defaultAnswer)
+        = 0;
     // File dialogs take the classic filter form "Text (*.txt)|*.txt| All(*.*)|*.*"
     // and the 1-based filter entry shown first. The empty string means cancelled.
     virtual QString openFileName(const QString &title, const QString &startFolder, const QString &filter,
-                                 int preselectedEntry) = 0;
+                                 int preselectedEntry)
+        = 0;
     virtual QString saveFileName(const QString &title, const QString &startFolder, const QString &filter,
-                                 int preselectedEntry) = 0;
+                                 int preselectedEntry)
+        = 0;
     QString openFileName(const QString &title, const QString &startFolder, const QString &filter)
     {
         return openFileName(title, startFolder, filter, 1);
@@ -39,8 +40,7 @@ public:
 
 // With no window: nobody can answer, so questions take their safe answer
 // (Cancel, no file) and every box is one line on stderr.
-class HeadlessDialogs final : public UserDialogs
-{
+class HeadlessDialogs final : public UserDialogs {
 public:
     void message(MessageIcon icon, const QString &title, const QString &text) override;
     bool confirm(const QString &title, const QString &text) override;

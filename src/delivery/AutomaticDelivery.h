@@ -1,7 +1,7 @@
 #pragma once
 
-#include "delivery/DeliveryPath.h"
 #include "base/ControlState.h"
+#include "delivery/DeliveryPath.h"
 
 #include <QObject>
 

@@ -1,11 +1,11 @@
 #include "delivery/DeliveryPath.h"
 
+#include "base/Clock.h"
+#include "base/TextFile.h"
 #include "delivery/SignSocket.h"
 #include "delivery/SocketState.h"
 #include "logs/Logs.h"
 #include "logs/StatusLog.h"
-#include "base/Clock.h"
-#include "base/TextFile.h"
 
 #include <algorithm>
 
@@ -425,9 +425,9 @@ void DeliveryPath::showSocketState()
     if (isAutomatic())
         indicatorCopy.setText(QString());
     Slot *s = slotAt(currentSlot);
-    lastSocketState
-        = s ? SocketState::fromSocket(s->socket->state(), s->socket->error(), s->socket->hostResolved())
-            : SocketState::Closed;
+    lastSocketState = s
+        ? SocketState::fromSocket(s->socket->state(), s->socket->error(), s->socket->hostResolved())
+        : SocketState::Closed;
     const QString text = SocketState::indicatorText(lastSocketState);
     const StatusColor color = SocketState::indicatorColor(lastSocketState);
     indicator.set(text, color);

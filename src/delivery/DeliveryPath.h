@@ -1,7 +1,7 @@
 #pragma once
 
-#include "delivery/SocketPoller.h"
 #include "base/ControlState.h"
+#include "delivery/SocketPoller.h"
 
 #include <QAbstractSocket>
 #include <QObject>

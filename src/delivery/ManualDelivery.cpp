@@ -1,8 +1,8 @@
 #include "delivery/ManualDelivery.h"
 
+#include "base/Clock.h"
 #include "logs/Logs.h"
 #include "recipients/RecipientList.h"
-#include "base/Clock.h"
 
 namespace vantrel {
 

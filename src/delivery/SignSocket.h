@@ -31,7 +31,10 @@ public:
     // The host name was just resolved and the connection is not started yet.
     bool hostResolved() const { return m_hostResolved; }
     // The peer while connected; null otherwise.
-    QHostAddress peerAddress() const { return m_state == QAbstractSocket::ConnectedState ? m_peer : QHostAddress(); }
+    QHostAddress peerAddress() const
+    {
+        return m_state == QAbstractSocket::ConnectedState ? m_peer : QHostAddress();
+    }
     QString peerText() const { return m_state == QAbstractSocket::ConnectedState ? m_peerText : QString(); }
 
     // Starts a session; an open one is ended first. Host names are resolved

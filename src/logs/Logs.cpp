@@ -49,8 +49,8 @@ Logs::Logs(Clock &clock, const InstallFolder &folder, UserDialogs &dialogs, QObj
 
 QList<ActionState *> Logs::lockableButtons()
 {
-    return {&saveAutoStatusButton, &clearAutoStatusButton, &clearAutoRepliesButton, &clearManualStatusButton,
-            &clearManualRepliesButton};
+    return { &saveAutoStatusButton, &clearAutoStatusButton, &clearAutoRepliesButton, &clearManualStatusButton,
+             &clearManualRepliesButton };
 }
 
 QString Logs::timeStamp() const
@@ -96,7 +96,8 @@ QString Logs::errorLogPath() const
 
 QString Logs::datedPath(const QString &baseName) const
 {
-    return m_folder.path(QStringLiteral("MV/") + baseName + m_clock.now().date().toString(QStringLiteral("MMddyyyy"))
+    return m_folder.path(QStringLiteral("MV/") + baseName
+                         + m_clock.now().date().toString(QStringLiteral("MMddyyyy"))
                          + QStringLiteral(".txt"));
 }
 
@@ -132,11 +133,12 @@ void Logs::saveManualLog()
     appendUnsaved(manualStatus, path);
     if (fileSize(path) < FileSizeLimit)
         return;
-    m_dialogs.message(MessageIcon::Information, QStringLiteral("MVManLog1.txt is getting too large!"),
-                      QStringLiteral("The file size of '") + InstallFolder::display(path) + QStringLiteral("' ")
-                          + QStringLiteral("Exceeds 4 Meg (4000 KB). Save or delete the contents of this file "
-                                           "to avoid progam performance")
-                          + QStringLiteral(" problems!"));
+    m_dialogs.message(
+        MessageIcon::Information, QStringLiteral("MVManLog1.txt is getting too large!"),
+        QStringLiteral("The file size of '") + InstallFolder::display(path) + QStringLiteral("' ")
+            + QStringLiteral("Exceeds 4 Meg (4000 KB). Save or delete the contents of this file "
+                             "to avoid progam performance")
+            + QStringLiteral(" problems!"));
 }
 
 bool Logs::saveAndCut(StatusLog &log, const QString &path, const QString &baseName)
@@ -181,8 +183,9 @@ void Logs::saveAutoStatusAs()
 
 void Logs::saveErrorLogFromWindow()
 {
-    if (!m_dialogs.confirm(QStringLiteral("Caution - About to overwrite the error log."),
-                           QStringLiteral("You are about to overwrite the Error Log. Do you want to continue?")))
+    if (!m_dialogs.confirm(
+            QStringLiteral("Caution - About to overwrite the error log."),
+            QStringLiteral("You are about to overwrite the Error Log. Do you want to continue?")))
         return;
     const QString path = errorLogPath();
     // A file that could not be written is not reported as saved.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "logs/StatusLog.h"
 #include "base/ControlState.h"
+#include "logs/StatusLog.h"
 
 #include <QObject>
 
@@ -12,8 +12,7 @@ class InstallFolder;
 class UserDialogs;
 
 // The status logs of both delivery paths, the error text and their files.
-class Logs final : public QObject
-{
+class Logs final : public QObject {
     Q_OBJECT
 public:
     // A log file this large is cut (automatic and error log) or reported (manual log).
@@ -22,11 +21,11 @@ public:
     Logs(Clock &clock, const InstallFolder &folder, UserDialogs &dialogs, QObject *parent = nullptr);
     Q_DISABLE_COPY_MOVE(Logs)
 
-    StatusLog autoStatus;     // txtStatus2
-    StatusLog manualStatus;   // txtStatusLog1
-    StatusLog autoReplies;    // txtIncoming2
-    StatusLog manualReplies;  // txtIncoming1
-    StatusLog errorText;      // ErrorLogText
+    StatusLog autoStatus; // txtStatus2
+    StatusLog manualStatus; // txtStatusLog1
+    StatusLog autoReplies; // txtIncoming2
+    StatusLog manualReplies; // txtIncoming1
+    StatusLog errorText; // ErrorLogText
     // txtStatus21: the automatic status log as of its last session or no-connect line.
     StatusLogCopy autoStatusSecondView;
     // txtError1: the error text as the error log window shows it.
@@ -49,7 +48,7 @@ public:
     void saveAll();
 
     // Operator actions.
-    void saveAutoStatusAs();   // "Save Status Log"
+    void saveAutoStatusAs(); // "Save Status Log"
     void saveErrorLogFromWindow(); // "Save Error Log": overwrites the file after asking
     void clearErrorLog();
 
@@ -59,14 +58,14 @@ public:
     // The dated copy of a log file for today: "MVAutoLog1" + mmddyyyy + ".txt".
     QString datedPath(const QString &baseName) const;
 
-    ActionState saveAutoStatusButton;     // cmdTab5SaveStatus1
-    ActionState clearAutoStatusButton;    // cmdTab5ClearStatus1
-    ActionState clearAutoRepliesButton;   // cmdClearIncoming1
-    ActionState clearManualStatusButton;  // cmdTab2ClearStatus1
+    ActionState saveAutoStatusButton; // cmdTab5SaveStatus1
+    ActionState clearAutoStatusButton; // cmdTab5ClearStatus1
+    ActionState clearAutoRepliesButton; // cmdClearIncoming1
+    ActionState clearManualStatusButton; // cmdTab2ClearStatus1
     ActionState clearManualRepliesButton; // cmdTab2ClearIncoming1
-    ActionState saveErrorLogButton;       // cmdSaveErrorLog1
-    ActionState clearErrorLogButton;      // cmdClearErrorLog1
-    ActionState hideErrorLogButton;       // cmdHideErrorLog1
+    ActionState saveErrorLogButton; // cmdSaveErrorLog1
+    ActionState clearErrorLogButton; // cmdClearErrorLog1
+    ActionState hideErrorLogButton; // cmdHideErrorLog1
 
     // The page buttons the operator lock disables and enables (not the error log window's).
     QList<ActionState *> lockableButtons();

@@ -3,7 +3,6 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
-
 #include <memory>
 
 class QDateTime;
@@ -13,8 +12,7 @@ namespace vantrel {
 // A text shown newest line first that changes by small steps, so a view can
 // follow it without re-reading the whole text: pieces are put in front and
 // empty lines are added at the end; anything else is a reset.
-class LogText : public QObject
-{
+class LogText : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
@@ -39,12 +37,11 @@ protected:
     // log and the copies taken of it, so a copy costs no more than its news.
     using Pieces = QStringList;
 
-    struct State
-    {
+    struct State {
         std::shared_ptr<Pieces> pieces; // null for the empty text
-        int pieceCount = 0;             // how many of them belong to this text
-        QString base;                   // what the text was set to at the reset
-        int emptyLines = 0;             // CR LF pairs added at the end since
+        int pieceCount = 0; // how many of them belong to this text
+        QString base; // what the text was set to at the reset
+        int emptyLines = 0; // CR LF pairs added at the end since
         qsizetype size = 0;
     };
 
@@ -63,8 +60,7 @@ private:
 
 // An on-screen text log, newest line first, unbounded. It remembers how much
 // of it has been written to its file, so a save writes only what is new.
-class StatusLog final : public LogText
-{
+class StatusLog final : public LogText {
     Q_OBJECT
 public:
     using LogText::LogText;
@@ -97,8 +93,7 @@ private:
 // A second view of a log that shows the log as it was at the last copy()
 // and keeps its text when the log is emptied. It shares the log's text, so a
 // copy costs only what was added since the one before.
-class StatusLogCopy final : public LogText
-{
+class StatusLogCopy final : public LogText {
     Q_OBJECT
 public:
     using LogText::LogText;

@@ -4,17 +4,20 @@
 #include "base/TextFile.h"
 
 #include <QFile>
-
 #include <optional>
 
 namespace vantrel {
 
 namespace {
 
-const QStringList emailKeys{QStringLiteral("AutoActivateEmail1"), QStringLiteral("AutoActivateWav1"),
-                            QStringLiteral("AutoActivateFtp1"),   QStringLiteral("AutoActivateNetSend1"),
-                            QStringLiteral("TO1"),                QStringLiteral("ToFTP:"),
-                            QStringLiteral("FtpID"),              QStringLiteral("FtpPW")};
+const QStringList emailKeys { QStringLiteral("AutoActivateEmail1"),
+                              QStringLiteral("AutoActivateWav1"),
+                              QStringLiteral("AutoActivateFtp1"),
+                              QStringLiteral("AutoActivateNetSend1"),
+                              QStringLiteral("TO1"),
+                              QStringLiteral("ToFTP:"),
+                              QStringLiteral("FtpID"),
+                              QStringLiteral("FtpPW") };
 enum EmailKey { KEmail, KWav, KFtp, KNetSend, KTo, KToFtp, KFtpId, KFtpPw };
 
 // The value between "<key>: " and the closing asterisk; nullopt if the token is absent.
@@ -44,9 +47,8 @@ EmailSettings::EmailSettings(QObject *parent)
 void EmailSettings::read(const QString &text)
 {
     m_tokens = tokenizeSettings(text, emailKeys);
-    const auto has = [this](int key, const char *word) {
-        return m_tokens.at(key).contains(QLatin1String(word));
-    };
+    const auto has
+        = [this](int key, const char *word) { return m_tokens.at(key).contains(QLatin1String(word)); };
     email.setChecked(has(KEmail, "TRUE"));
     if (has(KWav, "TRUE"))
         wav.setChecked(true);
@@ -72,10 +74,9 @@ QString EmailSettings::write(const QString &filePath)
     const QString text = QStringLiteral("AutoActivateEmail1;") + settingsFlag(email.isChecked()) + crlf()
         + QStringLiteral("AutoActivateWav1;") + settingsFlag(wav.isChecked()) + crlf()
         + QStringLiteral("AutoActivateFtp1;") + settingsFlag(ftp.isChecked()) + crlf()
-        + QStringLiteral("AutoActivateNetSend1;FALSE*") + crlf()
-        + QStringLiteral("TO1: ") + to.text() + QStringLiteral("*") + crlf()
-        + QStringLiteral("ToFTP: ") + ftpSite.text() + QStringLiteral("*") + crlf()
-        + QStringLiteral("FtpID: ") + userName.text() + QStringLiteral("*") + crlf()
+        + QStringLiteral("AutoActivateNetSend1;FALSE*") + crlf() + QStringLiteral("TO1: ") + to.text()
+        + QStringLiteral("*") + crlf() + QStringLiteral("ToFTP: ") + ftpSite.text() + QStringLiteral("*")
+        + crlf() + QStringLiteral("FtpID: ") + userName.text() + QStringLiteral("*") + crlf()
         + QStringLiteral("FtpPW: ") + password.text() + QStringLiteral("*") + crlf();
     const QString shown = masked(text);
     emailFileText.setText(shown);
@@ -97,7 +98,7 @@ QString EmailSettings::masked(const QString &fileText)
         const int valueStart = at + static_cast<int>(key.size());
         // The value ends at its asterisk, or at the end of its line when that is missing.
         int end = static_cast<int>(fileText.size());
-        for (const QChar stop : {QLatin1Char('*'), QLatin1Char('\r'), QLatin1Char('\n')}) {
+        for (const QChar stop : { QLatin1Char('*'), QLatin1Char('\r'), QLatin1Char('\n') }) {
             const int stopAt = static_cast<int>(fileText.indexOf(stop, valueStart));
             if (stopAt >= 0)
                 end = std::min(end, stopAt);

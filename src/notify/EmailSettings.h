@@ -11,8 +11,7 @@ namespace vantrel {
 // The e-mail, WAV and FTP settings (MV\MVEmailSettings1.txt). The file holds
 // the FTP password, so it is kept readable by its owner only and the password
 // is masked wherever the file's text is shown.
-class EmailSettings final : public QObject
-{
+class EmailSettings final : public QObject {
     Q_OBJECT
 public:
     explicit EmailSettings(QObject *parent = nullptr);
@@ -26,15 +25,15 @@ public:
     // Limits the file to its owner (no-op where permissions do not apply).
     static void restrictToOwner(const QString &filePath);
 
-    FlagState email;      // chkTab9Email1
-    FlagState wav;        // chkTab9Wav1
-    FlagState ftp;        // chkTab10ftp1
-    TextState to;         // txtTab9TO1
-    TextState ftpSite;    // txtFtpSite1
-    TextState userName;   // txtUserName1
-    TextState password;   // txtPassword1
+    FlagState email; // chkTab9Email1
+    FlagState wav; // chkTab9Wav1
+    FlagState ftp; // chkTab10ftp1
+    TextState to; // txtTab9TO1
+    TextState ftpSite; // txtFtpSite1
+    TextState userName; // txtUserName1
+    TextState password; // txtPassword1
     TextState emailFileText; // txtTab9EmailSettings1
-    TextState ftpFileText;   // txtTab10emailSettings1
+    TextState ftpFileText; // txtTab10emailSettings1
 
 private:
     QStringList m_tokens;

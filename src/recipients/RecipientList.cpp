@@ -14,7 +14,7 @@ void RecipientList::setExtendedSelection(bool extended)
 {
     m_extended = extended;
     if (!extended && m_selected.size() > 1)
-        setSelectedRows({selectedRows().constFirst()});
+        setSelectedRows({ selectedRows().constFirst() });
 }
 
 int RecipientList::insertionRow(const QString &line) const
@@ -22,10 +22,10 @@ int RecipientList::insertionRow(const QString &line) const
     if (!m_sorted)
         return count();
     // After equal entries, so entries that compare equal keep the order they came in.
-    const auto it = std::upper_bound(m_lines.begin(), m_lines.end(), line,
-                                     [](const QString &a, const QString &b) {
-                                         return a.compare(b, Qt::CaseInsensitive) < 0;
-                                     });
+    const auto it
+        = std::upper_bound(m_lines.begin(), m_lines.end(), line, [](const QString &a, const QString &b) {
+              return a.compare(b, Qt::CaseInsensitive) < 0;
+          });
     return static_cast<int>(it - m_lines.begin());
 }
 

@@ -3,15 +3,13 @@
 #include <QObject>
 #include <QSet>
 #include <QStringList>
-
 #include <optional>
 
 namespace vantrel {
 
 // One of the visible lists of recipients and groups: lines in order, optionally
 // kept sorted without regard to case, with the operator's selection.
-class RecipientList final : public QObject
-{
+class RecipientList final : public QObject {
     Q_OBJECT
 public:
     explicit RecipientList(bool sorted = false, QObject *parent = nullptr);

@@ -1,9 +1,9 @@
 #include "recipients/Recipients.h"
 
-#include "recipients/RecipientList.h"
 #include "base/InstallFolder.h"
 #include "base/TextFile.h"
 #include "base/UserDialogs.h"
+#include "recipients/RecipientList.h"
 
 namespace vantrel {
 
@@ -49,8 +49,7 @@ QString join(const QStringList &entries)
 
 } // namespace RecipientLines
 
-Recipients::Recipients(const Lists &lists, const InstallFolder &folder, UserDialogs &dialogs,
-                       QObject *parent)
+Recipients::Recipients(const Lists &lists, const InstallFolder &folder, UserDialogs &dialogs, QObject *parent)
     : QObject(parent)
     , m_lists(lists)
     , m_folder(folder)
@@ -64,33 +63,32 @@ Recipients::Recipients(const Lists &lists, const InstallFolder &folder, UserDial
     m_lists.groupEdit.setExtendedSelection(true);
     m_lists.outgoing.setExtendedSelection(true);
 
-    const struct
-    {
+    const struct {
         ActionState *button;
         void (Recipients::*action)();
     } actions[] = {
-        {&addRecipientButton, &Recipients::addRecipient},
-        {&deleteRecipientButton, &Recipients::deleteRecipient},
-        {&clearRecipientEditButton, &Recipients::clearRecipientEditList},
-        {&saveRecipientsButton, &Recipients::saveRecipients},
-        {&loadRecipientFileButton, &Recipients::loadRecipientFile},
-        {&createGroupButton, &Recipients::createGroup},
-        {&deleteGroupButton, &Recipients::deleteGroupEntry},
-        {&deleteFromGroupButton, &Recipients::deleteGroupEntry},
-        {&addToGroupButton, &Recipients::addRecipientToGroup},
-        {&clearGroupEditButton, &Recipients::clearGroupEditList},
-        {&saveGroupsButton, &Recipients::saveGroups},
-        {&loadGroupFileButton, &Recipients::loadGroupFile},
-        {&loadRecipientsForSendButton, &Recipients::loadRecipientsForSend},
-        {&loadGroupsForSendButton, &Recipients::loadGroupsForSend},
-        {&clearRecipientPickButton, &Recipients::clearRecipientPickList},
-        {&clearGroupPickButton, &Recipients::clearGroupPickList},
-        {&addOutgoingRecipientButton, &Recipients::addOutgoingRecipient},
-        {&addOutgoingGroupButton, &Recipients::addOutgoingGroup},
-        {&deleteOutgoingButton, &Recipients::deleteOutgoing},
-        {&clearOutgoingButton, &Recipients::clearOutgoing},
-        {&loadAutomaticButton, &Recipients::loadAutomaticGroup},
-        {&clearAutomaticButton, &Recipients::clearAutomaticList},
+        { &addRecipientButton, &Recipients::addRecipient },
+        { &deleteRecipientButton, &Recipients::deleteRecipient },
+        { &clearRecipientEditButton, &Recipients::clearRecipientEditList },
+        { &saveRecipientsButton, &Recipients::saveRecipients },
+        { &loadRecipientFileButton, &Recipients::loadRecipientFile },
+        { &createGroupButton, &Recipients::createGroup },
+        { &deleteGroupButton, &Recipients::deleteGroupEntry },
+        { &deleteFromGroupButton, &Recipients::deleteGroupEntry },
+        { &addToGroupButton, &Recipients::addRecipientToGroup },
+        { &clearGroupEditButton, &Recipients::clearGroupEditList },
+        { &saveGroupsButton, &Recipients::saveGroups },
+        { &loadGroupFileButton, &Recipients::loadGroupFile },
+        { &loadRecipientsForSendButton, &Recipients::loadRecipientsForSend },
+        { &loadGroupsForSendButton, &Recipients::loadGroupsForSend },
+        { &clearRecipientPickButton, &Recipients::clearRecipientPickList },
+        { &clearGroupPickButton, &Recipients::clearGroupPickList },
+        { &addOutgoingRecipientButton, &Recipients::addOutgoingRecipient },
+        { &addOutgoingGroupButton, &Recipients::addOutgoingGroup },
+        { &deleteOutgoingButton, &Recipients::deleteOutgoing },
+        { &clearOutgoingButton, &Recipients::clearOutgoing },
+        { &loadAutomaticButton, &Recipients::loadAutomaticGroup },
+        { &clearAutomaticButton, &Recipients::clearAutomaticList },
     };
     for (const auto &a : actions)
         connect(a.button, &ActionState::triggered, this, a.action);
@@ -102,21 +100,20 @@ Recipients::Recipients(const Lists &lists, const InstallFolder &folder, UserDial
 
 QList<ActionState *> Recipients::createRecipientEditingButtons()
 {
-    return {&addRecipientButton,   &deleteRecipientButton, &clearGroupEditButton,
-            &loadRecipientFileButton, &createGroupButton,  &deleteGroupButton,
-            &addToGroupButton,     &deleteFromGroupButton, &saveRecipientsButton,
-            &saveGroupsButton,     &loadGroupFileButton};
+    return { &addRecipientButton,   &deleteRecipientButton, &clearGroupEditButton, &loadRecipientFileButton,
+             &createGroupButton,    &deleteGroupButton,     &addToGroupButton,     &deleteFromGroupButton,
+             &saveRecipientsButton, &saveGroupsButton,      &loadGroupFileButton };
 }
 
 QList<ActionState *> Recipients::lockableButtons()
 {
     return createRecipientEditingButtons()
-        + QList<ActionState *>{&clearRecipientEditButton,    &loadRecipientsForSendButton,
-                               &loadGroupsForSendButton,     &clearRecipientPickButton,
-                               &clearGroupPickButton,        &addOutgoingRecipientButton,
-                               &addOutgoingGroupButton,      &deleteOutgoingButton,
-                               &clearOutgoingButton,         &loadAutomaticButton,
-                               &clearAutomaticButton};
+        + QList<ActionState *> { &clearRecipientEditButton, &loadRecipientsForSendButton,
+                                 &loadGroupsForSendButton,  &clearRecipientPickButton,
+                                 &clearGroupPickButton,     &addOutgoingRecipientButton,
+                                 &addOutgoingGroupButton,   &deleteOutgoingButton,
+                                 &clearOutgoingButton,      &loadAutomaticButton,
+                                 &clearAutomaticButton };
 }
 
 QString Recipients::openFilter()
@@ -280,8 +277,7 @@ void Recipients::loadRecipientsForSend()
 
 void Recipients::loadGroupsForSend()
 {
-    loadChosenFile(QStringLiteral("Load Group"), m_folder.path(QStringLiteral("DataFiles")),
-                   Loader::Groups);
+    loadChosenFile(QStringLiteral("Load Group"), m_folder.path(QStringLiteral("DataFiles")), Loader::Groups);
 }
 
 void Recipients::clearRecipientPickList()

@@ -29,18 +29,16 @@ QString join(const QStringList &entries);
 
 // The recipient, group, outgoing and automatic lists: their loaders, files and
 // every operator action on them. The lists themselves belong to Core.
-class Recipients final : public QObject
-{
+class Recipients final : public QObject {
     Q_OBJECT
 public:
-    struct Lists
-    {
+    struct Lists {
         RecipientList &recipientEdit; // lstRecipient1
-        RecipientList &groupEdit;     // lstGroup1
+        RecipientList &groupEdit; // lstGroup1
         RecipientList &recipientPick; // lstTab2Recipient1
-        RecipientList &groupPick;     // lstTab2Group1
-        RecipientList &outgoing;      // lstTab2Outgoing1
-        RecipientList &automatic;     // lstTab5Group1
+        RecipientList &groupPick; // lstTab2Group1
+        RecipientList &outgoing; // lstTab2Outgoing1
+        RecipientList &automatic; // lstTab5Group1
     };
 
     Recipients(const Lists &lists, const InstallFolder &folder, UserDialogs &dialogs,
@@ -81,33 +79,33 @@ public:
 
     // CreateRecipient page boxes and the diagnostic label.
     TextState description; // txtTab4Description1
-    TextState address;     // txtTab4IP1
-    TextState groupName;   // txtTab4NewGroupName1
-    TextState diagnostic;  // txtGroupSelected1
+    TextState address; // txtTab4IP1
+    TextState groupName; // txtTab4NewGroupName1
+    TextState diagnostic; // txtGroupSelected1
 
     // Buttons, for the pages and the admin lock.
-    ActionState addRecipientButton;        // cmdTab4Add1
-    ActionState deleteRecipientButton;     // cmdTab4Delete1
-    ActionState clearRecipientEditButton;  // cmdTab4ClearRecipient1
-    ActionState saveRecipientsButton;      // cmdTab4SaveRecipient1
-    ActionState loadRecipientFileButton;   // cmdOpenRecipientFile1
-    ActionState createGroupButton;         // cmdCreateGroup1
-    ActionState deleteGroupButton;         // cmdDeleteGroup1
-    ActionState deleteFromGroupButton;     // cmdDeleteRecipFromGroup1
-    ActionState addToGroupButton;          // cmdAddRecipToGroup1
-    ActionState clearGroupEditButton;      // cmdTab4ClearGroup1
-    ActionState saveGroupsButton;          // cmdSaveGroups1
-    ActionState loadGroupFileButton;       // cmdLoadGroupFile1
+    ActionState addRecipientButton; // cmdTab4Add1
+    ActionState deleteRecipientButton; // cmdTab4Delete1
+    ActionState clearRecipientEditButton; // cmdTab4ClearRecipient1
+    ActionState saveRecipientsButton; // cmdTab4SaveRecipient1
+    ActionState loadRecipientFileButton; // cmdOpenRecipientFile1
+    ActionState createGroupButton; // cmdCreateGroup1
+    ActionState deleteGroupButton; // cmdDeleteGroup1
+    ActionState deleteFromGroupButton; // cmdDeleteRecipFromGroup1
+    ActionState addToGroupButton; // cmdAddRecipToGroup1
+    ActionState clearGroupEditButton; // cmdTab4ClearGroup1
+    ActionState saveGroupsButton; // cmdSaveGroups1
+    ActionState loadGroupFileButton; // cmdLoadGroupFile1
     ActionState loadRecipientsForSendButton; // cmdTab2LoadRecipient
-    ActionState loadGroupsForSendButton;     // cmdTab2LoadGroup1
-    ActionState clearRecipientPickButton;    // cmdTab2ClearRecipient1
-    ActionState clearGroupPickButton;        // cmdClearGroupList1
-    ActionState addOutgoingRecipientButton;  // CmdAddOutgoing1
-    ActionState addOutgoingGroupButton;      // cmdTab2AddGroup1
-    ActionState deleteOutgoingButton;        // cmdDeleteOutgoing1
-    ActionState clearOutgoingButton;         // cmdClearOutgoing1
-    ActionState loadAutomaticButton;         // cmdtab5LoadGroup1
-    ActionState clearAutomaticButton;        // cmdtab5ClearGroup1
+    ActionState loadGroupsForSendButton; // cmdTab2LoadGroup1
+    ActionState clearRecipientPickButton; // cmdTab2ClearRecipient1
+    ActionState clearGroupPickButton; // cmdClearGroupList1
+    ActionState addOutgoingRecipientButton; // CmdAddOutgoing1
+    ActionState addOutgoingGroupButton; // cmdTab2AddGroup1
+    ActionState deleteOutgoingButton; // cmdDeleteOutgoing1
+    ActionState clearOutgoingButton; // cmdClearOutgoing1
+    ActionState loadAutomaticButton; // cmdtab5LoadGroup1
+    ActionState clearAutomaticButton; // cmdtab5ClearGroup1
 
     // The CreateRecipient buttons that start disabled.
     QList<ActionState *> createRecipientEditingButtons();

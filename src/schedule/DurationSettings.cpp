@@ -7,12 +7,15 @@ namespace vantrel {
 
 namespace {
 
-const QStringList durationKeys{
-    QStringLiteral("AutoActivateDurationTimer1"), QStringLiteral("RunBlankPage1"),
-    QStringLiteral("RunTimeDate1"),               QStringLiteral("RunPage1"),
-    QStringLiteral("DurationPage1"),              QStringLiteral("AutoTimeUpdate1"),
-    QStringLiteral("AutoTimeUpdateHr1"),          QStringLiteral("AutoTimeUpdateMin1"),
-    QStringLiteral("AutoTimeUpdatePage1")};
+const QStringList durationKeys { QStringLiteral("AutoActivateDurationTimer1"),
+                                 QStringLiteral("RunBlankPage1"),
+                                 QStringLiteral("RunTimeDate1"),
+                                 QStringLiteral("RunPage1"),
+                                 QStringLiteral("DurationPage1"),
+                                 QStringLiteral("AutoTimeUpdate1"),
+                                 QStringLiteral("AutoTimeUpdateHr1"),
+                                 QStringLiteral("AutoTimeUpdateMin1"),
+                                 QStringLiteral("AutoTimeUpdatePage1") };
 enum DurationKey { KActivate, KBlank, KTimeDate, KRunPage, KPage, KUpdate, KHour, KMinute, KUpdatePage };
 
 // The last `width` characters of the value between the key with its separator
@@ -51,8 +54,8 @@ QStringList pageLetters()
 DurationSettings::DurationSettings(QObject *parent)
     : QObject(parent)
 {
-    durationOption.setEntries({QStringLiteral("Run Blank Page"), QStringLiteral("Run Date and Time"),
-                               QStringLiteral("Run Page:")});
+    durationOption.setEntries({ QStringLiteral("Run Blank Page"), QStringLiteral("Run Date and Time"),
+                                QStringLiteral("Run Page:") });
     hourList.setEntries(numberedEntries(24));
     minuteList.setEntries(numberedEntries(60));
     pageList.setEntries(pageLetters());
@@ -64,9 +67,8 @@ DurationSettings::DurationSettings(QObject *parent)
 void DurationSettings::read(const QString &text)
 {
     m_tokens = tokenizeSettings(text, durationKeys);
-    const auto has = [this](int key, const char *word) {
-        return m_tokens.at(key).contains(QLatin1String(word));
-    };
+    const auto has
+        = [this](int key, const char *word) { return m_tokens.at(key).contains(QLatin1String(word)); };
 
     activateDuration.setChecked(!has(KActivate, "FALSE"));
     int option = RunBlankPage;
@@ -83,11 +85,14 @@ void DurationSettings::read(const QString &text)
 
     const bool update = !has(KUpdate, "FALSE");
     autoTimeUpdate.setChecked(update);
-    m_updateHour = beforeStar(m_tokens.at(KHour), QStringLiteral("AutoTimeUpdateHr1;"), 2, QStringLiteral("03"));
-    m_updateMinute = beforeStar(m_tokens.at(KMinute), QStringLiteral("AutoTimeUpdateMin1;"), 2, QStringLiteral("00"));
+    m_updateHour
+        = beforeStar(m_tokens.at(KHour), QStringLiteral("AutoTimeUpdateHr1;"), 2, QStringLiteral("03"));
+    m_updateMinute
+        = beforeStar(m_tokens.at(KMinute), QStringLiteral("AutoTimeUpdateMin1;"), 2, QStringLiteral("00"));
     resetTimeLabel.set(m_updateHour + QStringLiteral(" : ") + m_updateMinute,
                        update ? StatusColor::Green : StatusColor::Red);
-    m_pageAfterUpdate = beforeStar(m_tokens.at(KUpdatePage), QStringLiteral("AutoTimeUpdatePage1;"), 1, QStringLiteral("B"));
+    m_pageAfterUpdate = beforeStar(m_tokens.at(KUpdatePage), QStringLiteral("AutoTimeUpdatePage1;"), 1,
+                                   QStringLiteral("B"));
     pageAfterResetLabel.setText(m_pageAfterUpdate);
 
     // The lists start on what was read, so saving without touching them keeps it.
@@ -117,10 +122,10 @@ void DurationSettings::setDurationPage(const QString &page)
 QString DurationSettings::write(const QString &filePath)
 {
     const int option = durationOption.index();
-    const QString text = QStringLiteral("AutoActivateDurationTimer1;") + settingsFlag(activateDuration.isChecked())
-        + QStringLiteral("RunBlankPage1;") + settingsFlag(option == RunBlankPage)
-        + QStringLiteral("RunTimeDate1;") + settingsFlag(option == RunDateTime)
-        + QStringLiteral("RunPage1;") + settingsFlag(option == RunPage)
+    const QString text = QStringLiteral("AutoActivateDurationTimer1;")
+        + settingsFlag(activateDuration.isChecked()) + QStringLiteral("RunBlankPage1;")
+        + settingsFlag(option == RunBlankPage) + QStringLiteral("RunTimeDate1;")
+        + settingsFlag(option == RunDateTime) + QStringLiteral("RunPage1;") + settingsFlag(option == RunPage)
         + QStringLiteral("DurationPage1=") + m_durationPage + QStringLiteral("*")
         + QStringLiteral("AutoTimeUpdate1;") + settingsFlag(autoTimeUpdate.isChecked())
         + QStringLiteral("AutoTimeUpdateHr1;") + hourList.text() + QStringLiteral("*")

@@ -9,8 +9,7 @@
 namespace vantrel {
 
 // The Scheduler settings (MV\MVDurationSettings1.txt).
-class DurationSettings final : public QObject
-{
+class DurationSettings final : public QObject {
     Q_OBJECT
 public:
     explicit DurationSettings(QObject *parent = nullptr);
@@ -29,16 +28,16 @@ public:
     void setDurationPage(const QString &page);
     const QStringList &tokens() const { return m_tokens; }
 
-    FlagState activateDuration;  // chkActivateDuration1
-    ChoiceState durationOption;  // optDuration1 (index 0..2 for options 1..3)
+    FlagState activateDuration; // chkActivateDuration1
+    ChoiceState durationOption; // optDuration1 (index 0..2 for options 1..3)
     TextState durationPageLabel; // lblTab8Page1
-    FlagState autoTimeUpdate;    // ChkAutoTimeUpdate1
-    TextState resetTimeLabel;    // lblResetTime2
+    FlagState autoTimeUpdate; // ChkAutoTimeUpdate1
+    TextState resetTimeLabel; // lblResetTime2
     TextState pageAfterResetLabel; // lblPageAfterReset1
-    ChoiceState hourList;        // cboHourSet1
-    ChoiceState minuteList;      // cboMinSet1
-    ChoiceState pageList;        // cboPageToRun1
-    TextState fileText;          // txtTab8DurationSettings1
+    ChoiceState hourList; // cboHourSet1
+    ChoiceState minuteList; // cboMinSet1
+    ChoiceState pageList; // cboPageToRun1
+    TextState fileText; // txtTab8DurationSettings1
 
 private:
     QStringList m_tokens;

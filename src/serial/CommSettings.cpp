@@ -7,7 +7,7 @@ namespace vantrel {
 
 namespace {
 
-const QStringList commKeys{QStringLiteral("DefaultCommPort;"), QStringLiteral("AutoOpenCommPort1;")};
+const QStringList commKeys { QStringLiteral("DefaultCommPort;"), QStringLiteral("AutoOpenCommPort1;") };
 
 } // namespace
 
@@ -33,8 +33,8 @@ void CommSettings::read(const QString &text)
     defaultPortLabel.setText(m_record.defaultPortToken);
 
     const int key = static_cast<int>(m_record.defaultPortToken.indexOf(commKeys.at(0)));
-    const int port = static_cast<int>(
-        m_record.defaultPortToken.indexOf(QLatin1String("Port "), key < 0 ? 0 : key));
+    const int port
+        = static_cast<int>(m_record.defaultPortToken.indexOf(QLatin1String("Port "), key < 0 ? 0 : key));
     if (port < 0)
         return;
     const QString two = m_record.defaultPortToken.mid(port + 5, 2);

@@ -9,14 +9,12 @@
 namespace vantrel {
 
 // The comm-port settings (MV\MVSettings1.txt) and the Settings page controls.
-class CommSettings final : public QObject
-{
+class CommSettings final : public QObject {
     Q_OBJECT
 public:
     explicit CommSettings(QObject *parent = nullptr);
 
-    struct Record
-    {
+    struct Record {
         QString defaultPortToken;
         QString autoOpenToken;
         bool master = false;
@@ -33,12 +31,12 @@ public:
     int defaultPortNumber() const { return m_defaultPort; }
     QString portDigits() const { return m_portDigits; }
 
-    FlagState autoOpen;          // ckSettings1
-    FlagState master;            // ckSettingsMaster1
-    ChoiceState portList;        // cboSettingsCommPort1
-    TextState defaultPortLabel;  // lblSettingsDefaultCommPort1
-    TextState portChosenLabel;   // LblTab7PortChosen1
-    TextState fileText;          // txtSettings1
+    FlagState autoOpen; // ckSettings1
+    FlagState master; // ckSettingsMaster1
+    ChoiceState portList; // cboSettingsCommPort1
+    TextState defaultPortLabel; // lblSettingsDefaultCommPort1
+    TextState portChosenLabel; // LblTab7PortChosen1
+    TextState fileText; // txtSettings1
 
 Q_SIGNALS:
     // The current serial port follows the operator's choice at once.
@@ -47,8 +45,8 @@ Q_SIGNALS:
 private:
     Record m_record;
     int m_defaultPort = 1;
-    QString m_portDigits;      // as read at start-up
-    QString m_chosenDigits;    // chosen in this run
+    QString m_portDigits; // as read at start-up
+    QString m_chosenDigits; // chosen in this run
 };
 
 } // namespace vantrel

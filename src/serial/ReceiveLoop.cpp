@@ -1,8 +1,8 @@
 #include "serial/ReceiveLoop.h"
 
+#include "base/Clock.h"
 #include "serial/CommPort.h"
 #include "serial/WavRecordFlags.h"
-#include "base/Clock.h"
 #include "sign/SignProtocol.h"
 
 namespace vantrel {

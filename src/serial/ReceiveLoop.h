@@ -1,7 +1,7 @@
 #pragma once
 
-#include "serial/AlertClassifier.h"
 #include "base/ControlState.h"
+#include "serial/AlertClassifier.h"
 
 #include <QObject>
 #include <QString>

@@ -1,9 +1,9 @@
 #include "serial/SerialLink.h"
 
-#include "serial/CommPort.h"
 #include "base/Clock.h"
 #include "base/TextFile.h"
 #include "base/UserDialogs.h"
+#include "serial/CommPort.h"
 
 namespace vantrel {
 

@@ -16,85 +16,81 @@ QString id()
 
 const TagTable &appearanceTags()
 {
-    static const TagTable t{"Initial Appearance",
-                            {{"Appear", "<FQ>"},
-                             {"Pulse", "<FE>"},
-                             {"Center-Out", "<FB>"},
-                             {"Sides-In", "<FK>"},
-                             {"Random", "<FR>"},
-                             {"ScrollUp", "<FI>"},
-                             {"ScrollDown", "<FJ>"},
-                             {"Top-Down", "<FL>"},
-                             {"Welcome", "<FW>"}}};
+    static const TagTable t { "Initial Appearance",
+                              { { "Appear", "<FQ>" },
+                                { "Pulse", "<FE>" },
+                                { "Center-Out", "<FB>" },
+                                { "Sides-In", "<FK>" },
+                                { "Random", "<FR>" },
+                                { "ScrollUp", "<FI>" },
+                                { "ScrollDown", "<FJ>" },
+                                { "Top-Down", "<FL>" },
+                                { "Welcome", "<FW>" } } };
     return t;
 }
 
 const TagTable &messageEndTags()
 {
-    static const TagTable t{"End of Message",
-                            {{"Close L-R", "<FG>"},
-                             {"Close R-L", "<FF>"},
-                             {"Close End to Ctr", "<FH>"},
-                             {"Pause", "<FP>"},
-                             {"ThankYou", "<FV>"}}};
+    static const TagTable t { "End of Message",
+                              { { "Close L-R", "<FG>" },
+                                { "Close R-L", "<FF>" },
+                                { "Close End to Ctr", "<FH>" },
+                                { "Pause", "<FP>" },
+                                { "ThankYou", "<FV>" } } };
     return t;
 }
 
 const TagTable &specialFunctionTags()
 {
-    static const TagTable t{"Special Functions",
-                            {{"Time", "<FT>"}, {"Date", "<FD>"}, {"Beep", "<FO>"}, {"Link Page", "<FZ>"}}};
+    static const TagTable t {
+        "Special Functions",
+        { { "Time", "<FT>" }, { "Date", "<FD>" }, { "Beep", "<FO>" }, { "Link Page", "<FZ>" } }
+    };
     return t;
 }
 
 const TagTable &fontTags()
 {
-    static const TagTable t{"Fonts",
-                            {{"Normal", "<SA>"},
-                             {"Bold", "<SB>"},
-                             {"Italic", "<SC>"},
-                             {"Bold Italic", "<SD>"},
-                             {"Flash Normal", "<SE>"},
-                             {"Flash Bold", "<SF>"},
-                             {"Flash Italic", "<SG>"},
-                             {"Flash Bold Italic", "<SG>"}}};
+    static const TagTable t { "Fonts",
+                              { { "Normal", "<SA>" },
+                                { "Bold", "<SB>" },
+                                { "Italic", "<SC>" },
+                                { "Bold Italic", "<SD>" },
+                                { "Flash Normal", "<SE>" },
+                                { "Flash Bold", "<SF>" },
+                                { "Flash Italic", "<SG>" },
+                                { "Flash Bold Italic", "<SG>" } } };
     return t;
 }
 
 const TagTable &colorTags()
 {
-    static const TagTable t{"Colors",
-                            {{"Dim Red", "<CA>"},       {"RED", "<CB>"},
-                             {"Bright Red", "<CC>"},    {"ORANGE", "<CD>"},
-                             {"Bright Orange", "<CE>"}, {"Light Yellow", "<CF>"},
-                             {"YELLOW", "<CG>"},        {"Bright Yellow", "<CH>"},
-                             {"Dim Lime", "<CJ>"},      {"LIME", "<CI>"},
-                             {"Bright Lime", "<CK>"},   {"Dim Green", "<CN>"},
-                             {"GREEN", "<CM>"},         {"Bright Green", "<CL>"},
-                             {"YEL/GRN/RED", "<CO>"},   {"RAINBOW", "<CP>"},
-                             {"RED/GRN 3D", "<CQ>"},    {"RED/YEL 3D", "<CR>"},
-                             {"GRN/RED 3D", "<CS>"},    {"GRN/YEL 3D", "<CT>"},
-                             {"GRN on RED", "<CU>"},    {"RED on GRN", "<CV>"},
-                             {"ORG on GRN 3D", "<CW>"}, {"LIME on RED 3D", "<CX>"},
-                             {"GRN on RED 3D", "<CY>"}, {"RED on GRN 3D", "<CZ>"}}};
+    static const TagTable t {
+        "Colors", { { "Dim Red", "<CA>" },       { "RED", "<CB>" },           { "Bright Red", "<CC>" },
+                    { "ORANGE", "<CD>" },        { "Bright Orange", "<CE>" }, { "Light Yellow", "<CF>" },
+                    { "YELLOW", "<CG>" },        { "Bright Yellow", "<CH>" }, { "Dim Lime", "<CJ>" },
+                    { "LIME", "<CI>" },          { "Bright Lime", "<CK>" },   { "Dim Green", "<CN>" },
+                    { "GREEN", "<CM>" },         { "Bright Green", "<CL>" },  { "YEL/GRN/RED", "<CO>" },
+                    { "RAINBOW", "<CP>" },       { "RED/GRN 3D", "<CQ>" },    { "RED/YEL 3D", "<CR>" },
+                    { "GRN/RED 3D", "<CS>" },    { "GRN/YEL 3D", "<CT>" },    { "GRN on RED", "<CU>" },
+                    { "RED on GRN", "<CV>" },    { "ORG on GRN 3D", "<CW>" }, { "LIME on RED 3D", "<CX>" },
+                    { "GRN on RED 3D", "<CY>" }, { "RED on GRN 3D", "<CZ>" } }
+    };
     return t;
 }
 
 const TagTable &graphicTags()
 {
-    static const TagTable t{"Graphics",
-                            {{"Faucet", "<BC>"},       {"Rocket", "<BD>"},
-                             {"Monster", "<BE>"},      {"Key", "<BF>"},
-                             {"Shirt", "<BG>"},        {"Helicopter", "<BH>"},
-                             {"Car", "<BI>"},          {"Tank", "<BJ>"},
-                             {"House", "<BK>"},        {"TeaPot", "<BL>"},
-                             {"Knife and Fork", "<BM>"}, {"Duck", "<BN>"},
-                             {"Motorcycle", "<BO>"},   {"Bicycle", "<BP>"},
-                             {"Crown", "<BQ>"},        {"Twin Hearts", "<BR>"},
-                             {"Rt Arrow", "<BS>"},     {"Left Arrow", "<BT>"},
-                             {"Down Arrow", "<BU>"},   {"Up Arrow", "<BV>"},
-                             {"Beer", "<BW>"},         {"Chair", "<BX>"},
-                             {"HighHeelShoe", "<BY>"}, {"WineGlass", "<BZ>"}}};
+    static const TagTable t {
+        "Graphics", { { "Faucet", "<BC>" },      { "Rocket", "<BD>" },         { "Monster", "<BE>" },
+                      { "Key", "<BF>" },         { "Shirt", "<BG>" },          { "Helicopter", "<BH>" },
+                      { "Car", "<BI>" },         { "Tank", "<BJ>" },           { "House", "<BK>" },
+                      { "TeaPot", "<BL>" },      { "Knife and Fork", "<BM>" }, { "Duck", "<BN>" },
+                      { "Motorcycle", "<BO>" },  { "Bicycle", "<BP>" },        { "Crown", "<BQ>" },
+                      { "Twin Hearts", "<BR>" }, { "Rt Arrow", "<BS>" },       { "Left Arrow", "<BT>" },
+                      { "Down Arrow", "<BU>" },  { "Up Arrow", "<BV>" },       { "Beer", "<BW>" },
+                      { "Chair", "<BX>" },       { "HighHeelShoe", "<BY>" },   { "WineGlass", "<BZ>" } }
+    };
     return t;
 }
 
@@ -163,8 +159,7 @@ QString blankPageDuration()
 
 QString dateTimePage()
 {
-    return id() + QStringLiteral("<PT><FT><FP><FD><FP>") + crlf() + id() + QStringLiteral("<RPT>")
-        + crlf();
+    return id() + QStringLiteral("<PT><FT><FP><FD><FP>") + crlf() + id() + QStringLiteral("<RPT>") + crlf();
 }
 
 QString trivia()
@@ -179,14 +174,14 @@ QString runPageTimesThen(QChar first, const QString &count, QChar next)
 
 QString runPageTimesThen(const QString &first, const QString &count, const QString &next)
 {
-    return id() + QStringLiteral("<RP") + first + QStringLiteral("><") + count
-        + QStringLiteral("><RP") + next + QLatin1Char('>') + crlf();
+    return id() + QStringLiteral("<RP") + first + QStringLiteral("><") + count + QStringLiteral("><RP") + next
+        + QLatin1Char('>') + crlf();
 }
 
 QString buildClockSetCommand(const QDateTime &now, const QString &dayName)
 {
     QString digit = QStringLiteral("0");
-    static const char *const days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char *const days[] = { "Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat" };
     for (int i = 0; i < 7; ++i) {
         if (dayName.contains(QLatin1String(days[i])))
             digit = QString::number(i);

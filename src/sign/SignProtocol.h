@@ -13,14 +13,12 @@ namespace SignProtocol {
 
 inline constexpr char AddressTag[] = "<ID01>";
 
-struct InlineTag
-{
+struct InlineTag {
     const char *entry; // as the operator sees it in the list
     const char *tag;
 };
 
-struct TagTable
-{
+struct TagTable {
     const char *heading;
     QList<InlineTag> rows;
 };

@@ -1,7 +1,7 @@
 #include "ui/Binding.h"
 
-#include "recipients/RecipientList.h"
 #include "base/TextFile.h"
+#include "recipients/RecipientList.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -92,12 +92,11 @@ void bind(QPlainTextEdit *edit, TextState *state)
     };
     sync();
     QObject::connect(state, &TextState::changed, edit, sync);
-    QObject::connect(edit, &QPlainTextEdit::textChanged, state,
-                     [edit, state] {
-                         QString text = edit->toPlainText();
-                         text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-                         state->setText(text);
-                     });
+    QObject::connect(edit, &QPlainTextEdit::textChanged, state, [edit, state] {
+        QString text = edit->toPlainText();
+        text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+        state->setText(text);
+    });
 }
 
 void bind(QTextEdit *edit, TextState *state, bool html)

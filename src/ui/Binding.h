@@ -25,8 +25,7 @@ namespace Binding {
 
 // The control's documented name becomes the objectName; the caption or label text
 // becomes the accessible name, so tests and screen readers find the control.
-template<typename W>
-W *named(W *widget, const char *objectName, const QString &accessibleName)
+template<typename W> W *named(W *widget, const char *objectName, const QString &accessibleName)
 {
     widget->setObjectName(QLatin1String(objectName));
     widget->setAccessibleName(accessibleName);

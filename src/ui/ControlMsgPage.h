@@ -6,8 +6,7 @@ namespace vantrel {
 
 class Core;
 
-class ControlMsgPage final : public QWidget
-{
+class ControlMsgPage final : public QWidget {
     Q_OBJECT
 public:
     explicit ControlMsgPage(Core &core, QWidget *parent = nullptr);

@@ -6,8 +6,7 @@ namespace vantrel {
 
 class Core;
 
-class CreateMsgPage final : public QWidget
-{
+class CreateMsgPage final : public QWidget {
     Q_OBJECT
 public:
     explicit CreateMsgPage(Core &core, QWidget *parent = nullptr);

@@ -6,8 +6,7 @@ namespace vantrel {
 
 class Core;
 
-class CreateRecipientPage final : public QWidget
-{
+class CreateRecipientPage final : public QWidget {
     Q_OBJECT
 public:
     explicit CreateRecipientPage(Core &core, QWidget *parent = nullptr);

@@ -24,8 +24,8 @@ EmailPagingPage::EmailPagingPage(Core &core, QWidget *parent)
                                  QStringLiteral("Activate Email and Paging"));
     Binding::bind(email, &settings.email);
     layout->addWidget(email);
-    auto *wav = Binding::named(new QCheckBox(QStringLiteral("Activate Wav Record  attached to email")), "chkTab9Wav1",
-                               QStringLiteral("Activate Wav Record attached to email"));
+    auto *wav = Binding::named(new QCheckBox(QStringLiteral("Activate Wav Record  attached to email")),
+                               "chkTab9Wav1", QStringLiteral("Activate Wav Record attached to email"));
     Binding::bind(wav, &settings.wav);
     layout->addWidget(wav);
 
@@ -35,7 +35,8 @@ EmailPagingPage::EmailPagingPage(Core &core, QWidget *parent)
     form->addRow(PageSupport::captionFor(to, QStringLiteral("Send Email TO:")), to);
     layout->addLayout(form);
 
-    auto *text = Binding::named(new QPlainTextEdit, "txtTab9EmailSettings1", QStringLiteral("Email Settings File"));
+    auto *text
+        = Binding::named(new QPlainTextEdit, "txtTab9EmailSettings1", QStringLiteral("Email Settings File"));
     text->setReadOnly(true);
     Binding::bind(text, &settings.emailFileText);
     layout->addWidget(text);

@@ -6,8 +6,7 @@ namespace vantrel {
 
 class Core;
 
-class EmailPagingPage final : public QWidget
-{
+class EmailPagingPage final : public QWidget {
     Q_OBJECT
 public:
     explicit EmailPagingPage(Core &core, QWidget *parent = nullptr);

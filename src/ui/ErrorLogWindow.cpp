@@ -48,9 +48,12 @@ ErrorLogWindow::ErrorLogWindow(Core &core, QWidget *owner)
     layout->addWidget(PanelWidgets::caption(QStringLiteral("Strobix Error Log"), text));
     layout->addWidget(text, 1);
     auto *buttons = new QHBoxLayout;
-    buttons->addWidget(PanelWidgets::button(QStringLiteral("Save Error Log"), "cmdSaveErrorLog1", &logs.saveErrorLogButton));
-    buttons->addWidget(PanelWidgets::button(QStringLiteral("Clear Error Log"), "cmdClearErrorLog1", &logs.clearErrorLogButton));
-    buttons->addWidget(PanelWidgets::button(QStringLiteral("Hide Error Log"), "cmdHideErrorLog1", &logs.hideErrorLogButton));
+    buttons->addWidget(
+        PanelWidgets::button(QStringLiteral("Save Error Log"), "cmdSaveErrorLog1", &logs.saveErrorLogButton));
+    buttons->addWidget(PanelWidgets::button(QStringLiteral("Clear Error Log"), "cmdClearErrorLog1",
+                                            &logs.clearErrorLogButton));
+    buttons->addWidget(
+        PanelWidgets::button(QStringLiteral("Hide Error Log"), "cmdHideErrorLog1", &logs.hideErrorLogButton));
     layout->addLayout(buttons);
     resize(640, 420);
 }

@@ -8,8 +8,7 @@ class Core;
 
 // The error log window: non-modal, made the first time it is shown, and only
 // hidden afterwards so its text stays.
-class ErrorLogWindow final : public QWidget
-{
+class ErrorLogWindow final : public QWidget {
     Q_OBJECT
 public:
     // Makes the window appear whenever the logs ask for it; owner keeps it.

@@ -42,7 +42,8 @@ FtpTransferPage::FtpTransferPage(Core &core, QWidget *parent)
     form->addRow(PageSupport::captionFor(action, QStringLiteral("ftp Action")), action);
     layout->addLayout(form);
 
-    auto *text = Binding::named(new QPlainTextEdit, "txtTab10emailSettings1", QStringLiteral("ftp Settings File"));
+    auto *text
+        = Binding::named(new QPlainTextEdit, "txtTab10emailSettings1", QStringLiteral("ftp Settings File"));
     text->setReadOnly(true);
     Binding::bind(text, &settings.ftpFileText);
     layout->addWidget(text);

@@ -6,8 +6,7 @@ namespace vantrel {
 
 class Core;
 
-class FtpTransferPage final : public QWidget
-{
+class FtpTransferPage final : public QWidget {
     Q_OBJECT
 public:
     explicit FtpTransferPage(Core &core, QWidget *parent = nullptr);

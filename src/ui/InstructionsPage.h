@@ -6,8 +6,7 @@ namespace vantrel {
 
 class Core;
 
-class InstructionsPage final : public QWidget
-{
+class InstructionsPage final : public QWidget {
     Q_OBJECT
 public:
     explicit InstructionsPage(Core &core, QWidget *parent = nullptr);

@@ -32,7 +32,9 @@ MainPage::MainPage(Core &core, QWidget *parent)
     Binding::bind(port, &core.commSettings.portChosenLabel);
     layout->addWidget(port);
 
-    layout->addWidget(PanelWidgets::log("txtStatus21", QStringLiteral("Automatic Status"), &core.logs.autoStatusSecondView), 1);
+    layout->addWidget(
+        PanelWidgets::log("txtStatus21", QStringLiteral("Automatic Status"), &core.logs.autoStatusSecondView),
+        1);
     layout->addWidget(new AutomaticStatusPanel(core));
     layout->addStretch();
     PageSupport::addExitButton(layout, core, Core::MainPage);

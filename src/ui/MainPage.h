@@ -6,8 +6,7 @@ namespace vantrel {
 
 class Core;
 
-class MainPage final : public QWidget
-{
+class MainPage final : public QWidget {
     Q_OBJECT
 public:
     explicit MainPage(Core &core, QWidget *parent = nullptr);

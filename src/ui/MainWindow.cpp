@@ -32,12 +32,12 @@ MainWindow::MainWindow(Core &core, QWidget *parent)
     m_tabs->setAccessibleName(QStringLiteral("Pages"));
 
     const QStringList captions = Core::pageCaptions();
-    const QList<QWidget *> pages{new CreateMsgPage(core),      new ControlMsgPage(core),
-                                 new SendEthernetPage(core),   new SendSerialPage(core),
-                                 new CreateRecipientPage(core), new SendAutomaticPage(core),
-                                 new SettingsPage(core),       new MainPage(core),
-                                 new SchedulerPage(core),      new EmailPagingPage(core),
-                                 new FtpTransferPage(core),    new InstructionsPage(core)};
+    const QList<QWidget *> pages { new CreateMsgPage(core),       new ControlMsgPage(core),
+                                   new SendEthernetPage(core),    new SendSerialPage(core),
+                                   new CreateRecipientPage(core), new SendAutomaticPage(core),
+                                   new SettingsPage(core),        new MainPage(core),
+                                   new SchedulerPage(core),       new EmailPagingPage(core),
+                                   new FtpTransferPage(core),     new InstructionsPage(core) };
     for (int i = 0; i < pages.size(); ++i) {
         pages.at(i)->setObjectName(QStringLiteral("page%1").arg(i));
         pages.at(i)->setAccessibleName(QString(captions.at(i)).remove(QLatin1Char('&')));

@@ -9,8 +9,7 @@ namespace vantrel {
 class Core;
 
 // The main window: twelve pages in a tab widget, following the core's page.
-class MainWindow final : public QMainWindow
-{
+class MainWindow final : public QMainWindow {
     Q_OBJECT
 public:
     explicit MainWindow(Core &core, QWidget *parent = nullptr);

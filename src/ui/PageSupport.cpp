@@ -11,8 +11,8 @@ namespace vantrel::PageSupport {
 
 QPushButton *addExitButton(QBoxLayout *layout, Core &core, int page)
 {
-    auto *button = Binding::named(new QPushButton(QStringLiteral("E&xit")), "cmdExitArray1",
-                                  QStringLiteral("Exit"));
+    auto *button
+        = Binding::named(new QPushButton(QStringLiteral("E&xit")), "cmdExitArray1", QStringLiteral("Exit"));
     button->setProperty("index", page);
     QObject::connect(button, &QPushButton::clicked, &core, [&core, page] { core.exitButton(page); });
     auto *row = new QHBoxLayout;
@@ -24,7 +24,8 @@ QPushButton *addExitButton(QBoxLayout *layout, Core &core, int page)
 
 QPushButton *functionButton(int index, const QString &caption)
 {
-    auto *button = Binding::named(new QPushButton(caption), "cmdCmdArray1", QString(caption).remove(QLatin1Char('&')));
+    auto *button
+        = Binding::named(new QPushButton(caption), "cmdCmdArray1", QString(caption).remove(QLatin1Char('&')));
     button->setProperty("index", index);
     return button;
 }

@@ -55,8 +55,8 @@ SchedulerPage::SchedulerPage(Core &core, QWidget *parent)
 
     auto *update = new QGroupBox(QStringLiteral("AutoSignTimeUpdate"));
     auto *updateLayout = new QFormLayout(update);
-    auto *autoUpdate = Binding::named(new QCheckBox(QStringLiteral("AutoSignTimeUpdate")), "ChkAutoTimeUpdate1",
-                                      QStringLiteral("AutoSignTimeUpdate"));
+    auto *autoUpdate = Binding::named(new QCheckBox(QStringLiteral("AutoSignTimeUpdate")),
+                                      "ChkAutoTimeUpdate1", QStringLiteral("AutoSignTimeUpdate"));
     Binding::bind(autoUpdate, &settings.autoTimeUpdate);
     updateLayout->addRow(autoUpdate);
     auto *resetTime = Binding::named(new QLabel, "lblResetTime2", QStringLiteral("Update Time"));
@@ -64,7 +64,8 @@ SchedulerPage::SchedulerPage(Core &core, QWidget *parent)
     updateLayout->addRow(PageSupport::captionFor(resetTime, QStringLiteral("Update Time")), resetTime);
     auto *afterReset = Binding::named(new QLabel, "lblPageAfterReset1", QStringLiteral("Page After Update"));
     Binding::bind(afterReset, &settings.pageAfterResetLabel);
-    updateLayout->addRow(PageSupport::captionFor(afterReset, QStringLiteral("Page After Update")), afterReset);
+    updateLayout->addRow(PageSupport::captionFor(afterReset, QStringLiteral("Page After Update")),
+                         afterReset);
     auto *hour = Binding::named(new QComboBox, "cboHourSet1", QStringLiteral("Hour"));
     Binding::bind(hour, &settings.hourList);
     updateLayout->addRow(PageSupport::captionFor(hour, QStringLiteral("Hour")), hour);
@@ -77,11 +78,12 @@ SchedulerPage::SchedulerPage(Core &core, QWidget *parent)
     layout->addWidget(update);
 
     auto *schedule = Binding::named(new QTreeWidget, "lstvSched1", QStringLiteral("Schedule"));
-    schedule->setHeaderLabels({QStringLiteral("Field1"), QStringLiteral("Field2"), QStringLiteral("Field3"),
-                               QStringLiteral("Field4")});
+    schedule->setHeaderLabels({ QStringLiteral("Field1"), QStringLiteral("Field2"), QStringLiteral("Field3"),
+                                QStringLiteral("Field4") });
     layout->addWidget(schedule);
 
-    auto *text = Binding::named(new QPlainTextEdit, "txtTab8DurationSettings1", QStringLiteral("Scheduler Settings File"));
+    auto *text = Binding::named(new QPlainTextEdit, "txtTab8DurationSettings1",
+                                QStringLiteral("Scheduler Settings File"));
     text->setReadOnly(true);
     Binding::bind(text, &settings.fileText);
     layout->addWidget(text);

@@ -6,8 +6,7 @@ namespace vantrel {
 
 class Core;
 
-class SchedulerPage final : public QWidget
-{
+class SchedulerPage final : public QWidget {
     Q_OBJECT
 public:
     explicit SchedulerPage(Core &core, QWidget *parent = nullptr);

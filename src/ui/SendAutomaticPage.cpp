@@ -15,7 +15,8 @@ SendAutomaticPage::SendAutomaticPage(Core &core, QWidget *parent)
     : QWidget(parent)
 {
     auto *layout = new QVBoxLayout(this);
-    PageSupport::addDateTime(layout, &core.mainClock.tab5Date, "lblTab5Date1", &core.mainClock.tab5Time, "lblTab5Time1");
+    PageSupport::addDateTime(layout, &core.mainClock.tab5Date, "lblTab5Date1", &core.mainClock.tab5Time,
+                             "lblTab5Time1");
     layout->addWidget(new SendAutomaticListsPanel(core), 1);
     layout->addWidget(new SerialReceivePanel(core));
     layout->addWidget(new AutomaticQueuePanel(core));

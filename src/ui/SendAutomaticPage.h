@@ -6,8 +6,7 @@ namespace vantrel {
 
 class Core;
 
-class SendAutomaticPage final : public QWidget
-{
+class SendAutomaticPage final : public QWidget {
     Q_OBJECT
 public:
     explicit SendAutomaticPage(Core &core, QWidget *parent = nullptr);

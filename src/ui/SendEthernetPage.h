@@ -6,8 +6,7 @@ namespace vantrel {
 
 class Core;
 
-class SendEthernetPage final : public QWidget
-{
+class SendEthernetPage final : public QWidget {
     Q_OBJECT
 public:
     explicit SendEthernetPage(Core &core, QWidget *parent = nullptr);

@@ -6,8 +6,7 @@ namespace vantrel {
 
 class Core;
 
-class SendSerialPage final : public QWidget
-{
+class SendSerialPage final : public QWidget {
     Q_OBJECT
 public:
     explicit SendSerialPage(Core &core, QWidget *parent = nullptr);

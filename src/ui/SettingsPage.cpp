@@ -36,7 +36,8 @@ SettingsPage::SettingsPage(Core &core, QWidget *parent)
     auto *ports = Binding::named(new QComboBox, "cboSettingsCommPort1", QStringLiteral("Default Comm Port"));
     Binding::bind(ports, &settings.portList);
     form->addRow(PageSupport::captionFor(ports, QStringLiteral("Default Comm Port")), ports);
-    auto *portLabel = Binding::named(new QLabel, "lblSettingsDefaultCommPort1", QStringLiteral("Default Comm Port Setting"));
+    auto *portLabel = Binding::named(new QLabel, "lblSettingsDefaultCommPort1",
+                                     QStringLiteral("Default Comm Port Setting"));
     Binding::bind(portLabel, &settings.defaultPortLabel);
     form->addRow(portLabel);
     layout->addLayout(form);

@@ -6,8 +6,7 @@ namespace vantrel {
 
 class Core;
 
-class SettingsPage final : public QWidget
-{
+class SettingsPage final : public QWidget {
     Q_OBJECT
 public:
     explicit SettingsPage(Core &core, QWidget *parent = nullptr);

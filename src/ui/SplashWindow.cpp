@@ -25,8 +25,8 @@ SplashWindow::SplashWindow(Core &core, QWidget *parent)
     auto *sentence = new QLabel(QLatin1String(productSentence()));
     sentence->setWordWrap(true);
     layout->addWidget(sentence);
-    auto *exit = Binding::named(new QPushButton(QStringLiteral("&Exit")), "cmdFlashExit1",
-                                QStringLiteral("Exit"));
+    auto *exit
+        = Binding::named(new QPushButton(QStringLiteral("&Exit")), "cmdFlashExit1", QStringLiteral("Exit"));
     layout->addWidget(exit, 0, Qt::AlignRight);
     connect(exit, &QPushButton::clicked, &core, &Core::exitProcedure);
     resize(460, 220);

@@ -6,8 +6,7 @@ namespace vantrel {
 
 class Core;
 
-class SplashWindow final : public QWidget
-{
+class SplashWindow final : public QWidget {
     Q_OBJECT
 public:
     explicit SplashWindow(Core &core, QWidget *parent = nullptr);

@@ -9,8 +9,8 @@ namespace vantrel {
 void WidgetDialogs::message(MessageIcon icon, const QString &title, const QString &text)
 {
     const QMessageBox::Icon qtIcon = icon == MessageIcon::Information ? QMessageBox::Information
-        : icon == MessageIcon::Critical                                  ? QMessageBox::Critical
-                                                                         : QMessageBox::Warning;
+        : icon == MessageIcon::Critical                               ? QMessageBox::Critical
+                                                                      : QMessageBox::Warning;
     QMessageBox box(qtIcon, title, text, QMessageBox::Ok, m_parent);
     box.exec();
 }
@@ -26,8 +26,8 @@ std::optional<QString> WidgetDialogs::input(const QString &title, const QString 
                                             const QString &defaultAnswer)
 {
     bool ok = false;
-    const QString answer =
-        QInputDialog::getText(m_parent, title, prompt, QLineEdit::Normal, defaultAnswer, &ok);
+    const QString answer
+        = QInputDialog::getText(m_parent, title, prompt, QLineEdit::Normal, defaultAnswer, &ok);
     if (!ok)
         return std::nullopt;
     return answer;

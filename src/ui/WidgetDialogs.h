@@ -7,8 +7,7 @@ class QWidget;
 namespace vantrel {
 
 // The modal boxes and file dialogs of the windows.
-class WidgetDialogs final : public UserDialogs
-{
+class WidgetDialogs final : public UserDialogs {
 public:
     void setParentWidget(QWidget *parent) { m_parent = parent; }
 

@@ -20,7 +20,8 @@ public:
         a.sin_family = AF_INET;
         a.sin_port = htons(2000);
         ::inet_pton(AF_INET, address, &a.sin_addr);
-        m_ok = ::bind(m_listener, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0 && ::listen(m_listener, 0) == 0;
+        m_ok = ::bind(m_listener, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0
+            && ::listen(m_listener, 0) == 0;
         m_filler = ::socket(AF_INET, SOCK_STREAM, 0);
         m_ok = m_ok && ::connect(m_filler, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
     }

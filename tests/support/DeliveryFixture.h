@@ -2,8 +2,8 @@
 
 #include "ScriptedDialogs.h"
 #include "TestRoot.h"
-#include "base/Clock.h"
 #include "app/Core.h"
+#include "base/Clock.h"
 
 #include <memory>
 

@@ -4,35 +4,45 @@ namespace vantrel::test {
 
 void ScriptedDialogs::message(MessageIcon icon, const QString &title, const QString &text)
 {
-    shown.append({QStringLiteral("message"), icon, title, text, {}, {}});
+    shown.append({ QStringLiteral("message"), icon, title, text, {}, {} });
 }
 
 bool ScriptedDialogs::confirm(const QString &title, const QString &text)
 {
-    shown.append({QStringLiteral("confirm"), MessageIcon::Exclamation, title, text, {}, {}});
+    shown.append({ QStringLiteral("confirm"), MessageIcon::Exclamation, title, text, {}, {} });
     return confirmAnswers.isEmpty() ? false : confirmAnswers.dequeue();
 }
 
 std::optional<QString> ScriptedDialogs::input(const QString &title, const QString &prompt,
                                               const QString &defaultAnswer)
 {
-    shown.append({QStringLiteral("input"), MessageIcon::Information, title, prompt, defaultAnswer, {}});
+    shown.append({ QStringLiteral("input"), MessageIcon::Information, title, prompt, defaultAnswer, {} });
     return inputAnswers.isEmpty() ? std::nullopt : inputAnswers.dequeue();
 }
 
-QString ScriptedDialogs::openFileName(const QString &title, const QString &startFolder,
-                                      const QString &filter, int preselectedEntry)
+QString ScriptedDialogs::openFileName(const QString &title, const QString &startFolder, const QString &filter,
+                                      int preselectedEntry)
 {
-    shown.append({QStringLiteral("open"), MessageIcon::Information, title, {}, startFolder, filter,
-                  preselectedEntry});
+    shown.append({ QStringLiteral("open"),
+                   MessageIcon::Information,
+                   title,
+                   {},
+                   startFolder,
+                   filter,
+                   preselectedEntry });
     return fileAnswers.isEmpty() ? QString() : fileAnswers.dequeue();
 }
 
-QString ScriptedDialogs::saveFileName(const QString &title, const QString &startFolder,
-                                      const QString &filter, int preselectedEntry)
+QString ScriptedDialogs::saveFileName(const QString &title, const QString &startFolder, const QString &filter,
+                                      int preselectedEntry)
 {
-    shown.append({QStringLiteral("save"), MessageIcon::Information, title, {}, startFolder, filter,
-                  preselectedEntry});
+    shown.append({ QStringLiteral("save"),
+                   MessageIcon::Information,
+                   title,
+                   {},
+                   startFolder,
+                   filter,
+                   preselectedEntry });
     return fileAnswers.isEmpty() ? QString() : fileAnswers.dequeue();
 }
 

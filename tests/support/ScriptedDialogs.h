@@ -9,11 +9,9 @@
 namespace vantrel::test {
 
 // Records every box the system shows and answers questions from a script.
-class ScriptedDialogs final : public UserDialogs
-{
+class ScriptedDialogs final : public UserDialogs {
 public:
-    struct Shown
-    {
+    struct Shown {
         QString kind; // "message", "confirm", "input", "open", "save"
         MessageIcon icon = MessageIcon::Information;
         QString title;

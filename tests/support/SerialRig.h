@@ -3,8 +3,8 @@
 #include "PtyPair.h"
 #include "ScriptedDialogs.h"
 #include "TestRoot.h"
-#include "base/Clock.h"
 #include "app/Core.h"
+#include "base/Clock.h"
 
 #include <QStringList>
 #include <memory>

@@ -3,9 +3,8 @@
 // For GUI tests only: they link the windows.
 #include "ScriptedDialogs.h"
 #include "TestRoot.h"
-
-#include "base/Clock.h"
 #include "app/Core.h"
+#include "base/Clock.h"
 #include "ui/MainWindow.h"
 
 #include <functional>
@@ -15,12 +14,11 @@ namespace vantrel::test {
 
 // The program with its main window on a fresh installation folder, started,
 // with start-up's own boxes forgotten.
-struct StartedWindow
-{
+struct StartedWindow {
     TestRoot root;
     ScriptedDialogs dialogs;
     ManualClock clock;
-    Core core{clock, dialogs, root.path()};
+    Core core { clock, dialogs, root.path() };
     std::unique_ptr<MainWindow> window;
 
     // `prepare` writes the files start-up should find.
@@ -34,14 +32,12 @@ struct StartedWindow
     }
 
     // The one widget of that name below `in`, else nullptr.
-    template<typename W>
-    static W *find(const QWidget *in, const QString &name)
+    template<typename W> static W *find(const QWidget *in, const QString &name)
     {
         const auto found = in->findChildren<W *>(name);
         return found.size() == 1 ? found.constFirst() : nullptr;
     }
-    template<typename W>
-    W *find(const char *name) const
+    template<typename W> W *find(const char *name) const
     {
         return find<W>(window.get(), QLatin1String(name));
     }

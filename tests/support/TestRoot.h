@@ -7,8 +7,7 @@
 namespace vantrel::test {
 
 // A fresh installation folder for one test.
-class TestRoot
-{
+class TestRoot {
 public:
     TestRoot();
     bool isValid() const { return m_dir.isValid(); }
