@@ -7,6 +7,7 @@
 #include "delivery/ManualDelivery.h"
 #include "logs/Logs.h"
 #include "notify/EmailSettings.h"
+#include "notify/EmailSuppression.h"
 #include "recipients/RecipientList.h"
 #include "recipients/Recipients.h"
 #include "schedule/DurationSettings.h"
@@ -67,6 +68,7 @@ public:
     CommSettings commSettings;
     DurationSettings durationSettings;
     EmailSettings emailSettings;
+    EmailSuppression emailSuppression { m_clock }; // the no-e-mail mark after a clock update
     MainClock mainClock;
 
     // Lists and queues owned by their subsystems.
