@@ -9,5 +9,6 @@ cmake --build build
 # The core must stand without widgets: build the program with the windows switched off.
 cmake -S . -B build-core -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTREL_BUILD_GUI=OFF >/dev/null
 cmake --build build-core --target vantrel
-cd build
-ctest --output-on-failure -j2 "$@"
+(cd build && ctest --output-on-failure -j2 "$@")
+# The Debian package holds what it must, and the service unit reads clean.
+scripts/check-package.sh build

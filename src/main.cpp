@@ -59,13 +59,51 @@ void routeTerminationSignals(vantrel::Core &)
 }
 #endif
 
-bool wantsHeadless(int argc, char **argv)
+const char *const helpText
+    = "Usage: vantrel [--headless] [--help] [--version]\n"
+      "\n"
+      "Relays alert text from an alert receiver on a serial port to LED signboards over\n"
+      "TCP port 2000, and lets operators compose and send sign messages by hand.\n"
+      "\n"
+      "Options:\n"
+      "  --headless   run without any window (as a service); every duty still runs\n"
+      "  --help       show this text and exit\n"
+      "  --version    show the version and exit\n"
+      "\n"
+      "Environment:\n"
+      "  VANTREL_ROOT     installation folder holding every data, settings and log file\n"
+      "                   (default ~/.local/share/Morvane/Vantrel)\n"
+      "  VANTREL_COMM<N>  device that \"Port N\" (1 to 16) opens, e.g.\n"
+      "                   VANTREL_COMM1=/dev/ttyUSB0 (default /dev/ttyS<N-1>)\n";
+
+enum class Mode { Windows, Headless, Help, Version };
+
+// Options are read before any Qt application exists, so --help needs no display.
+Mode modeFromArguments(int argc, char **argv)
 {
+    Mode mode = Mode::Windows;
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
+            return Mode::Help;
+        if (std::strcmp(argv[i], "--version") == 0)
+            return Mode::Version;
         if (std::strcmp(argv[i], "--headless") == 0)
-            return true;
+            mode = Mode::Headless;
     }
-    return false;
+    return mode;
+}
+
+// What the Qt application did not take as its own option is ours, and must be known.
+bool argumentsAreKnown()
+{
+    const QStringList arguments = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (arguments.at(i) != QLatin1String("--headless")) {
+            std::fprintf(stderr, "vantrel: unknown option '%s'\n\n%s", qPrintable(arguments.at(i)), helpText);
+            return false;
+        }
+    }
+    return true;
 }
 
 #ifdef VANTREL_WITH_GUI
@@ -83,6 +121,8 @@ bool hasDisplay()
 int runHeadless(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    if (!argumentsAreKnown())
+        return 2;
     vantrel::SystemClock clock;
     vantrel::HeadlessDialogs dialogs;
     vantrel::Core core(clock, dialogs, vantrel::InstallFolder::defaultRoot());
@@ -104,10 +144,20 @@ int main(int argc, char **argv)
 {
     QCoreApplication::setOrganizationName(QStringLiteral("Morvane"));
     QCoreApplication::setApplicationName(QStringLiteral("Vantrel"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("2.018"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VANTREL_VERSION));
 
-    if (wantsHeadless(argc, argv))
+    switch (modeFromArguments(argc, argv)) {
+    case Mode::Help:
+        std::fputs(helpText, stdout);
+        return 0;
+    case Mode::Version:
+        std::printf("vantrel %s\n", VANTREL_VERSION);
+        return 0;
+    case Mode::Headless:
         return runHeadless(argc, argv);
+    case Mode::Windows:
+        break;
+    }
 
 #ifdef VANTREL_WITH_GUI
     if (!hasDisplay()) {
@@ -117,6 +167,8 @@ int main(int argc, char **argv)
         return 2;
     }
     QApplication app(argc, argv);
+    if (!argumentsAreKnown())
+        return 2;
     vantrel::SystemClock clock;
     vantrel::WidgetDialogs dialogs;
     vantrel::Core core(clock, dialogs, vantrel::InstallFolder::defaultRoot());
