@@ -200,7 +200,7 @@ void TestDataFiles::startupHandsTextsToReaders()
     QCOMPARE(core.durationSettings.fileText.text(), QStringLiteral("AutoTimeUpdateHr1;07*\r\n"));
     QCOMPARE(core.emailSettings.password.text(), QStringLiteral("hidden"));
     QVERIFY(!core.emailSettings.emailFileText.text().contains("hidden"));
-    QCOMPARE(core.adminPasswordText, QStringLiteral("pw\r\n"));
+    QCOMPARE(core.adminLock.storedPassword(), QStringLiteral("pw\r\n"));
     QVERIFY(core.instructions.text().contains("Read me"));
     QVERIFY(core.instructions.text().contains("font-weight:bold"));
     // A settings file from before is made private at start-up.

@@ -26,6 +26,7 @@ Core::Core(Clock &clock, UserDialogs &dialogs, const QString &root, QObject *par
           { clock, commPort, [this] { return serialLink.portIndex(); }, emailSettings.wav, wavRecordFlags })
     , automaticDelivery(clock, logs, incomingBuffer, automaticList)
     , manualDelivery(clock, logs, outgoingList, composer.outgoingText, composer.requestedAction)
+    , adminLock(dialogs)
     , m_splashTimer(clock.createTimer(this))
 {
     m_splashTimer->setInterval(1000);
@@ -34,6 +35,8 @@ Core::Core(Clock &clock, UserDialogs &dialogs, const QString &root, QObject *par
     wireComposer();
     wireSerial();
     wireDelivery();
+    wireFunctionMenu();
+    wireAdminLock();
 }
 
 void Core::wireComposer()
@@ -52,6 +55,35 @@ void Core::wireDelivery()
     connect(&receiveLoop, &ReceiveLoop::started, &automaticDelivery.path, &DeliveryPath::showSocketState);
     connect(&automaticDelivery, &AutomaticDelivery::itemFinished, &receiveLoop.countLabel,
             [this] { receiveLoop.countLabel.setText(QString()); });
+}
+
+void Core::wireFunctionMenu()
+{
+    // Numbers not given an action here do nothing and show no button.
+    FunctionMenu &menu = functionMenu;
+    menu.setAction(0, [this] { logs.showErrorLog(); }); // "View Error Log"
+    menu.setAction(1, [this] { adminLock.continueUnlock(); }); // "&Continue"
+    menu.setAction(2, [this] { adminLock.lock(); }); // "&Lock Controls"
+    menu.setAction(6, [this] { saveDurationSettings(); }); // Scheduler "Save Settings"
+    menu.setAction(10, [this] { saveEmailSettings(); }); // email-paging "Save Settings"
+    menu.setAction(15, [this] { saveEmailSettings(); }); // ftp transfer "Save Settings"
+}
+
+void Core::wireAdminLock()
+{
+    for (int page = 0; page < PageCount; ++page)
+        connect(&exitButtons[page], &ActionState::triggered, this, [this, page] { exitButton(page); });
+    connect(&settingsSaveButton, &ActionState::triggered, this, &Core::saveCommSettings);
+
+    // Pages 0 to 6: the buttons with which an operator changes what reaches the signs.
+    QList<ActionState *> lockSet = composer.lockableButtons() + recipients.lockableButtons()
+        + logs.lockableButtons() + serialLink.lockableButtons();
+    lockSet << &manualDelivery.sendAction << &manualDelivery.clearOutgoingAction
+            << &incomingBuffer.deleteAction << &incomingBuffer.clearProcessAction << functionMenu.button(0)
+            << &settingsSaveButton;
+    for (int page = 0; page < MainPage; ++page)
+        lockSet << &exitButtons[page];
+    adminLock.setLockSet(lockSet);
 }
 
 Core::~Core() = default;
@@ -113,7 +145,9 @@ void Core::dataFileCheckAndLoad()
     commSettings.fileText.setText(settingsText);
     commSettings.read(settingsText);
 
-    adminPasswordText = read(DataFiles::AdminPassword);
+    adminLock.setStoredPassword(read(DataFiles::AdminPassword),
+                                DataFiles::path(m_folder, DataFiles::AdminPassword));
+    adminLock.loadAdminIds(m_folder.path(AdminLock::idsFile()));
 
     const QString durationText = read(DataFiles::DurationSettings);
     durationSettings.fileText.setText(durationText);

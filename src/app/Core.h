@@ -1,5 +1,7 @@
 #pragma once
 
+#include "admin/AdminLock.h"
+#include "admin/FunctionMenu.h"
 #include "app/MainClock.h"
 #include "base/ControlState.h"
 #include "base/InstallFolder.h"
@@ -20,6 +22,7 @@
 #include "sign/Composer.h"
 
 #include <QObject>
+#include <array>
 
 namespace vantrel {
 
@@ -63,7 +66,8 @@ public:
     FlagState splashVisible;
     FlagState mainWindowVisible;
     TextState instructions; // rtxtInstructions1, as HTML
-    QString adminPasswordText; // MV\MV1.txt as read at start-up
+    std::array<ActionState, PageCount> exitButtons; // cmdExitArray1, one per page
+    ActionState settingsSaveButton; // cmdSettingsSave1
 
     CommSettings commSettings;
     DurationSettings durationSettings;
@@ -97,6 +101,10 @@ public:
     AutomaticDelivery automaticDelivery;
     ManualDelivery manualDelivery;
 
+    // The function buttons of the pages and the operator lock of the Main page.
+    FunctionMenu functionMenu;
+    AdminLock adminLock;
+
     void saveCommSettings();
     void saveDurationSettings();
     void saveEmailSettings();
@@ -113,6 +121,8 @@ private:
     void wireComposer();
     void wireSerial();
     void wireDelivery();
+    void wireFunctionMenu();
+    void wireAdminLock();
 
     Timer *m_splashTimer;
     bool m_exiting = false;

@@ -58,7 +58,7 @@ CheckResult check(const InstallFolder &folder)
         // New files only: an existing file is never rewritten by start-up.
         QFile out(p);
         if (out.open(QIODevice::NewOnly | QIODevice::WriteOnly)) {
-            if (f.number == EmailSettings)
+            if (f.number == EmailSettings || f.number == AdminPassword)
                 out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
             out.write(f.initialContent);
         }

@@ -83,5 +83,25 @@ bool append(const QString &path, const QString &text)
     return file.write(bytes) == bytes.size() && file.flush();
 }
 
+bool restrictToOwner(const QString &path)
+{
+    return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+bool writeOwnerOnly(const QString &path, const QString &text)
+{
+    if (QFile::exists(path)) {
+        if (!restrictToOwner(path))
+            return false;
+    } else {
+        QFile created(path);
+        if (!created.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            return false;
+    }
+    // The save keeps the permissions of the file it replaces.
+    return write(path, text);
+}
+
 } // namespace TextFile
 } // namespace vantrel

@@ -29,6 +29,11 @@ std::optional<QByteArray> readBytes(const QString &path);
 // Create or overwrite with exactly this text. False when it could not be written.
 bool write(const QString &path, const QString &text);
 bool append(const QString &path, const QString &text);
+// As write(), for a file only its owner may read: it is private before the
+// first byte goes in, whether it is new or was made readable by others before.
+bool writeOwnerOnly(const QString &path, const QString &text);
+// Makes an existing file readable and writable by its owner alone.
+bool restrictToOwner(const QString &path);
 // "Printing" a text to a file writes it followed by CR LF.
 inline QString printed(const QString &text)
 {

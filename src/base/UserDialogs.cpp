@@ -40,6 +40,12 @@ std::optional<QString> HeadlessDialogs::input(const QString &title, const QStrin
     return std::nullopt;
 }
 
+std::optional<QString> HeadlessDialogs::passwordInput(const QString &title, const QString &prompt,
+                                                      const QString &defaultAnswer)
+{
+    return input(title, prompt, defaultAnswer);
+}
+
 QString HeadlessDialogs::openFileName(const QString &, const QString &, const QString &, int)
 {
     return {};

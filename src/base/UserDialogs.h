@@ -20,6 +20,10 @@ public:
     virtual std::optional<QString> input(const QString &title, const QString &prompt,
                                          const QString &defaultAnswer)
         = 0;
+    // The same for a password: what is typed is never shown.
+    virtual std::optional<QString> passwordInput(const QString &title, const QString &prompt,
+                                                 const QString &defaultAnswer)
+        = 0;
     // File dialogs take the classic filter form "Text (*.txt)|*.txt| All(*.*)|*.*"
     // and the 1-based filter entry shown first. The empty string means cancelled.
     virtual QString openFileName(const QString &title, const QString &startFolder, const QString &filter,
@@ -46,6 +50,8 @@ public:
     bool confirm(const QString &title, const QString &text) override;
     std::optional<QString> input(const QString &title, const QString &prompt,
                                  const QString &defaultAnswer) override;
+    std::optional<QString> passwordInput(const QString &title, const QString &prompt,
+                                         const QString &defaultAnswer) override;
     using UserDialogs::openFileName;
     using UserDialogs::saveFileName;
     QString openFileName(const QString &title, const QString &startFolder, const QString &filter,

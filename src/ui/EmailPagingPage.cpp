@@ -42,9 +42,7 @@ EmailPagingPage::EmailPagingPage(Core &core, QWidget *parent)
     layout->addWidget(text);
 
     auto *buttons = new QHBoxLayout;
-    auto *save = PageSupport::functionButton(10, QStringLiteral("Save Settings"));
-    connect(save, &QPushButton::clicked, &core, &Core::saveEmailSettings);
-    buttons->addWidget(save);
+    buttons->addWidget(PageSupport::functionButton(core.functionMenu, 10, QStringLiteral("Save Settings")));
     buttons->addStretch();
     layout->addLayout(buttons);
 

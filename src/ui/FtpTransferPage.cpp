@@ -49,9 +49,7 @@ FtpTransferPage::FtpTransferPage(Core &core, QWidget *parent)
     layout->addWidget(text);
 
     auto *buttons = new QHBoxLayout;
-    auto *save = PageSupport::functionButton(15, QStringLiteral("Save Settings"));
-    connect(save, &QPushButton::clicked, &core, &Core::saveEmailSettings);
-    buttons->addWidget(save);
+    buttons->addWidget(PageSupport::functionButton(core.functionMenu, 15, QStringLiteral("Save Settings")));
     buttons->addStretch();
     layout->addLayout(buttons);
 

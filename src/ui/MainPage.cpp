@@ -1,6 +1,7 @@
 #include "ui/MainPage.h"
 
 #include "app/Core.h"
+#include "ui/AdminLockPanel.h"
 #include "ui/Binding.h"
 #include "ui/DeliveryPanels.h"
 #include "ui/PageSupport.h"
@@ -36,6 +37,7 @@ MainPage::MainPage(Core &core, QWidget *parent)
         PanelWidgets::log("txtStatus21", QStringLiteral("Automatic Status"), &core.logs.autoStatusSecondView),
         1);
     layout->addWidget(new AutomaticStatusPanel(core));
+    layout->addWidget(new AdminLockPanel(core.adminLock, core.functionMenu));
     layout->addStretch();
     PageSupport::addExitButton(layout, core, Core::MainPage);
 }

@@ -14,7 +14,7 @@ QPushButton *addExitButton(QBoxLayout *layout, Core &core, int page)
     auto *button
         = Binding::named(new QPushButton(QStringLiteral("E&xit")), "cmdExitArray1", QStringLiteral("Exit"));
     button->setProperty("index", page);
-    QObject::connect(button, &QPushButton::clicked, &core, [&core, page] { core.exitButton(page); });
+    Binding::bind(button, &core.exitButtons[page]);
     auto *row = new QHBoxLayout;
     row->addStretch();
     row->addWidget(button);
@@ -22,11 +22,12 @@ QPushButton *addExitButton(QBoxLayout *layout, Core &core, int page)
     return button;
 }
 
-QPushButton *functionButton(int index, const QString &caption)
+QPushButton *functionButton(FunctionMenu &menu, int index, const QString &caption)
 {
     auto *button
         = Binding::named(new QPushButton(caption), "cmdCmdArray1", QString(caption).remove(QLatin1Char('&')));
     button->setProperty("index", index);
+    Binding::bind(button, menu.button(index));
     return button;
 }
 

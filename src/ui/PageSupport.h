@@ -10,6 +10,7 @@ class QWidget;
 namespace vantrel {
 
 class Core;
+class FunctionMenu;
 class TextState;
 
 namespace PageSupport {
@@ -17,8 +18,8 @@ namespace PageSupport {
 // The Exit button every page carries (cmdExitArray1, one per page).
 QPushButton *addExitButton(QBoxLayout *layout, Core &core, int page);
 
-// A general function button (cmdCmdArray1 instance `index`).
-QPushButton *functionButton(int index, const QString &caption);
+// A general function button (cmdCmdArray1 instance `index`), pressed through the menu's dispatch.
+QPushButton *functionButton(FunctionMenu &menu, int index, const QString &caption);
 
 // The date and time labels the main clock refreshes on a page.
 void addDateTime(QBoxLayout *layout, TextState *date, const char *dateName, TextState *time,

@@ -89,9 +89,7 @@ SchedulerPage::SchedulerPage(Core &core, QWidget *parent)
     layout->addWidget(text);
 
     auto *buttons = new QHBoxLayout;
-    auto *save = PageSupport::functionButton(6, QStringLiteral("Save Settings"));
-    connect(save, &QPushButton::clicked, &core, &Core::saveDurationSettings);
-    buttons->addWidget(save);
+    buttons->addWidget(PageSupport::functionButton(core.functionMenu, 6, QStringLiteral("Save Settings")));
     buttons->addStretch();
     layout->addLayout(buttons);
 

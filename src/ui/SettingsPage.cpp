@@ -49,12 +49,10 @@ SettingsPage::SettingsPage(Core &core, QWidget *parent)
     layout->addWidget(text);
 
     auto *buttons = new QHBoxLayout;
-    auto *viewErrors = PageSupport::functionButton(0, QStringLiteral("View Error Log"));
-    connect(viewErrors, &QPushButton::clicked, &core.logs, &Logs::showErrorLog);
-    buttons->addWidget(viewErrors);
+    buttons->addWidget(PageSupport::functionButton(core.functionMenu, 0, QStringLiteral("View Error Log")));
     auto *save = Binding::named(new QPushButton(QStringLiteral("Save Settings")), "cmdSettingsSave1",
                                 QStringLiteral("Save Settings"));
-    connect(save, &QPushButton::clicked, &core, &Core::saveCommSettings);
+    Binding::bind(save, &core.settingsSaveButton);
     buttons->addWidget(save);
     buttons->addStretch();
     layout->addLayout(buttons);

@@ -22,15 +22,30 @@ bool WidgetDialogs::confirm(const QString &title, const QString &text)
         == QMessageBox::Ok;
 }
 
-std::optional<QString> WidgetDialogs::input(const QString &title, const QString &prompt,
-                                            const QString &defaultAnswer)
+namespace {
+
+std::optional<QString> askText(QWidget *parent, const QString &title, const QString &prompt,
+                               const QString &defaultAnswer, QLineEdit::EchoMode echo)
 {
     bool ok = false;
-    const QString answer
-        = QInputDialog::getText(m_parent, title, prompt, QLineEdit::Normal, defaultAnswer, &ok);
+    const QString answer = QInputDialog::getText(parent, title, prompt, echo, defaultAnswer, &ok);
     if (!ok)
         return std::nullopt;
     return answer;
+}
+
+} // namespace
+
+std::optional<QString> WidgetDialogs::input(const QString &title, const QString &prompt,
+                                            const QString &defaultAnswer)
+{
+    return askText(m_parent, title, prompt, defaultAnswer, QLineEdit::Normal);
+}
+
+std::optional<QString> WidgetDialogs::passwordInput(const QString &title, const QString &prompt,
+                                                    const QString &defaultAnswer)
+{
+    return askText(m_parent, title, prompt, defaultAnswer, QLineEdit::Password);
 }
 
 QString WidgetDialogs::openFileName(const QString &title, const QString &startFolder, const QString &filter,

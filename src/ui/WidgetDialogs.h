@@ -15,6 +15,8 @@ public:
     bool confirm(const QString &title, const QString &text) override;
     std::optional<QString> input(const QString &title, const QString &prompt,
                                  const QString &defaultAnswer) override;
+    std::optional<QString> passwordInput(const QString &title, const QString &prompt,
+                                         const QString &defaultAnswer) override;
     using UserDialogs::openFileName;
     using UserDialogs::saveFileName;
     QString openFileName(const QString &title, const QString &startFolder, const QString &filter,

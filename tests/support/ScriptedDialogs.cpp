@@ -20,6 +20,13 @@ std::optional<QString> ScriptedDialogs::input(const QString &title, const QStrin
     return inputAnswers.isEmpty() ? std::nullopt : inputAnswers.dequeue();
 }
 
+std::optional<QString> ScriptedDialogs::passwordInput(const QString &title, const QString &prompt,
+                                                      const QString &defaultAnswer)
+{
+    shown.append({ QStringLiteral("password"), MessageIcon::Information, title, prompt, defaultAnswer, {} });
+    return inputAnswers.isEmpty() ? std::nullopt : inputAnswers.dequeue();
+}
+
 QString ScriptedDialogs::openFileName(const QString &title, const QString &startFolder, const QString &filter,
                                       int preselectedEntry)
 {

@@ -12,7 +12,7 @@ namespace vantrel::test {
 class ScriptedDialogs final : public UserDialogs {
 public:
     struct Shown {
-        QString kind; // "message", "confirm", "input", "open", "save"
+        QString kind; // "message", "confirm", "input", "password", "open", "save"
         MessageIcon icon = MessageIcon::Information;
         QString title;
         QString text;
@@ -25,6 +25,9 @@ public:
     bool confirm(const QString &title, const QString &text) override;
     std::optional<QString> input(const QString &title, const QString &prompt,
                                  const QString &defaultAnswer) override;
+    // Answered from inputAnswers too.
+    std::optional<QString> passwordInput(const QString &title, const QString &prompt,
+                                         const QString &defaultAnswer) override;
     using UserDialogs::openFileName;
     using UserDialogs::saveFileName;
     QString openFileName(const QString &title, const QString &startFolder, const QString &filter,

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+namespace vantrel::AdminPassword {
+
+// What MV1.txt holds before an administrator has chosen a password.
+QString unsetMark();
+bool isUnset(const QString &storedText);
+
+// The form the password is stored in: a salted, slow PBKDF2-SHA256 hash on one
+// line, so a copy of the file does not give the password away.
+QString hashLine(const QString &password);
+bool isHashLine(const QString &storedText);
+
+// True only when `candidate` is the stored password: an empty candidate never
+// is, nor is anything while no password is set. Trailing line ends on either
+// side do not count. A stored text that is neither a hash nor unset is a
+// password kept in clear by an earlier installation.
+bool matches(const QString &storedText, const QString &candidate);
+
+// The text without its trailing CR and LF characters.
+QString withoutLineEnds(const QString &text);
+
+} // namespace vantrel::AdminPassword
