@@ -24,6 +24,10 @@ bool privateToOwner(const QString &path)
     return QFile::exists(path) && !(QFile::permissions(path) & others);
 }
 
+// Stored passwords the tests start from take a short count: only what the lock
+// itself writes needs the full one, and every such line is checked for it.
+constexpr int QuickCount = 1000;
+
 // An AdminLock over two buttons in their start-up state (one enabled, one not),
 // on a password file; "restart" builds a new lock from what the file holds then.
 struct Fixture {
@@ -37,7 +41,8 @@ struct Fixture {
     {
         if (stored.startsWith("hash:"))
             root.write(PasswordFile,
-                       toBytes(AdminPassword::hashLine(QString::fromLatin1(stored.mid(5))) + "\r\n\r\n"));
+                       toBytes(AdminPassword::hashLine(QString::fromLatin1(stored.mid(5)), QuickCount)
+                               + "\r\n\r\n"));
         else
             root.write(PasswordFile, stored);
         restart();
@@ -362,7 +367,8 @@ void TestAdminLock::functionMenuDispatchesByNumber()
 void TestAdminLock::coreWiresTheMenuAndTheLockSet()
 {
     test::TestRoot root;
-    root.write(PasswordFile, toBytes(AdminPassword::hashLine(QStringLiteral("pw9")) + "\r\n\r\n"));
+    root.write(PasswordFile,
+               toBytes(AdminPassword::hashLine(QStringLiteral("pw9"), QuickCount) + "\r\n\r\n"));
     ManualClock clock;
     test::ScriptedDialogs dialogs;
     Core core(clock, dialogs, root.path());

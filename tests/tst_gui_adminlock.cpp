@@ -18,7 +18,7 @@ struct Fixture : test::StartedWindow {
             folder.write(QStringLiteral("MVRecipients1.txt"), "#Lobby;10.0.0.7*\r\n");
             folder.write(
                 QStringLiteral("MV/MV1.txt"),
-                toBytes(AdminPassword::hashLine(QStringLiteral("pw9")) + QStringLiteral("\r\n\r\n")));
+                toBytes(AdminPassword::hashLine(QStringLiteral("pw9"), 1000) + QStringLiteral("\r\n\r\n")));
         })
     {
     }

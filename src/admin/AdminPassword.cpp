@@ -9,9 +9,7 @@ namespace vantrel::AdminPassword {
 
 namespace {
 
-constexpr int Iterations = 150000;
-// A stored line names its own count, so the count can grow later; a line
-// edited to an absurd count must not hang the unlock.
+// A line edited to an absurd count must not hang the unlock.
 constexpr int MaxIterations = 10000000;
 constexpr int SaltBytes = 16;
 constexpr int KeyBytes = 32;
@@ -76,14 +74,14 @@ QString withoutLineEnds(const QString &text)
     return text.left(end);
 }
 
-QString hashLine(const QString &password)
+QString hashLine(const QString &password, int iterations)
 {
     QByteArray salt(SaltBytes, Qt::Uninitialized);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(salt.data()),
                                           SaltBytes / sizeof(quint32));
-    return scheme() + QLatin1Char('$') + QString::number(Iterations) + QLatin1Char('$')
+    return scheme() + QLatin1Char('$') + QString::number(iterations) + QLatin1Char('$')
         + QString::fromLatin1(salt.toBase64()) + QLatin1Char('$')
-        + QString::fromLatin1(derive(password, salt, Iterations).toBase64());
+        + QString::fromLatin1(derive(password, salt, iterations).toBase64());
 }
 
 bool isHashLine(const QString &storedText)

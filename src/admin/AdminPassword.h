@@ -9,8 +9,10 @@ QString unsetMark();
 bool isUnset(const QString &storedText);
 
 // The form the password is stored in: a salted, slow PBKDF2-SHA256 hash on one
-// line, so a copy of the file does not give the password away.
-QString hashLine(const QString &password);
+// line, so a copy of the file does not give the password away. The line names
+// its own iteration count, so the count can grow without invalidating old lines.
+constexpr int HashIterations = 150000;
+QString hashLine(const QString &password, int iterations = HashIterations);
 bool isHashLine(const QString &storedText);
 
 // True only when `candidate` is the stored password: an empty candidate never
