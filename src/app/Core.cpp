@@ -27,6 +27,8 @@ Core::Core(Clock &clock, UserDialogs &dialogs, const QString &root, QObject *par
     , automaticDelivery(clock, logs, incomingBuffer, automaticList)
     , manualDelivery(clock, logs, outgoingList, composer.outgoingText, composer.requestedAction)
     , adminLock(dialogs)
+    , ftpClient({ clock, dialogs, m_folder, logs, emailSettings.ftpSite, emailSettings.userName,
+                  emailSettings.password, emailSettings.ftp })
     , m_splashTimer(clock.createTimer(this))
 {
     m_splashTimer->setInterval(1000);
@@ -106,6 +108,7 @@ bool Core::start()
     dataFileCheckAndLoad();
     if (m_exiting)
         return false;
+    ftpClient.prepare();
     automaticDelivery.path.showSocketState();
 
     // Splash preparation: the main window's first state.

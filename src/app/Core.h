@@ -10,6 +10,7 @@
 #include "logs/Logs.h"
 #include "notify/EmailSettings.h"
 #include "notify/EmailSuppression.h"
+#include "notify/FtpClient.h"
 #include "recipients/RecipientList.h"
 #include "recipients/Recipients.h"
 #include "schedule/DurationSettings.h"
@@ -104,6 +105,9 @@ public:
     // The function buttons of the pages and the operator lock of the Main page.
     FunctionMenu functionMenu;
     AdminLock adminLock;
+
+    // The FTP client of the ftp transfer page and the automatic upload after an alert.
+    FtpClient ftpClient;
 
     void saveCommSettings();
     void saveDurationSettings();

@@ -1,0 +1,502 @@
+#include "ScriptedDialogs.h"
+#include "TestRoot.h"
+#include "base/Clock.h"
+#include "base/InstallFolder.h"
+#include "logs/Logs.h"
+#include "notify/FtpClient.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <memory>
+
+using namespace vantrel;
+
+namespace {
+
+const QString serverAddress = QStringLiteral("127.0.0.21");
+constexpr int ServerWaitMs = 20000;
+
+// Debian's pyftpdlib with its own replies, on a loopback address and a free port.
+class PyFtpServer {
+public:
+    ~PyFtpServer()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();
+            if (!m_process.waitForFinished(5000))
+                m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+
+    static bool available()
+    {
+        QProcess probe;
+        probe.start(QStringLiteral("/usr/bin/python3"), { "-c", "import pyftpdlib" });
+        return probe.waitForFinished(10000) && probe.exitStatus() == QProcess::NormalExit
+            && probe.exitCode() == 0;
+    }
+
+    bool start(const QString &password = QStringLiteral("pass"), const QStringList &extra = {})
+    {
+        if (!m_dir.isValid())
+            return false;
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start(QStringLiteral("/usr/bin/python3"),
+                        QStringList { "-m", "pyftpdlib", "-i", serverAddress, "-p", "0", "-w", "-d",
+                                      m_dir.path(), "-u", "user", "-P", password }
+                            + extra);
+        static const QRegularExpression started(
+            QStringLiteral("starting FTP server on 127\\.0\\.0\\.21:(\\d+)"));
+        QByteArray output;
+        for (;;) {
+            const auto match = started.match(QString::fromLatin1(output));
+            if (match.hasMatch()) {
+                m_port = match.captured(1).toUShort();
+                return true;
+            }
+            if (!m_process.waitForReadyRead(ServerWaitMs))
+                return false;
+            output += m_process.readAll();
+        }
+    }
+
+    quint16 port() const { return m_port; }
+    QString site() const { return serverAddress + QLatin1Char(':') + QString::number(m_port); }
+    QString file(const QString &name) const { return m_dir.filePath(name); }
+    QByteArray bytes(const QString &name) const
+    {
+        QFile f(file(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    void put(const QString &name, const QByteArray &bytes) const
+    {
+        QFile f(file(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+private:
+    QProcess m_process;
+    QTemporaryDir m_dir;
+    quint16 m_port = 0;
+};
+
+// A server of our own for what pyftpdlib will not do: answer nothing, answer in
+// odd pieces, or name a data port where nobody listens.
+class ScriptedFtpServer : public QObject {
+public:
+    ScriptedFtpServer()
+    {
+        m_server.listen(QHostAddress(serverAddress));
+        QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            m_peer = m_server.nextPendingConnection();
+            QObject::connect(m_peer, &QTcpSocket::readyRead, this, [this] {
+                while (m_peer->canReadLine()) {
+                    const QByteArray line = m_peer->readLine().trimmed();
+                    commands.append(QString::fromLatin1(line));
+                    const QByteArray verb = line.split(' ').first();
+                    if (answers.contains(verb))
+                        m_peer->write(answers.value(verb));
+                }
+            });
+        });
+    }
+
+    QString site() const { return serverAddress + QLatin1Char(':') + QString::number(m_server.serverPort()); }
+    QTcpSocket *peer() const { return m_peer; }
+    int count(const QString &verb) const
+    {
+        int n = 0;
+        for (const QString &command : commands)
+            n += command.startsWith(verb) ? 1 : 0;
+        return n;
+    }
+
+    QHash<QByteArray, QByteArray> answers;
+    QStringList commands;
+
+private:
+    QTcpServer m_server;
+    QTcpSocket *m_peer = nullptr;
+};
+
+QByteArray everyByte(int size)
+{
+    QByteArray bytes(size, '\0');
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char(i * 7 % 256);
+    return bytes;
+}
+
+// The client with everything it needs, as the program builds it.
+struct Rig {
+    ManualClock clock { QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)) };
+    test::ScriptedDialogs dialogs;
+    test::TestRoot root;
+    InstallFolder folder { root.path() };
+    Logs logs { clock, folder, dialogs };
+    TextState site;
+    TextState user;
+    TextState password;
+    FlagState activation;
+    FtpClient ftp { { clock, dialogs, folder, logs, site, user, password, activation } };
+    QList<int> codes;
+    QList<QPair<QString, StatusColor>> progress;
+    int received = 0;
+
+    explicit Rig(const QString &siteText, const QString &passwordText = QStringLiteral("pass"))
+    {
+        site.setText(siteText);
+        user.setText(QStringLiteral("user"));
+        password.setText(passwordText);
+        ftp.prepare();
+        QObject::connect(&ftp, &FtpClient::replyReceived, [this](int code) { codes.append(code); });
+        QObject::connect(&ftp.sendStatus, &TextState::changed, [this] {
+            progress.append({ ftp.sendStatus.text(), ftp.sendStatus.color() });
+        });
+        QObject::connect(&ftp, &FtpClient::dataReceived, [this] { ++received; });
+    }
+
+    QString controlLog() const { return logs.manualReplies.text(); }
+
+    void chooseFile(const QString &name, const QByteArray &bytes)
+    {
+        root.write(QStringLiteral("DataFiles/") + name, bytes);
+        dialogs.fileAnswers.enqueue(root.file(QStringLiteral("DataFiles/") + name));
+        ftp.press(FtpClient::SelectFileButton);
+    }
+};
+
+} // namespace
+
+class TestFtpClient : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void uploadsTheChosenFileInPieces_data();
+    void uploadsTheChosenFileInPieces();
+    void listsRetrievesDeletesAndQuits();
+    void automaticUploadSendsTextThenRecording();
+    void dataGoesToTheControlPeer();
+    void wrongPasswordLeavesTheClientWaiting();
+    void silentServerEndsInErrorAfterTheWait();
+    void refusedDataConnectionIsDropped();
+    void repliesInOddPiecesActOnce();
+    void activationShowsOnBothLabels();
+};
+
+void TestFtpClient::initTestCase()
+{
+    if (!PyFtpServer::available())
+        QSKIP("python3-pyftpdlib is not installed for /usr/bin/python3 (scripts/install-deps.sh --test)");
+}
+
+void TestFtpClient::uploadsTheChosenFileInPieces_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QStringList>("pieces"); // the progress shown after each piece
+
+    QTest::newRow("4000 bytes: one piece") << 4000 << QStringList { "Bytes Sent: 4000of 4000" };
+    QTest::newRow("4001 bytes: two pieces")
+        << 4001 << QStringList { "Bytes Sent: 4000of 4001", "Bytes Sent: 4001of 4001" };
+    QTest::newRow("10 bytes") << 10 << QStringList { "Bytes Sent: 10of 10" };
+}
+
+void TestFtpClient::uploadsTheChosenFileInPieces()
+{
+    QFETCH(int, size);
+    QFETCH(QStringList, pieces);
+    PyFtpServer server;
+    QVERIFY(server.start());
+    Rig rig(server.site());
+
+    const QByteArray content = everyByte(size);
+    rig.chooseFile(QStringLiteral("upload.txt"), content);
+    const auto box = rig.dialogs.shown.last();
+    QCOMPARE(box.startFolder, rig.folder.path(QStringLiteral("DataFiles")));
+    QCOMPARE(box.filter, QStringLiteral("Text  or Wav files (*.txt)(*.wav)|*.txt;*.wav|All(*.*)|*.*"));
+    QCOMPARE(box.preselectedEntry, 2);
+    QCOMPARE(rig.ftp.remoteName(), QStringLiteral("upload.txt"));
+    QCOMPARE(rig.ftp.fileSize.text(), QStringLiteral("File Length in bytes:  %1").arg(size));
+    QCOMPARE(rig.ftp.fileName.text(), rig.root.file(QStringLiteral("DataFiles/upload.txt")));
+
+    // Connecting logs in and uploads the file to send.
+    rig.ftp.press(FtpClient::ConnectButton);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.codes.contains(226), ServerWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(server.bytes(QStringLiteral("upload.txt")), content, ServerWaitMs);
+    QCOMPARE(rig.codes.mid(0, 4), (QList<int> { 220, 331, 230, 200 }));
+
+    QStringList yellow;
+    for (const auto &[text, color] : rig.progress) {
+        if (color == StatusColor::Yellow)
+            yellow.append(text);
+    }
+    QCOMPARE(yellow, pieces);
+    QCOMPARE(rig.ftp.sendStatus.text(), pieces.last());
+    QCOMPARE(rig.ftp.sendStatus.color(), StatusColor::Green);
+
+    // The password is never written where it can be read.
+    const QString log = rig.controlLog();
+    QVERIFY(log.contains(" USER user\r\n"));
+    QVERIFY(log.contains(" PASS ********\r\n"));
+    QVERIFY(!log.contains("PASS pass"));
+    QVERIFY(log.contains(" - 127.0.0.21 - 226 Transfer complete.\r\n - \r\n"));
+    QVERIFY(rig.ftp.lastReply.text().startsWith("226 "));
+    QVERIFY(rig.ftp.actionList.isEnabled());
+    QVERIFY(!rig.ftp.sendPending());
+    QCOMPARE(rig.ftp.controlStateNumber(), 7);
+    QVERIFY(rig.ftp.controlState.text().endsWith(" 127.0.0.21 Connected\r\n"));
+    QCOMPARE(rig.ftp.controlState.color(), StatusColor::Green);
+    QCOMPARE(rig.logs.errorText.text(), QString());
+}
+
+void TestFtpClient::listsRetrievesDeletesAndQuits()
+{
+    PyFtpServer server;
+    QVERIFY(server.start());
+    const QByteArray remote("remote content\r\n\xe9t\xe9\r\n");
+    server.put(QStringLiteral("remote.txt"), remote);
+    Rig rig(server.site());
+    rig.chooseFile(QStringLiteral("first.txt"), "first\r\n");
+    rig.ftp.press(FtpClient::ConnectButton);
+    QTRY_COMPARE_WITH_TIMEOUT(server.bytes(QStringLiteral("first.txt")), QByteArray("first\r\n"),
+                              ServerWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.codes.contains(226), ServerWaitMs);
+
+    // List, from the action list.
+    rig.ftp.actionList.choose(0);
+    QCOMPARE(rig.ftp.sendCommand.text(), QStringLiteral("LIST *"));
+    QCOMPARE(rig.dialogs.shown.last().title, QStringLiteral("Get File List From Server"));
+    QCOMPARE(rig.dialogs.shown.last().text, QStringLiteral("Click Send Command To Server Button."));
+    QCOMPARE(rig.dialogs.shown.last().icon, MessageIcon::Exclamation);
+    // pyftpdlib takes no wildcard ("550 No such file or directory."): the operator edits the box.
+    rig.ftp.sendCommand.setText(QStringLiteral("LIST"));
+    rig.ftp.press(FtpClient::SendCommandButton);
+    QTRY_VERIFY2_WITH_TIMEOUT(rig.received == 1, qPrintable(rig.controlLog()), ServerWaitMs);
+    QString data = rig.ftp.dataLog.text();
+    QVERIFY2(data.contains("remote.txt") && data.contains("first.txt"), qPrintable(data));
+    QVERIFY(data.contains(" - 127.0.0.21 - "));
+    QVERIFY(data.contains("-rw")); // a long listing
+
+    // Name list.
+    rig.ftp.actionList.choose(1);
+    QCOMPARE(rig.ftp.sendCommand.text(), QStringLiteral("NLST *"));
+    QCOMPARE(rig.dialogs.shown.last().title, QStringLiteral("Get File Name List From Server"));
+    rig.ftp.sendCommand.setText(QStringLiteral("NLST"));
+    rig.ftp.press(FtpClient::SendCommandButton);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.received, 2, ServerWaitMs);
+    data = rig.ftp.dataLog.text();
+    const QString newest = data.left(data.indexOf(" - \r\n"));
+    QVERIFY2(newest.contains("remote.txt\r\n") && newest.contains("first.txt\r\n") && !newest.contains("-rw"),
+             qPrintable(newest));
+
+    // Retrieve: shown, never written.
+    rig.ftp.retrieveName.setText(QStringLiteral("remote.txt"));
+    rig.ftp.press(FtpClient::RetrieveFileButton);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.received, 3, ServerWaitMs);
+    QVERIFY(rig.ftp.dataLog.text().startsWith(rig.logs.timeStamp() + " - 127.0.0.21 - "
+                                              + QString::fromLatin1(remote) + " - \r\n"));
+    QCOMPARE(rig.ftp.sendCommand.text(), QString());
+    for (const QString &folder : { rig.root.path(), QDir::currentPath() }) {
+        QDirIterator it(folder, { "remote.txt" }, QDir::Files, QDirIterator::Subdirectories);
+        QVERIFY2(!it.hasNext(), qPrintable(folder));
+    }
+
+    // Delete.
+    rig.ftp.actionList.choose(2);
+    QCOMPARE(rig.ftp.sendCommand.text(), QStringLiteral("DELE "));
+    QCOMPARE(rig.dialogs.shown.last().text,
+             QStringLiteral("Enter File Name In Send Command Box. Then Click Send Command To Server.Button"));
+    rig.ftp.sendCommand.setText(QStringLiteral("DELE first.txt"));
+    rig.ftp.press(FtpClient::SendCommandButton);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.codes.contains(250), ServerWaitMs);
+    QVERIFY(!QFile::exists(server.file(QStringLiteral("first.txt"))));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.ftp.dataStateNumber(), 0, ServerWaitMs);
+
+    // Quit.
+    rig.ftp.press(FtpClient::QuitButton);
+    QVERIFY(rig.controlLog().contains(" QUIT\r\n"));
+    QVERIFY(!rig.ftp.actionList.isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(rig.ftp.controlStateNumber() == 0 || rig.ftp.controlStateNumber() == 8,
+                             ServerWaitMs);
+    QCOMPARE(rig.logs.errorText.text(), QString());
+}
+
+void TestFtpClient::automaticUploadSendsTextThenRecording()
+{
+    PyFtpServer server;
+    QVERIFY(server.start());
+    Rig rig(server.site());
+    QVERIFY(QFileInfo(rig.root.file("MVFtp1")).isDir());
+    const QByteArray wav = QByteArray("RIFF") + everyByte(9000);
+    rig.root.write(QStringLiteral("MVWav1/20260304050600.wav"), wav);
+    rig.ftp.setLatestWavPath(rig.root.file(QStringLiteral("MVWav1/20260304050600.wav")));
+
+    rig.ftp.startAutomaticFtpUpload(QString::fromLatin1("FIRE DRILL \xc4 Hall 2"));
+    QCOMPARE(rig.root.bytes("MVFtp1/20260304050607.txt"), QByteArray("FIRE DRILL \xc4 Hall 2\r\n"));
+    QCOMPARE(rig.ftp.remoteName(), QStringLiteral("20260304050607.txt"));
+    QCOMPARE(rig.ftp.autoText.text(), QString::fromLatin1("FIRE DRILL \xc4 Hall 2"));
+
+    QTRY_COMPARE_WITH_TIMEOUT(rig.codes.count(226), 2, ServerWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(server.bytes(QStringLiteral("20260304050600.wav")), wav, ServerWaitMs);
+    QCOMPARE(server.bytes(QStringLiteral("20260304050607.txt")), QByteArray("FIRE DRILL \xc4 Hall 2\r\n"));
+    QCOMPARE(QDir(server.file(".")).entryList(QDir::Files).size(), 2);
+    // Two logins: the text on the first connection, the recording on the second.
+    QCOMPARE(rig.controlLog().count(" USER user\r\n"), 2);
+    QCOMPARE(rig.codes.count(220), 2);
+    QVERIFY(!rig.ftp.automaticSequence());
+    QVERIFY(!rig.ftp.closeAfterTransfer());
+    QCOMPARE(rig.ftp.remoteName(), QStringLiteral("20260304050600.wav"));
+    // The second connection stays open.
+    QCOMPARE(rig.ftp.controlStateNumber(), 7);
+    QCOMPARE(rig.logs.errorText.text(), QString());
+}
+
+void TestFtpClient::dataGoesToTheControlPeer()
+{
+    // The server names 127.0.0.99 in its passive reply, where nothing listens.
+    PyFtpServer server;
+    QVERIFY(server.start(QStringLiteral("pass"), { "-n", "127.0.0.99" }));
+    Rig rig(server.site());
+    rig.chooseFile(QStringLiteral("aimed.txt"), "where does this go\r\n");
+    rig.ftp.press(FtpClient::ConnectButton);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.codes.contains(227), ServerWaitMs);
+    QVERIFY(rig.controlLog().contains("(127,0,0,99,"));
+    QTRY_COMPARE_WITH_TIMEOUT(server.bytes(QStringLiteral("aimed.txt")), QByteArray("where does this go\r\n"),
+                              ServerWaitMs);
+    QCOMPARE(rig.ftp.remoteDataIp.text(), QStringLiteral("127.0.0.21"));
+    QCOMPARE(rig.ftp.dataPeerAddress(), QStringLiteral("127.0.0.21"));
+    QVERIFY(rig.ftp.remoteDataPort.text().toInt() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.codes.contains(226), ServerWaitMs);
+}
+
+void TestFtpClient::wrongPasswordLeavesTheClientWaiting()
+{
+    PyFtpServer server;
+    QVERIFY(server.start());
+    Rig rig(server.site(), QStringLiteral("wrong-secret"));
+    rig.chooseFile(QStringLiteral("never.txt"), "never\r\n");
+    rig.ftp.press(FtpClient::ConnectButton);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.codes.contains(530), ServerWaitMs);
+    QVERIFY2(rig.ftp.lastReply.text().startsWith("530 "), qPrintable(rig.ftp.lastReply.text()));
+    QVERIFY(rig.controlLog().contains(rig.ftp.lastReply.text()));
+    QVERIFY(!rig.controlLog().contains("wrong-secret"));
+    QVERIFY(rig.controlLog().contains(" PASS ********\r\n"));
+    QVERIFY(!rig.ftp.sendPending());
+
+    // Waiting is not a failure, and no wait ends it.
+    rig.clock.advance(5 * FtpClient::WaitMs);
+    QTest::qWait(200);
+    QCOMPARE(rig.ftp.controlStateNumber(), 7);
+    QVERIFY(!rig.codes.contains(226));
+    QVERIFY(!QFile::exists(server.file(QStringLiteral("never.txt"))));
+    QCOMPARE(rig.logs.errorText.text(), QString());
+}
+
+void TestFtpClient::silentServerEndsInErrorAfterTheWait()
+{
+    ScriptedFtpServer server; // accepts and never answers
+    Rig rig(server.site());
+    QSignalSpy failed(&rig.ftp, &FtpClient::failed);
+    rig.ftp.press(FtpClient::ConnectButton);
+    QTRY_VERIFY_WITH_TIMEOUT(server.peer() != nullptr, ServerWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.ftp.controlStateNumber(), 7, ServerWaitMs);
+
+    rig.clock.advance(FtpClient::WaitMs - 1);
+    QCOMPARE(rig.ftp.controlStateNumber(), 7);
+    QCOMPARE(failed.count(), 0);
+    rig.clock.advance(1);
+    QCOMPARE(rig.ftp.controlStateNumber(), 9);
+    QVERIFY(rig.ftp.controlState.text().endsWith(" 127.0.0.21 Error\r\n"));
+    QCOMPARE(rig.ftp.controlState.color(), StatusColor::Red);
+    QCOMPARE(failed.count(), 1);
+    QVERIFY2(rig.logs.errorText.text().contains("FTP ERROR-No answer from the FTP server 127.0.0.21"),
+             qPrintable(rig.logs.errorText.text()));
+    QTRY_COMPARE_WITH_TIMEOUT(server.peer()->state(), QAbstractSocket::UnconnectedState, ServerWaitMs);
+    QCOMPARE(rig.ftp.controlStateNumber(), 9);
+
+    // A server that is not there at all fails at once, also with state 9.
+    rig.site.setText(QStringLiteral("127.0.0.21:1"));
+    rig.ftp.press(FtpClient::ConnectButton);
+    QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 2, ServerWaitMs);
+    QCOMPARE(rig.ftp.controlStateNumber(), 9);
+}
+
+void TestFtpClient::refusedDataConnectionIsDropped()
+{
+    ScriptedFtpServer server;
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress(serverAddress)));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    server.answers = { { "USER", "331 Password please\r\n" },
+                       { "PASS", "230 Welcome\r\n" },
+                       { "TYPE", "200 Binary\r\n" },
+                       { "PASV",
+                         QStringLiteral("227 Entering Passive Mode (127,0,0,21,%1,%2)\r\n")
+                             .arg(port / 256)
+                             .arg(port % 256)
+                             .toLatin1() } };
+    Rig rig(server.site());
+    rig.chooseFile(QStringLiteral("x.txt"), "x\r\n");
+    QSignalSpy failed(&rig.ftp, &FtpClient::failed);
+    rig.ftp.press(FtpClient::ConnectButton);
+    QTRY_VERIFY_WITH_TIMEOUT(server.peer() != nullptr, ServerWaitMs);
+    server.peer()->write("220 Ready\r\n");
+    QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, ServerWaitMs);
+    QCOMPARE(rig.ftp.dataStateNumber(), 9);
+    QVERIFY(rig.ftp.dataState.text().endsWith(" 127.0.0.21 Error\r\n"));
+    QVERIFY(rig.logs.errorText.text().contains("FTP ERROR-FTP data connection to 127.0.0.21 port"));
+    QVERIFY(!rig.ftp.sendPending());
+    QCOMPARE(server.count("STOR"), 0);
+    QCOMPARE(rig.ftp.controlStateNumber(), 7);
+}
+
+void TestFtpClient::repliesInOddPiecesActOnce()
+{
+    ScriptedFtpServer server;
+    server.answers = { { "USER", "331 Pass" } }; // the rest of this reply comes later
+    Rig rig(server.site());
+    rig.ftp.press(FtpClient::ConnectButton);
+    QTRY_VERIFY_WITH_TIMEOUT(server.peer() != nullptr, ServerWaitMs);
+    for (const char *piece : { "22", "0-Hello\r\n220 rea", "dy\r\n" }) {
+        server.peer()->write(piece);
+        server.peer()->flush();
+        QTest::qWait(50);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(server.count("USER"), 1, ServerWaitMs);
+    // The end of 331 and a whole 230 in one segment: PASS once, TYPE once.
+    server.peer()->write("word please\r\n230-Logged\r\n230 in\r\n");
+    QTRY_COMPARE_WITH_TIMEOUT(server.count("TYPE I"), 1, ServerWaitMs);
+    QTest::qWait(200);
+    QCOMPARE(server.count("USER"), 1);
+    QCOMPARE(server.count("PASS"), 1);
+    QCOMPARE(server.count("TYPE"), 1);
+    QCOMPARE(rig.codes, (QList<int> { 220, 331, 230 }));
+    QCOMPARE(rig.ftp.lastReply.text(), QStringLiteral("230-Logged\r\n230 in\r\n"));
+}
+
+void TestFtpClient::activationShowsOnBothLabels()
+{
+    Rig rig(QStringLiteral("127.0.0.21"));
+    QCOMPARE(rig.ftp.sendAutomaticStatus.text(), QStringLiteral("FTP Is Not Active"));
+    QCOMPARE(rig.ftp.mainStatus.color(), StatusColor::Red);
+    QCOMPARE(rig.ftp.activationBox.color(), StatusColor::Red);
+    rig.activation.setChecked(true);
+    QCOMPARE(rig.ftp.sendAutomaticStatus.text(), QStringLiteral("FTP Is Active"));
+    QCOMPARE(rig.ftp.mainStatus.text(), QStringLiteral("FTP Is Active"));
+    QCOMPARE(rig.ftp.mainStatus.color(), StatusColor::Green);
+    QCOMPARE(rig.ftp.activationBox.color(), StatusColor::Green);
+    QVERIFY(!rig.ftp.actionList.isEnabled());
+    QCOMPARE(rig.ftp.retrieveName.text(), QStringLiteral("Enter Filename to Retrieve HERE"));
+}
+
+QTEST_GUILESS_MAIN(TestFtpClient)
+#include "tst_ftp_client.moc"
