@@ -1,12 +1,15 @@
 #include "ui/FtpTransferPage.h"
 
-#include "app/Core.h"
+#include "notify/EmailSettings.h"
+#include "notify/FtpClient.h"
 #include "ui/Binding.h"
+#include "ui/LogTextView.h"
 #include "ui/PageSupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -15,16 +18,54 @@
 
 namespace vantrel {
 
-FtpTransferPage::FtpTransferPage(Core &core, QWidget *parent)
+namespace {
+
+QLineEdit *line(const char *objectName, const QString &accessibleName, TextState *state, bool readOnly)
+{
+    auto *edit = Binding::named(new QLineEdit, objectName, accessibleName);
+    edit->setReadOnly(readOnly);
+    Binding::bind(edit, state);
+    return edit;
+}
+
+QLabel *label(const char *objectName, const QString &accessibleName, TextState *state)
+{
+    auto *shown = Binding::named(new QLabel, objectName, accessibleName);
+    shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    Binding::bind(shown, state);
+    return shown;
+}
+
+QPlainTextEdit *box(const char *objectName, const QString &accessibleName, TextState *state, bool readOnly)
+{
+    auto *edit = Binding::named(new QPlainTextEdit, objectName, accessibleName);
+    edit->setReadOnly(readOnly);
+    Binding::bind(edit, state);
+    return edit;
+}
+
+} // namespace
+
+QLabel *FtpTransferPage::statusLabel(TextState *state, const char *objectName, const QString &accessibleName)
+{
+    auto *shown = Binding::named(new QLabel, objectName, accessibleName);
+    Binding::bind(shown, state);
+    return shown;
+}
+
+FtpTransferPage::FtpTransferPage(FtpClient &ftp, EmailSettings &settings, FunctionMenu &menu,
+                                 ActionState &exitButton, QWidget *parent)
     : QWidget(parent)
 {
     auto *layout = new QVBoxLayout(this);
-    EmailSettings &settings = core.emailSettings;
 
-    auto *ftp = Binding::named(new QCheckBox(QStringLiteral("Activate ftp file transfer")), "chkTab10ftp1",
-                               QStringLiteral("Activate ftp file transfer"));
-    Binding::bind(ftp, &settings.ftp);
-    layout->addWidget(ftp);
+    auto *activation = Binding::named(new QCheckBox(QStringLiteral("Activate ftp file transfer")),
+                                      "chkTab10ftp1", QStringLiteral("Activate ftp file transfer"));
+    Binding::bind(activation, &settings.ftp);
+    const auto colour = [activation, &ftp] { Binding::applyColor(activation, ftp.activationBox.color()); };
+    colour();
+    connect(&ftp.activationBox, &TextState::changed, activation, colour);
+    layout->addWidget(activation);
 
     auto *form = new QFormLayout;
     auto *site = Binding::named(new QLineEdit, "txtFtpSite1", QStringLiteral("ftp Site"));
@@ -37,23 +78,69 @@ FtpTransferPage::FtpTransferPage(Core &core, QWidget *parent)
     password->setEchoMode(QLineEdit::Password);
     Binding::bind(password, &settings.password);
     form->addRow(PageSupport::captionFor(password, QStringLiteral("Password")), password);
-    auto *action = Binding::named(new QComboBox, "cboFtpAction1", QStringLiteral("ftp Action"));
-    action->setEnabled(false);
-    form->addRow(PageSupport::captionFor(action, QStringLiteral("ftp Action")), action);
+    auto *action = Binding::named(new QComboBox, "cboFtpAction1", QStringLiteral("FTP Action"));
+    Binding::bind(action, &ftp.actionList);
+    form->addRow(PageSupport::captionFor(action, QStringLiteral("FTP Action")), action);
+    auto *command = line("txtSendCommand1", QStringLiteral("Send Command"), &ftp.sendCommand, false);
+    form->addRow(PageSupport::captionFor(command, QStringLiteral("Send Command")), command);
+    auto *retrieve
+        = line("txtRetrieveFileName1", QStringLiteral("File to Retrieve"), &ftp.retrieveName, false);
+    form->addRow(PageSupport::captionFor(retrieve, QStringLiteral("File to Retrieve")), retrieve);
+    auto *dataIp = line("txtRemoteDataIP1", QStringLiteral("Remote Data IP"), &ftp.remoteDataIp, true);
+    form->addRow(PageSupport::captionFor(dataIp, QStringLiteral("Remote Data IP")), dataIp);
+    auto *dataPort
+        = line("txtRemoteDataPort1", QStringLiteral("Remote Data Port"), &ftp.remoteDataPort, true);
+    form->addRow(PageSupport::captionFor(dataPort, QStringLiteral("Remote Data Port")), dataPort);
+    form->addRow(QStringLiteral("Control Connection"),
+                 label("txtTab10Status1", QStringLiteral("Control Connection State"), &ftp.controlState));
+    form->addRow(QStringLiteral("Data Connection"),
+                 label("txtTab10Status2", QStringLiteral("Data Connection State"), &ftp.dataState));
+    form->addRow(QStringLiteral("File"),
+                 label("lblFileNameToSend1", QStringLiteral("File To Send"), &ftp.fileName));
+    form->addRow(QString(), label("lblFileSize1", QStringLiteral("File Size"), &ftp.fileSize));
+    form->addRow(QString(), label("lblSendStatus1", QStringLiteral("Send Status"), &ftp.sendStatus));
     layout->addLayout(form);
 
-    auto *text
-        = Binding::named(new QPlainTextEdit, "txtTab10emailSettings1", QStringLiteral("ftp Settings File"));
-    text->setReadOnly(true);
-    Binding::bind(text, &settings.ftpFileText);
-    layout->addWidget(text);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(PageSupport::functionButton(core.functionMenu, 15, QStringLiteral("Save Settings")));
-    buttons->addStretch();
+    // The button array, by index; index 5 has no button.
+    auto *buttons = new QGridLayout;
+    const QStringList captions = FtpClient::buttonCaptions();
+    int cell = 0;
+    for (int index = 0; index < captions.size(); ++index) {
+        if (captions.at(index).isEmpty())
+            continue;
+        auto *button
+            = Binding::named(new QPushButton(captions.at(index)), "cmdFtpArray1", captions.at(index));
+        button->setProperty("index", index);
+        connect(button, &QPushButton::clicked, &ftp, [&ftp, index] { ftp.press(index); });
+        buttons->addWidget(button, cell / 5, cell % 5);
+        ++cell;
+    }
     layout->addLayout(buttons);
 
-    PageSupport::addExitButton(layout, core, 10);
+    auto *texts = new QGridLayout;
+    texts->addWidget(new QLabel(QStringLiteral("Last Reply")), 0, 0);
+    texts->addWidget(box("txtFTPStatus1", QStringLiteral("Last Reply"), &ftp.lastReply, true), 1, 0);
+    auto *incoming = Binding::named(new QPlainTextEdit, "txtDataIncoming1", QStringLiteral("Incoming Data"));
+    LogTextView::bind(incoming, &ftp.dataLog);
+    texts->addWidget(new QLabel(QStringLiteral("Incoming Data")), 0, 1);
+    texts->addWidget(incoming, 1, 1);
+    texts->addWidget(new QLabel(QStringLiteral("Automatic Text")), 2, 0);
+    texts->addWidget(box("txtTab10SendAuto1", QStringLiteral("Automatic Text"), &ftp.autoText, false), 3, 0);
+    texts->addWidget(new QLabel(QStringLiteral("File Content")), 2, 1);
+    texts->addWidget(box("txtTab10Create1", QStringLiteral("File Content"), &ftp.fileContent, true), 3, 1);
+    layout->addLayout(texts, 1);
+
+    auto *text
+        = box("txtTab10emailSettings1", QStringLiteral("ftp Settings File"), &settings.ftpFileText, true);
+    text->setMaximumHeight(120);
+    layout->addWidget(text);
+
+    auto *row = new QHBoxLayout;
+    row->addWidget(PageSupport::functionButton(menu, 15, QStringLiteral("Save Settings")));
+    row->addStretch();
+    layout->addLayout(row);
+
+    PageSupport::addExitButton(layout, exitButton, PageIndex);
 }
 
 } // namespace vantrel

@@ -2,14 +2,28 @@
 
 #include <QWidget>
 
+class QLabel;
+
 namespace vantrel {
 
-class Core;
+class ActionState;
+class EmailSettings;
+class FtpClient;
+class FunctionMenu;
+class TextState;
 
+// The ftp transfer page: the client's settings, button array, action list,
+// boxes and logs, with the page's Save Settings and Exit buttons.
 class FtpTransferPage final : public QWidget {
     Q_OBJECT
 public:
-    explicit FtpTransferPage(Core &core, QWidget *parent = nullptr);
+    static constexpr int PageIndex = 10;
+
+    FtpTransferPage(FtpClient &ftp, EmailSettings &settings, FunctionMenu &menu, ActionState &exitButton,
+                    QWidget *parent = nullptr);
+
+    // The "FTP Is Active" label other pages carry.
+    static QLabel *statusLabel(TextState *state, const char *objectName, const QString &accessibleName);
 };
 
 } // namespace vantrel

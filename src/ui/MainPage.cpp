@@ -4,6 +4,7 @@
 #include "ui/AdminLockPanel.h"
 #include "ui/Binding.h"
 #include "ui/DeliveryPanels.h"
+#include "ui/FtpTransferPage.h"
 #include "ui/PageSupport.h"
 #include "ui/PanelWidgets.h"
 #include "ui/SplashWindow.h"
@@ -32,6 +33,8 @@ MainPage::MainPage(Core &core, QWidget *parent)
     auto *port = Binding::named(new QLabel, "LblTab7PortChosen1", QStringLiteral("Comm Port Chosen"));
     Binding::bind(port, &core.commSettings.portChosenLabel);
     layout->addWidget(port);
+    layout->addWidget(FtpTransferPage::statusLabel(&core.ftpClient.mainStatus, "lblTab7FtpStatus1",
+                                                   QStringLiteral("FTP Status (Main)")));
 
     layout->addWidget(
         PanelWidgets::log("txtStatus21", QStringLiteral("Automatic Status"), &core.logs.autoStatusSecondView),

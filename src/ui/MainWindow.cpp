@@ -32,12 +32,20 @@ MainWindow::MainWindow(Core &core, QWidget *parent)
     m_tabs->setAccessibleName(QStringLiteral("Pages"));
 
     const QStringList captions = Core::pageCaptions();
-    const QList<QWidget *> pages { new CreateMsgPage(core),       new ControlMsgPage(core),
-                                   new SendEthernetPage(core),    new SendSerialPage(core),
-                                   new CreateRecipientPage(core), new SendAutomaticPage(core),
-                                   new SettingsPage(core),        new MainPage(core),
-                                   new SchedulerPage(core),       new EmailPagingPage(core),
-                                   new FtpTransferPage(core),     new InstructionsPage(core) };
+    auto *ftpPage = new FtpTransferPage(core.ftpClient, core.emailSettings, core.functionMenu,
+                                        core.exitButtons[FtpTransferPage::PageIndex]);
+    const QList<QWidget *> pages { new CreateMsgPage(core),
+                                   new ControlMsgPage(core),
+                                   new SendEthernetPage(core),
+                                   new SendSerialPage(core),
+                                   new CreateRecipientPage(core),
+                                   new SendAutomaticPage(core),
+                                   new SettingsPage(core),
+                                   new MainPage(core),
+                                   new SchedulerPage(core),
+                                   new EmailPagingPage(core),
+                                   ftpPage,
+                                   new InstructionsPage(core) };
     for (int i = 0; i < pages.size(); ++i) {
         pages.at(i)->setObjectName(QStringLiteral("page%1").arg(i));
         pages.at(i)->setAccessibleName(QString(captions.at(i)).remove(QLatin1Char('&')));

@@ -11,10 +11,15 @@ namespace vantrel::PageSupport {
 
 QPushButton *addExitButton(QBoxLayout *layout, Core &core, int page)
 {
+    return addExitButton(layout, core.exitButtons[page], page);
+}
+
+QPushButton *addExitButton(QBoxLayout *layout, ActionState &state, int page)
+{
     auto *button
         = Binding::named(new QPushButton(QStringLiteral("E&xit")), "cmdExitArray1", QStringLiteral("Exit"));
     button->setProperty("index", page);
-    Binding::bind(button, &core.exitButtons[page]);
+    Binding::bind(button, &state);
     auto *row = new QHBoxLayout;
     row->addStretch();
     row->addWidget(button);

@@ -9,6 +9,7 @@ class QWidget;
 
 namespace vantrel {
 
+class ActionState;
 class Core;
 class FunctionMenu;
 class TextState;
@@ -17,6 +18,8 @@ namespace PageSupport {
 
 // The Exit button every page carries (cmdExitArray1, one per page).
 QPushButton *addExitButton(QBoxLayout *layout, Core &core, int page);
+// The same for a page that is given its Exit button's state rather than the core.
+QPushButton *addExitButton(QBoxLayout *layout, ActionState &state, int page);
 
 // A general function button (cmdCmdArray1 instance `index`), pressed through the menu's dispatch.
 QPushButton *functionButton(FunctionMenu &menu, int index, const QString &caption);

@@ -3,10 +3,12 @@
 #include "app/Core.h"
 #include "ui/Binding.h"
 #include "ui/DeliveryPanels.h"
+#include "ui/FtpTransferPage.h"
 #include "ui/PageSupport.h"
 #include "ui/SendAutomaticListsPanel.h"
 #include "ui/SerialPortPanel.h"
 
+#include <QLabel>
 #include <QVBoxLayout>
 
 namespace vantrel {
@@ -20,6 +22,8 @@ SendAutomaticPage::SendAutomaticPage(Core &core, QWidget *parent)
     layout->addWidget(new SendAutomaticListsPanel(core), 1);
     layout->addWidget(new SerialReceivePanel(core));
     layout->addWidget(new AutomaticQueuePanel(core));
+    layout->addWidget(FtpTransferPage::statusLabel(&core.ftpClient.sendAutomaticStatus, "lblTab5FtpStatus1",
+                                                   QStringLiteral("FTP Status (Send Automatic)")));
     layout->addStretch();
     PageSupport::addExitButton(layout, core, 5);
 }
