@@ -1,5 +1,6 @@
 #include "ScriptedDialogs.h"
 #include "TestRoot.h"
+#include "app/Core.h"
 #include "base/Clock.h"
 #include "base/InstallFolder.h"
 #include "logs/Logs.h"
@@ -190,6 +191,7 @@ private Q_SLOTS:
     void refusedDataConnectionIsDropped();
     void repliesInOddPiecesActOnce();
     void activationShowsOnBothLabels();
+    void startUpPreparesTheClientWithoutWindows();
 };
 
 void TestFtpClient::initTestCase()
@@ -496,6 +498,30 @@ void TestFtpClient::activationShowsOnBothLabels()
     QCOMPARE(rig.ftp.activationBox.color(), StatusColor::Green);
     QVERIFY(!rig.ftp.actionList.isEnabled());
     QCOMPARE(rig.ftp.retrieveName.text(), QStringLiteral("Enter Filename to Retrieve HERE"));
+}
+
+void TestFtpClient::startUpPreparesTheClientWithoutWindows()
+{
+    PyFtpServer server;
+    QVERIFY(server.start());
+    ManualClock clock(QDateTime(QDate(2026, 5, 6), QTime(7, 8, 9)));
+    test::ScriptedDialogs dialogs;
+    test::TestRoot root;
+    root.write("MV/MVEmailSettings1.txt",
+               ("AutoActivateFtp1;TRUE*\r\nToFTP: " + server.site() + "*\r\nFtpID: user*\r\nFtpPW: pass*\r\n")
+                   .toLatin1());
+    Core core(clock, dialogs, root.path());
+    QVERIFY(core.start());
+    QVERIFY(QFileInfo(root.file("MVFtp1")).isDir());
+    QCOMPARE(core.ftpClient.mainStatus.text(), QStringLiteral("FTP Is Active"));
+    QVERIFY(!core.ftpClient.actionList.isEnabled());
+
+    core.ftpClient.startAutomaticFtpUpload(QStringLiteral("TORNADO WARNING"));
+    QTRY_COMPARE_WITH_TIMEOUT(server.bytes(QStringLiteral("20260506070809.txt")),
+                              QByteArray("TORNADO WARNING\r\n"), ServerWaitMs);
+    // The control log is the send page's reply box.
+    QTRY_VERIFY_WITH_TIMEOUT(core.logs.manualReplies.text().contains("226 Transfer complete."), ServerWaitMs);
+    QVERIFY(!core.logs.manualReplies.text().contains("PASS pass"));
 }
 
 QTEST_GUILESS_MAIN(TestFtpClient)
