@@ -112,6 +112,25 @@ public:
 
     QString site() const { return serverAddress + QLatin1Char(':') + QString::number(m_server.serverPort()); }
     QTcpSocket *peer() const { return m_peer; }
+
+    // Lets the client log in and names `dataPort` (on the control address) for the upload.
+    template<typename Rig> bool logInAndSendTo(Rig &rig, quint16 dataPort)
+    {
+        answers = { { "USER", "331 Password please\r\n" },
+                    { "PASS", "230 Welcome\r\n" },
+                    { "TYPE", "200 Binary\r\n" },
+                    { "PASV",
+                      QStringLiteral("227 Entering Passive Mode (127,0,0,21,%1,%2)\r\n")
+                          .arg(dataPort / 256)
+                          .arg(dataPort % 256)
+                          .toLatin1() } };
+        rig.chooseFile(QStringLiteral("x.txt"), "x\r\n");
+        rig.ftp.press(FtpClient::ConnectButton);
+        if (!QTest::qWaitFor([this] { return m_peer != nullptr; }, ServerWaitMs))
+            return false;
+        m_peer->write("220 Ready\r\n");
+        return true;
+    }
     int count(const QString &verb) const
     {
         int n = 0;
@@ -184,11 +203,13 @@ private Q_SLOTS:
     void uploadsTheChosenFileInPieces_data();
     void uploadsTheChosenFileInPieces();
     void listsRetrievesDeletesAndQuits();
+    void largeRetrievalIsShownTruncated();
     void automaticUploadSendsTextThenRecording();
     void dataGoesToTheControlPeer();
     void wrongPasswordLeavesTheClientWaiting();
     void silentServerEndsInErrorAfterTheWait();
     void refusedDataConnectionIsDropped();
+    void dataConnectionNotUpIsDroppedAfterTheWait();
     void repliesInOddPiecesActOnce();
     void activationShowsOnBothLabels();
     void startUpPreparesTheClientWithoutWindows();
@@ -331,6 +352,33 @@ void TestFtpClient::listsRetrievesDeletesAndQuits()
     QCOMPARE(rig.logs.errorText.text(), QString());
 }
 
+void TestFtpClient::largeRetrievalIsShownTruncated()
+{
+    PyFtpServer server;
+    QVERIFY(server.start());
+    const QByteArray big = everyByte(FtpClient::MaxShownBytes + 500000);
+    server.put(QStringLiteral("big.bin"), big);
+    Rig rig(server.site());
+    rig.chooseFile(QStringLiteral("first.txt"), "first\r\n");
+    QSignalSpy data(&rig.ftp, &FtpClient::dataReceived);
+    rig.ftp.press(FtpClient::ConnectButton);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.codes.contains(226), ServerWaitMs);
+
+    rig.ftp.retrieveName.setText(QStringLiteral("big.bin"));
+    rig.ftp.press(FtpClient::RetrieveFileButton);
+    QTRY_COMPARE_WITH_TIMEOUT(data.count(), 1, ServerWaitMs);
+    QCOMPARE(data.at(0).at(0).toByteArray(), big.left(FtpClient::MaxShownBytes));
+    QCOMPARE(data.at(0).at(1).toLongLong(), qint64(big.size()));
+    const QString log = rig.ftp.dataLog.text();
+    QVERIFY(log.size() < FtpClient::MaxShownBytes + 200);
+    QVERIFY(log.contains(QStringLiteral("[truncated: %1 bytes, only the first %2 shown]")
+                             .arg(big.size())
+                             .arg(FtpClient::MaxShownBytes)));
+    // The transfer still ends normally.
+    QTRY_COMPARE_WITH_TIMEOUT(rig.codes.count(226), 2, ServerWaitMs);
+    QVERIFY(!rig.ftp.retrievePending());
+}
+
 void TestFtpClient::automaticUploadSendsTextThenRecording()
 {
     PyFtpServer server;
@@ -438,20 +486,9 @@ void TestFtpClient::refusedDataConnectionIsDropped()
     QVERIFY(closed.listen(QHostAddress(serverAddress)));
     const quint16 port = closed.serverPort();
     closed.close();
-    server.answers = { { "USER", "331 Password please\r\n" },
-                       { "PASS", "230 Welcome\r\n" },
-                       { "TYPE", "200 Binary\r\n" },
-                       { "PASV",
-                         QStringLiteral("227 Entering Passive Mode (127,0,0,21,%1,%2)\r\n")
-                             .arg(port / 256)
-                             .arg(port % 256)
-                             .toLatin1() } };
     Rig rig(server.site());
-    rig.chooseFile(QStringLiteral("x.txt"), "x\r\n");
     QSignalSpy failed(&rig.ftp, &FtpClient::failed);
-    rig.ftp.press(FtpClient::ConnectButton);
-    QTRY_VERIFY_WITH_TIMEOUT(server.peer() != nullptr, ServerWaitMs);
-    server.peer()->write("220 Ready\r\n");
+    QVERIFY(server.logInAndSendTo(rig, port));
     QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, ServerWaitMs);
     QCOMPARE(rig.ftp.dataStateNumber(), 9);
     QVERIFY(rig.ftp.dataState.text().endsWith(" 127.0.0.21 Error\r\n"));
@@ -459,6 +496,40 @@ void TestFtpClient::refusedDataConnectionIsDropped()
     QVERIFY(!rig.ftp.sendPending());
     QCOMPARE(server.count("STOR"), 0);
     QCOMPARE(rig.ftp.controlStateNumber(), 7);
+}
+
+void TestFtpClient::dataConnectionNotUpIsDroppedAfterTheWait()
+{
+    // A listener whose accept queue is full: the data connection's handshake never completes.
+    QTcpServer sink;
+    sink.setListenBacklogSize(0);
+    QVERIFY(sink.listen(QHostAddress(serverAddress)));
+    sink.pauseAccepting();
+    QTcpSocket filler;
+    filler.connectToHost(QHostAddress(serverAddress), sink.serverPort());
+    QVERIFY(filler.waitForConnected(5000));
+    const quint16 port = sink.serverPort();
+
+    ScriptedFtpServer server;
+    Rig rig(server.site());
+    QSignalSpy failed(&rig.ftp, &FtpClient::failed);
+    QVERIFY(server.logInAndSendTo(rig, port));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.codes.contains(227), ServerWaitMs);
+    QTest::qWait(300);
+    if (rig.ftp.dataStateNumber() != 6)
+        QSKIP("this kernel completes connections beyond a full accept queue");
+
+    rig.clock.advance(FtpClient::WaitMs - 1);
+    QCOMPARE(rig.ftp.dataStateNumber(), 6);
+    QCOMPARE(failed.count(), 0);
+    rig.clock.advance(1);
+    QCOMPARE(rig.ftp.dataStateNumber(), 9);
+    QVERIFY(rig.ftp.dataState.text().endsWith(" 127.0.0.21 Error\r\n"));
+    QCOMPARE(failed.count(), 1);
+    QVERIFY(rig.logs.errorText.text().contains("did not come up within 15 seconds"));
+    QVERIFY(!rig.ftp.sendPending());
+    QTest::qWait(100);
+    QCOMPARE(server.count("STOR"), 0);
 }
 
 void TestFtpClient::repliesInOddPiecesActOnce()
