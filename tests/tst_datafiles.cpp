@@ -25,6 +25,8 @@ private Q_SLOTS:
     void wholeFileReading_data();
     void wholeFileReading();
     void startupHandsTextsToReaders();
+    void splashSecondShowsSocketStateAfterThePort_data();
+    void splashSecondShowsSocketStateAfterThePort();
 };
 
 void TestDataFiles::firstLaunchCreatesEveryFileExactly_data()
@@ -206,6 +208,36 @@ void TestDataFiles::startupHandsTextsToReaders()
     // A settings file from before is made private at start-up.
     QCOMPARE(QFile::permissions(root.file("MV/MVEmailSettings1.txt")) & QFileDevice::ReadOther,
              QFileDevice::Permissions());
+}
+
+void TestDataFiles::splashSecondShowsSocketStateAfterThePort_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::newRow("auto-open") << QByteArray("AutoOpenCommPort1;TRUE*\r\nDefaultCommPort; Port 16*\r\n");
+    QTest::newRow("no auto-open") << QByteArray("AutoOpenCommPort1;FALSE*\r\n");
+}
+
+void TestDataFiles::splashSecondShowsSocketStateAfterThePort()
+{
+    QFETCH(QByteArray, settings);
+    test::TestRoot root;
+    root.write("VantrelInstructions.rtf", "{\\rtf1 x}");
+    root.write("MV/MVSettings1.txt", settings);
+    ManualClock clock;
+    test::ScriptedDialogs dialogs;
+    Core core(clock, dialogs, root.path());
+    QVERIFY(core.start());
+
+    QStringList order;
+    connect(&core.serialLink.settingsStatus, &TextState::changed, this,
+            [&] { order << QStringLiteral("port"); });
+    connect(&core.logs.autoStatus, &StatusLog::changed, this, [&] { order << QStringLiteral("socket"); });
+    clock.advance(1000);
+    QVERIFY(order.contains(QStringLiteral("port")));
+    QCOMPARE(order.constLast(), QStringLiteral("socket"));
+    // Every socket line of this second (the receive loop writes one when it
+    // starts) comes once the port has been dealt with.
+    QVERIFY(order.indexOf(QStringLiteral("port")) < order.indexOf(QStringLiteral("socket")));
 }
 
 QTEST_GUILESS_MAIN(TestDataFiles)

@@ -3,6 +3,7 @@
 #include "app/DataFiles.h"
 #include "base/Clock.h"
 #include "base/InstallFolder.h"
+#include "base/TimeText.h"
 #include "logs/Logs.h"
 
 #include <QDir>
@@ -75,6 +76,8 @@ private Q_SLOTS:
     void unwritableDatedCopyKeepsFileAndScreen();
     void unwritableErrorLogIsNotReportedSaved();
     void errorLogWindowVisibility();
+    void timeStampHasNoZone_data();
+    void timeStampHasNoZone();
 };
 
 void TestLogs::linesGoInFront_data()
@@ -516,8 +519,11 @@ void TestLogs::unwritableErrorLogIsNotReportedSaved()
     f.logs.addErrorLine(QStringLiteral("E1"));
     f.dialogs.confirmAnswers.enqueue(true);
     f.logs.saveErrorLogFromWindow();
-    QCOMPARE(f.dialogs.shown.size(), 1); // the question, no "saved" box
+    // The question, then the failure named, never a "saved" box.
+    QCOMPARE(f.dialogs.shown.size(), 2);
     QCOMPARE(f.dialogs.shown.constFirst().kind, QStringLiteral("confirm"));
+    QCOMPARE(f.dialogs.shown.at(1).title, saveFailedTitle());
+    QVERIFY(f.dialogs.shown.at(1).text.contains(InstallFolder::display(f.root.file(errLog))));
     QCOMPARE(f.logs.errorWindowText.text(), QStringLiteral("E1\r\n"));
     // Still unsaved: once the file can be written, the line reaches it.
     QVERIFY(QDir().rmdir(f.root.file(errLog)));
@@ -538,6 +544,26 @@ void TestLogs::errorLogWindowVisibility()
     QVERIFY(!f.logs.errorLogVisible.isChecked());
     // Hidden, not emptied.
     QCOMPARE(f.logs.errorWindowText.text(), QStringLiteral("e\r\n"));
+}
+
+void TestLogs::timeStampHasNoZone_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("stamp");
+    QTest::newRow("en_US") << "en_US"
+                           << "3/7/26 12:30:46 AM";
+    QTest::newRow("de_DE") << "de_DE"
+                           << "07.03.26 00:30:46";
+}
+
+void TestLogs::timeStampHasNoZone()
+{
+    QFETCH(QString, locale);
+    const QDateTime when(QDate(2026, 3, 7), QTime(0, 30, 46), Qt::UTC);
+    // The locale's own long format carries a zone; the stamp must not.
+    QVERIFY(QLocale(locale).toString(when.time(), QLocale::LongFormat).size()
+            > longTimeText(when.time(), QLocale(locale)).size());
+    QTEST(logTimeStamp(when, QLocale(locale)), "stamp");
 }
 
 QTEST_GUILESS_MAIN(TestLogs)

@@ -10,6 +10,10 @@
 
 using namespace vantrel;
 
+Q_DECLARE_METATYPE(vantrel::CommSettings::Record)
+Q_DECLARE_METATYPE(vantrel::DurationSettings::Record)
+Q_DECLARE_METATYPE(vantrel::EmailSettings::Record)
+
 class TestSettings : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -22,10 +26,20 @@ private Q_SLOTS:
     void tokenizer_data();
     void tokenizer();
 
+    void commFormat_data();
+    void commFormat();
+    void durationFormat_data();
+    void durationFormat();
+    void emailFormat_data();
+    void emailFormat();
+    void durationSaveWritesThePageNotTheValuesInForce();
+
     void commSaveKeepsStartupPort_data();
     void commSaveKeepsStartupPort();
     void durationSaveRoundTrip();
     void emailSaveRoundTripIsPrivateAndMasked();
+    void emailSaveRefusesValuesThatBreakTheFile_data();
+    void emailSaveRefusesValuesThatBreakTheFile();
     void maskedHidesOnlyThePassword_data();
     void maskedHidesOnlyThePassword();
 };
@@ -221,6 +235,192 @@ void TestSettings::tokenizer()
     QTEST(tokenizeSettings(text, keys), "record");
 }
 
+using CommRecord = CommSettings::Record;
+using DurationRecord = DurationSettings::Record;
+using EmailRecord = EmailSettings::Record;
+
+// Each row: a record, the exact text it formats to, and whether parsing that
+// text gives the record back (false where the file cannot carry a field).
+void TestSettings::commFormat_data()
+{
+    QTest::addColumn<CommRecord>("record");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("roundTrip");
+
+    CommRecord port3;
+    port3.autoOpen = true;
+    port3.defaultPortToken = QStringLiteral("DefaultCommPort; Port 3*");
+    port3.shownDigits = QStringLiteral("3");
+    port3.defaultPort = 3;
+    QTest::newRow("auto-open, port 3") << port3
+                                       << "AutoOpenCommPort1;TRUE*\r\nDefaultCommPort; Port 3*\r\n"
+                                          "Master= False*\r\n"
+                                       << true;
+    CommRecord port16 = port3;
+    port16.autoOpen = false;
+    port16.defaultPortToken = QStringLiteral("DefaultCommPort; Port 16*");
+    port16.shownDigits = QStringLiteral("16");
+    port16.defaultPort = 16;
+    QTest::newRow("port 16") << port16
+                             << "AutoOpenCommPort1;FALSE*\r\nDefaultCommPort; Port 16*\r\nMaster= False*\r\n"
+                             << true;
+    CommRecord none;
+    QTest::newRow("no port writes the bare key") << none
+                                                 << "AutoOpenCommPort1;FALSE*\r\nDefaultCommPort; Port *\r\n"
+                                                    "Master= False*\r\n"
+                                                 << false;
+    CommRecord notANumber;
+    notANumber.defaultPortToken = QStringLiteral("DefaultCommPort; Port X*");
+    notANumber.shownDigits = QStringLiteral("X");
+    QTest::newRow("a port that is not a number is not written back")
+        << notANumber << "AutoOpenCommPort1;FALSE*\r\nDefaultCommPort; Port *\r\nMaster= False*\r\n"
+        << false;
+    CommRecord master = port3;
+    master.master = true;
+    QTest::newRow("master is written, never read back")
+        << master << "AutoOpenCommPort1;TRUE*\r\nDefaultCommPort; Port 3*\r\nMaster= True*\r\n"
+        << false;
+}
+
+void TestSettings::commFormat()
+{
+    QFETCH(CommRecord, record);
+    QFETCH(QString, text);
+    QFETCH(bool, roundTrip);
+    QCOMPARE(CommSettings::format(record), text);
+    QCOMPARE(CommSettings::parse(text) == record, roundTrip);
+}
+
+void TestSettings::durationFormat_data()
+{
+    QTest::addColumn<DurationRecord>("record");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("roundTrip");
+
+    QTest::newRow("defaults") << DurationRecord()
+                              << "AutoActivateDurationTimer1;TRUE*RunBlankPage1;TRUE*RunTimeDate1;FALSE*"
+                                 "RunPage1;FALSE*DurationPage1=A*AutoTimeUpdate1;TRUE*AutoTimeUpdateHr1;03*"
+                                 "AutoTimeUpdateMin1;00*AutoTimeUpdatePage1;B*\r\n"
+                              << true;
+    DurationRecord all;
+    all.activate = false;
+    all.option = DurationSettings::RunPage;
+    all.durationPage = QStringLiteral("Q");
+    all.autoUpdate = false;
+    all.updateHour = QStringLiteral("22");
+    all.updateMinute = QStringLiteral("45");
+    all.pageAfterUpdate = QStringLiteral("D");
+    QTest::newRow("every field changed")
+        << all
+        << "AutoActivateDurationTimer1;FALSE*RunBlankPage1;FALSE*RunTimeDate1;FALSE*RunPage1;TRUE*"
+           "DurationPage1=Q*AutoTimeUpdate1;FALSE*AutoTimeUpdateHr1;22*AutoTimeUpdateMin1;45*"
+           "AutoTimeUpdatePage1;D*\r\n"
+        << true;
+    DurationRecord dateTime;
+    dateTime.option = DurationSettings::RunDateTime;
+    QTest::newRow("date and time option")
+        << dateTime
+        << "AutoActivateDurationTimer1;TRUE*RunBlankPage1;FALSE*RunTimeDate1;TRUE*"
+           "RunPage1;FALSE*DurationPage1=A*AutoTimeUpdate1;TRUE*"
+           "AutoTimeUpdateHr1;03*AutoTimeUpdateMin1;00*AutoTimeUpdatePage1;B*\r\n"
+        << true;
+    DurationRecord noOption;
+    noOption.option = DurationSettings::NoOption;
+    QTest::newRow("no option selected")
+        << noOption
+        << "AutoActivateDurationTimer1;TRUE*RunBlankPage1;FALSE*RunTimeDate1;FALSE*"
+           "RunPage1;FALSE*DurationPage1=A*AutoTimeUpdate1;TRUE*"
+           "AutoTimeUpdateHr1;03*AutoTimeUpdateMin1;00*AutoTimeUpdatePage1;B*\r\n"
+        << true;
+    DurationRecord emptyHour;
+    emptyHour.updateHour.clear();
+    QTest::newRow("an empty hour reads back as the default")
+        << emptyHour
+        << "AutoActivateDurationTimer1;TRUE*RunBlankPage1;TRUE*RunTimeDate1;FALSE*RunPage1;FALSE*"
+           "DurationPage1=A*AutoTimeUpdate1;TRUE*AutoTimeUpdateHr1;*AutoTimeUpdateMin1;00*"
+           "AutoTimeUpdatePage1;B*\r\n"
+        << false;
+}
+
+void TestSettings::durationFormat()
+{
+    QFETCH(DurationRecord, record);
+    QFETCH(QString, text);
+    QFETCH(bool, roundTrip);
+    QCOMPARE(DurationSettings::format(record), text);
+    QCOMPARE(DurationSettings::parse(text) == record, roundTrip);
+}
+
+void TestSettings::emailFormat_data()
+{
+    QTest::addColumn<EmailRecord>("record");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("roundTrip");
+
+    EmailRecord full;
+    full.email = true;
+    full.ftp = true;
+    full.to = QStringLiteral("Pager group");
+    full.ftpSite = QStringLiteral("127.0.0.1");
+    full.userName = QStringLiteral("relay");
+    full.password = QStringLiteral("pa55 word");
+    QTest::newRow("every value") << full
+                                 << "AutoActivateEmail1;TRUE*\r\nAutoActivateWav1;FALSE*\r\n"
+                                    "AutoActivateFtp1;TRUE*\r\nAutoActivateNetSend1;FALSE*\r\n"
+                                    "TO1: Pager group*\r\nToFTP: 127.0.0.1*\r\nFtpID: relay*\r\n"
+                                    "FtpPW: pa55 word*\r\n"
+                                 << true;
+    EmailRecord empty;
+    empty.wav = true;
+    empty.to = empty.ftpSite = empty.userName = empty.password = QString();
+    QTest::newRow("empty values") << empty
+                                  << "AutoActivateEmail1;FALSE*\r\nAutoActivateWav1;TRUE*\r\n"
+                                     "AutoActivateFtp1;FALSE*\r\nAutoActivateNetSend1;FALSE*\r\n"
+                                     "TO1: *\r\nToFTP: *\r\nFtpID: *\r\nFtpPW: *\r\n"
+                                  << true;
+    QTest::newRow("absent values are written empty")
+        << EmailRecord()
+        << "AutoActivateEmail1;FALSE*\r\nAutoActivateWav1;FALSE*\r\n"
+           "AutoActivateFtp1;FALSE*\r\nAutoActivateNetSend1;FALSE*\r\n"
+           "TO1: *\r\nToFTP: *\r\nFtpID: *\r\nFtpPW: *\r\n"
+        << false;
+}
+
+void TestSettings::emailFormat()
+{
+    QFETCH(EmailRecord, record);
+    QFETCH(QString, text);
+    QFETCH(bool, roundTrip);
+    QCOMPARE(EmailSettings::format(record), text);
+    QCOMPARE(EmailSettings::parse(text) == record, roundTrip);
+}
+
+void TestSettings::durationSaveWritesThePageNotTheValuesInForce()
+{
+    test::TestRoot root;
+    DurationSettings settings;
+    settings.read(QStringLiteral("AutoTimeUpdateHr1;21*AutoTimeUpdateMin1;30*AutoTimeUpdatePage1;K*\r\n"));
+    QCOMPARE(settings.hourList.text(), QStringLiteral("21"));
+
+    // The operator picks a new time and page; Save writes them, but the day's
+    // update keeps the time read at start-up until the next launch.
+    settings.hourList.choose(7);
+    settings.minuteList.choose(5);
+    settings.pageList.choose(2);
+    settings.activateDuration.setChecked(false);
+    const QString path = root.file(QStringLiteral("MVDurationSettings1.txt"));
+    QVERIFY(settings.write(path));
+    const DurationRecord written = DurationSettings::parse(*TextFile::readWhole(path));
+    QCOMPARE(written, settings.collect());
+    QCOMPARE(written.updateHour, QStringLiteral("07"));
+    QCOMPARE(written.updateMinute, QStringLiteral("05"));
+    QCOMPARE(written.pageAfterUpdate, QStringLiteral("C"));
+    QCOMPARE(written.activate, false);
+    QCOMPARE(settings.updateHour(), QStringLiteral("21"));
+    QCOMPARE(settings.updateMinute(), QStringLiteral("30"));
+    QCOMPARE(settings.pageAfterUpdate(), QStringLiteral("K"));
+}
+
 void TestSettings::commSaveKeepsStartupPort_data()
 {
     QTest::addColumn<QString>("startup");
@@ -320,6 +520,83 @@ void TestSettings::emailSaveRoundTripIsPrivateAndMasked()
     QCOMPARE(again.password.text(), QStringLiteral("pa55word"));
 }
 
+void TestSettings::emailSaveRefusesValuesThatBreakTheFile_data()
+{
+    QTest::addColumn<QString>("box"); // to, site, user, password
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("refusal"); // "" when the value is saved
+
+    QTest::newRow("asterisk in the password") << "password"
+                                              << "ab*secret"
+                                              << "The FTP password may not contain the character \"*\".";
+    QTest::newRow("asterisk in TO") << "to"
+                                    << "Pager*group"
+                                    << "The Send Email TO may not contain the character \"*\".";
+    QTest::newRow("asterisk in the site") << "site"
+                                          << "*"
+                                          << "The FTP site may not contain the character \"*\".";
+    QTest::newRow("line break in the user name") << "user"
+                                                 << "re\r\nlay"
+                                                 << "The FTP user name may not contain a line break.";
+    const char *keys[] = { "AutoActivateEmail1",
+                           "AutoActivateWav1",
+                           "AutoActivateFtp1",
+                           "AutoActivateNetSend1",
+                           "TO1",
+                           "ToFTP:",
+                           "FtpID" };
+    // Which key a password holds is not told: every row gets the same message.
+    for (const char *key : keys)
+        QTest::newRow(qPrintable(QStringLiteral("key %1 in the password").arg(QLatin1String(key))))
+            << "password" << QStringLiteral("GO%1!").arg(QLatin1String(key))
+            << "The FTP password may not contain the name of another setting (AutoActivateEmail1, "
+               "AutoActivateWav1, AutoActivateFtp1, AutoActivateNetSend1, TO1, ToFTP:, FtpID).";
+    QTest::newRow("another key in TO") << "to"
+                                       << "FtpPW"
+                                       << "The Send Email TO may not contain the word \"FtpPW\".";
+    QTest::newRow("its own key is harmless") << "password"
+                                             << "FtpPW"
+                                             << "";
+    QTest::newRow("plain value") << "password"
+                                 << "s3cret pw!"
+                                 << "";
+}
+
+void TestSettings::emailSaveRefusesValuesThatBreakTheFile()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, value);
+    QFETCH(QString, refusal);
+    test::TestRoot root;
+    const QByteArray before = "AutoActivateEmail1;TRUE*\r\nTO1: Ops*\r\nFtpPW: old*\r\n\r\n";
+    root.write(QStringLiteral("MVEmailSettings1.txt"), before);
+    const QString path = root.file(QStringLiteral("MVEmailSettings1.txt"));
+
+    EmailSettings settings;
+    settings.read(*TextFile::readWhole(path));
+    const QString shownBefore = settings.emailFileText.text();
+    TextState *boxes[] = { &settings.to, &settings.ftpSite, &settings.userName, &settings.password };
+    const QStringList names { QStringLiteral("to"), QStringLiteral("site"), QStringLiteral("user"),
+                              QStringLiteral("password") };
+    boxes[names.indexOf(box)]->setText(value);
+
+    const TextFile::WriteResult result = settings.write(path);
+    if (refusal.isEmpty()) {
+        QVERIFY(result);
+        // What is saved reads back exactly.
+        QCOMPARE(EmailSettings::parse(*TextFile::readWhole(path)), settings.collect());
+        return;
+    }
+    QVERIFY(!result);
+    QCOMPARE(result.reason, refusal);
+    // Nothing of a password shows in the message, and the file is as it was.
+    if (box == QLatin1String("password"))
+        QVERIFY(!result.reason.contains(value));
+    QCOMPARE(root.bytes(QStringLiteral("MVEmailSettings1.txt")), before);
+    QCOMPARE(settings.emailFileText.text(), shownBefore);
+    QCOMPARE(settings.ftpFileText.text(), QString());
+}
+
 void TestSettings::maskedHidesOnlyThePassword_data()
 {
     QTest::addColumn<QString>("text");
@@ -328,16 +605,30 @@ void TestSettings::maskedHidesOnlyThePassword_data()
                            << "FtpID: a*\r\nFtpPW: *********\r\n";
     QTest::newRow("empty value stays empty") << "FtpPW: *\r\n"
                                              << "FtpPW: *\r\n";
-    QTest::newRow("no asterisk: masked to end of line") << "FtpPW: secret\r\nX*"
-                                                        << "FtpPW: ********\r\nX*";
+    QTest::newRow("no asterisk on its line: the next line is part of it") << "FtpPW: secret\r\nX*"
+                                                                          << "FtpPW: ********\r\n*********";
     QTest::newRow("no password") << "TO1: x*\r\n"
                                  << "TO1: x*\r\n";
+    QTest::newRow("no blank after the colon") << "FtpPW:xyz*\r\n"
+                                              << "FtpPW:*********\r\n";
+    QTest::newRow("no colon") << "FtpPWxyz*\r\n"
+                              << "FtpPW*********\r\n";
+    QTest::newRow("value over two lines") << "FtpPW: abc\r\ndef*\r\nTO1: x*\r\n"
+                                          << "FtpPW: ********\r\n*********\r\nTO1: x*\r\n";
+    QTest::newRow("key over two lines") << "Ftp\r\nPW: secret*\r\n"
+                                        << "Ftp\r\nPW: *********\r\n";
+    QTest::newRow("two passwords") << "FtpPW: one*FtpPW: two*"
+                                   << "FtpPW: *********FtpPW: *********";
 }
 
 void TestSettings::maskedHidesOnlyThePassword()
 {
     QFETCH(QString, text);
     QTEST(EmailSettings::masked(text), "shown");
+    // Whatever the reader takes for the password never shows.
+    const QString password = EmailSettings::parse(text).password.value_or(QString());
+    if (password.size() >= 3)
+        QVERIFY(!EmailSettings::masked(text).contains(password));
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

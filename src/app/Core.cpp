@@ -171,12 +171,13 @@ void Core::handleSplashTimeout()
     splashVisible.setChecked(false);
     currentPage.setIndex(MainPage);
     mainWindowVisible.setChecked(true);
-    automaticDelivery.path.showSocketState();
     Q_EMIT mainWindowShown();
     if (commSettings.autoOpenOnLaunch())
         serialLink.autoOpen(commSettings.defaultPortNumber());
     else
         serialLink.showNotOpen();
+    // Either way, the socket state follows the port's.
+    automaticDelivery.path.showSocketState();
 }
 
 void Core::exitButton(int page)
@@ -210,27 +211,30 @@ void Core::wireSerial()
     connect(&receiveLoop, &ReceiveLoop::alertReceived, &incomingBuffer, &IncomingBuffer::append);
 }
 
-void Core::confirmSaved()
+void Core::reportSettingsSave(const QString &path, const TextFile::WriteResult &result)
 {
-    m_dialogs.message(MessageIcon::Information, settingsSavedTitle(), settingsSavedText());
+    if (result)
+        m_dialogs.message(MessageIcon::Information, settingsSavedTitle(), settingsSavedText());
+    else
+        showSaveFailed(m_dialogs, path, result.reason);
 }
 
 void Core::saveCommSettings()
 {
-    commSettings.write(DataFiles::path(m_folder, DataFiles::Settings));
-    confirmSaved();
+    const QString path = DataFiles::path(m_folder, DataFiles::Settings);
+    reportSettingsSave(path, commSettings.write(path));
 }
 
 void Core::saveDurationSettings()
 {
-    durationSettings.write(DataFiles::path(m_folder, DataFiles::DurationSettings));
-    confirmSaved();
+    const QString path = DataFiles::path(m_folder, DataFiles::DurationSettings);
+    reportSettingsSave(path, durationSettings.write(path));
 }
 
 void Core::saveEmailSettings()
 {
-    emailSettings.write(DataFiles::path(m_folder, DataFiles::EmailSettings));
-    confirmSaved();
+    const QString path = DataFiles::path(m_folder, DataFiles::EmailSettings);
+    reportSettingsSave(path, emailSettings.write(path));
 }
 
 } // namespace vantrel

@@ -121,7 +121,7 @@ Q_SIGNALS:
 private:
     void dataFileCheckAndLoad();
     void handleSplashTimeout();
-    void confirmSaved();
+    void reportSettingsSave(const QString &path, const TextFile::WriteResult &result);
     void wireComposer();
     void wireSerial();
     void wireDelivery();

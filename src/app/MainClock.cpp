@@ -1,6 +1,7 @@
 #include "app/MainClock.h"
 
 #include "base/Clock.h"
+#include "base/TimeText.h"
 
 #include <QLocale>
 #include <exception>
@@ -14,7 +15,7 @@ QString shortDate(const QDate &date)
 
 QString longTime(const QTime &time)
 {
-    return QLocale::system().toString(time, QLocale::LongFormat);
+    return longTimeText(time);
 }
 
 MainClock::MainClock(Clock &clock, QObject *parent)

@@ -1,6 +1,7 @@
 #include "base/TextFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace vantrel {
@@ -60,18 +61,26 @@ std::optional<QString> readWhole(const QString &path)
     return joinLines(*bytes);
 }
 
-bool write(const QString &path, const QString &text)
+WriteResult save(const QString &path, const QString &text)
 {
+    const auto failed = [](const QString &reason) { return WriteResult { false, reason }; };
+    if (QFileInfo(path).isDir())
+        return failed(QStringLiteral("A folder has the name of the file."));
     // Written aside and renamed, so a failed write never leaves half a file.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return false;
+        return failed(file.errorString());
     const QByteArray bytes = toBytes(text);
-    if (file.write(bytes) != bytes.size()) {
+    // The bytes are flushed here: a write refused part way through would
+    // otherwise surface only at commit, which then keeps a cut file.
+    if (file.write(bytes) != bytes.size() || !file.flush() || file.error() != QFileDevice::NoError) {
+        const QString reason = file.errorString();
         file.cancelWriting();
-        return false;
+        return failed(reason);
     }
-    return file.commit();
+    if (!file.commit())
+        return failed(file.errorString());
+    return {};
 }
 
 bool append(const QString &path, const QString &text)

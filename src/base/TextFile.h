@@ -26,8 +26,20 @@ QString joinLines(const QByteArray &bytes);
 // Raw contents, nullopt if unreadable.
 std::optional<QByteArray> readBytes(const QString &path);
 
-// Create or overwrite with exactly this text. False when it could not be written.
-bool write(const QString &path, const QString &text);
+// The outcome of a write; on failure the reason in words for the operator.
+struct WriteResult {
+    bool ok = true;
+    QString reason;
+    explicit operator bool() const { return ok; }
+};
+
+// Create or overwrite with exactly this text. A failed write leaves the file
+// as it was and says why.
+WriteResult save(const QString &path, const QString &text);
+inline bool write(const QString &path, const QString &text)
+{
+    return save(path, text).ok;
+}
 bool append(const QString &path, const QString &text);
 // As write(), for a file only its owner may read: it is private before the
 // first byte goes in, whether it is new or was made readable by others before.

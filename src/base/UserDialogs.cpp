@@ -1,11 +1,25 @@
 #include "base/UserDialogs.h"
 
+#include "base/InstallFolder.h"
+
 #include <QStringList>
 #include <cstdio>
 
 namespace vantrel {
 
 UserDialogs::~UserDialogs() = default;
+
+QString saveFailedText(const QString &path, const QString &reason)
+{
+    return QStringLiteral("The file could not be saved:") + QStringLiteral("\r\n")
+        + InstallFolder::display(path) + QStringLiteral("\r\n") + reason + QStringLiteral("\r\n")
+        + QStringLiteral("The file keeps its previous contents.");
+}
+
+void showSaveFailed(UserDialogs &dialogs, const QString &path, const QString &reason)
+{
+    dialogs.message(MessageIcon::Exclamation, saveFailedTitle(), saveFailedText(path, reason));
+}
 
 namespace {
 void printLine(const QString &title, const QString &text)

@@ -60,6 +60,15 @@ public:
                          int preselectedEntry) override;
 };
 
+// A failed save is never silent: one box naming the file and the reason.
+inline const QString &saveFailedTitle()
+{
+    static const QString s = QStringLiteral("File Not Saved!");
+    return s;
+}
+QString saveFailedText(const QString &path, const QString &reason);
+void showSaveFailed(UserDialogs &dialogs, const QString &path, const QString &reason);
+
 // "Text (*.txt)|*.txt| All(*.*)|*.*" -> "Text (*.txt);; All(*.*)" for Qt dialogs.
 QString toQtFileFilter(const QString &classicFilter);
 // The Qt form of the 1-based entry of a classic filter ("" when there is none).

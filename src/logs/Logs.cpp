@@ -178,7 +178,8 @@ void Logs::saveAutoStatusAs()
                                                     QStringLiteral("Text (*.txt)|*.txt| All(*.*)|*.*"));
     if (fileName.isEmpty())
         return;
-    TextFile::write(fileName, TextFile::printed(autoStatus.text()));
+    if (const auto result = TextFile::save(fileName, TextFile::printed(autoStatus.text())); !result)
+        showSaveFailed(m_dialogs, fileName, result.reason);
 }
 
 void Logs::saveErrorLogFromWindow()
@@ -189,8 +190,10 @@ void Logs::saveErrorLogFromWindow()
         return;
     const QString path = errorLogPath();
     // A file that could not be written is not reported as saved.
-    if (!TextFile::write(path, TextFile::printed(errorWindowText.text())))
+    if (const auto result = TextFile::save(path, TextFile::printed(errorWindowText.text())); !result) {
+        showSaveFailed(m_dialogs, path, result.reason);
         return;
+    }
     // The window shows the whole error text unless a cut emptied it, and then
     // everything was already in the files.
     errorText.markSaved();

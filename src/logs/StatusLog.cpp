@@ -1,6 +1,7 @@
 #include "logs/StatusLog.h"
 
 #include "base/TextFile.h"
+#include "base/TimeText.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -137,11 +138,10 @@ void StatusLogCopy::clear()
     setState(State());
 }
 
-QString logTimeStamp(const QDateTime &when)
+QString logTimeStamp(const QDateTime &when, const QLocale &locale)
 {
-    const QLocale locale = QLocale::system();
     return locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-        + locale.toString(when.time(), QLocale::LongFormat);
+        + longTimeText(when.time(), locale);
 }
 
 } // namespace vantrel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLocale>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -102,7 +103,7 @@ public:
     void clear();
 };
 
-// "date time" as every log line starts: short date, blank, long time.
-QString logTimeStamp(const QDateTime &when);
+// "date time" as every log line starts: short date, blank, long time (no zone).
+QString logTimeStamp(const QDateTime &when, const QLocale &locale = QLocale::system());
 
 } // namespace vantrel

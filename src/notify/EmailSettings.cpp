@@ -1,10 +1,10 @@
 #include "notify/EmailSettings.h"
 
 #include "base/SettingsText.h"
-#include "base/TextFile.h"
 
 #include <QFile>
-#include <optional>
+#include <tuple>
+#include <utility>
 
 namespace vantrel {
 
@@ -37,78 +37,167 @@ std::optional<QString> textValue(const QString &token, const QString &keyWithCol
     return token.mid(start, std::max(0, end - start));
 }
 
+QString flagLine(const char *key, bool value)
+{
+    return QLatin1String(key) + settingsFlag(value) + crlf();
+}
+
+QString textLine(const char *keyWithBlank, const std::optional<QString> &value)
+{
+    return QLatin1String(keyWithBlank) + value.value_or(QString()) + QLatin1Char('*') + crlf();
+}
+
 } // namespace
+
+bool EmailSettings::Record::operator==(const Record &o) const
+{
+    return std::tie(email, wav, ftp, to, ftpSite, userName, password)
+        == std::tie(o.email, o.wav, o.ftp, o.to, o.ftpSite, o.userName, o.password);
+}
 
 EmailSettings::EmailSettings(QObject *parent)
     : QObject(parent)
 {
 }
 
-void EmailSettings::read(const QString &text)
+EmailSettings::Record EmailSettings::parse(const QString &text)
 {
-    m_tokens = tokenizeSettings(text, emailKeys);
+    const QStringList tokens = tokenizeSettings(text, emailKeys);
     const auto has
-        = [this](int key, const char *word) { return m_tokens.at(key).contains(QLatin1String(word)); };
-    email.setChecked(has(KEmail, "TRUE"));
-    if (has(KWav, "TRUE"))
-        wav.setChecked(true);
-    if (has(KFtp, "TRUE") || has(KNetSend, "TRUE"))
-        ftp.setChecked(true);
-
-    const auto apply = [this](int key, const char *keyWithColon, TextState &box) {
-        if (const auto value = textValue(m_tokens.at(key), QLatin1String(keyWithColon)))
-            box.setText(*value);
-    };
-    apply(KTo, "TO1:", to);
-    apply(KToFtp, "ToFTP:", ftpSite);
-    apply(KFtpId, "FtpID:", userName);
-    apply(KFtpPw, "FtpPW:", password);
-
-    const QString shown = masked(text);
-    emailFileText.setText(shown);
-    ftpFileText.setText(shown);
+        = [&tokens](int key, const char *word) { return tokens.at(key).contains(QLatin1String(word)); };
+    Record r;
+    r.email = has(KEmail, "TRUE");
+    r.wav = has(KWav, "TRUE");
+    // There is no net-send option of its own; a file that asks for it gets FTP.
+    r.ftp = has(KFtp, "TRUE") || has(KNetSend, "TRUE");
+    r.to = textValue(tokens.at(KTo), QStringLiteral("TO1:"));
+    r.ftpSite = textValue(tokens.at(KToFtp), QStringLiteral("ToFTP:"));
+    r.userName = textValue(tokens.at(KFtpId), QStringLiteral("FtpID:"));
+    r.password = textValue(tokens.at(KFtpPw), QStringLiteral("FtpPW:"));
+    return r;
 }
 
-QString EmailSettings::write(const QString &filePath)
+QString EmailSettings::format(const Record &r)
 {
-    const QString text = QStringLiteral("AutoActivateEmail1;") + settingsFlag(email.isChecked()) + crlf()
-        + QStringLiteral("AutoActivateWav1;") + settingsFlag(wav.isChecked()) + crlf()
-        + QStringLiteral("AutoActivateFtp1;") + settingsFlag(ftp.isChecked()) + crlf()
-        + QStringLiteral("AutoActivateNetSend1;FALSE*") + crlf() + QStringLiteral("TO1: ") + to.text()
-        + QStringLiteral("*") + crlf() + QStringLiteral("ToFTP: ") + ftpSite.text() + QStringLiteral("*")
-        + crlf() + QStringLiteral("FtpID: ") + userName.text() + QStringLiteral("*") + crlf()
-        + QStringLiteral("FtpPW: ") + password.text() + QStringLiteral("*") + crlf();
+    return flagLine("AutoActivateEmail1;", r.email) + flagLine("AutoActivateWav1;", r.wav)
+        + flagLine("AutoActivateFtp1;", r.ftp) + flagLine("AutoActivateNetSend1;", false)
+        + textLine("TO1: ", r.to) + textLine("ToFTP: ", r.ftpSite) + textLine("FtpID: ", r.userName)
+        + textLine("FtpPW: ", r.password);
+}
+
+void EmailSettings::read(const QString &text)
+{
+    apply(parse(text));
+    // At start-up only the e-mail page shows the file; the ftp page's box is
+    // filled by the first save.
+    emailFileText.setText(masked(text));
+}
+
+void EmailSettings::apply(const Record &r)
+{
+    email.setChecked(r.email);
+    // WAV and FTP are only ever switched on by the file.
+    if (r.wav)
+        wav.setChecked(true);
+    if (r.ftp)
+        ftp.setChecked(true);
+    const auto fill = [](const std::optional<QString> &value, TextState &box) {
+        if (value)
+            box.setText(*value);
+    };
+    fill(r.to, to);
+    fill(r.ftpSite, ftpSite);
+    fill(r.userName, userName);
+    fill(r.password, password);
+}
+
+EmailSettings::Record EmailSettings::collect() const
+{
+    Record r;
+    r.email = email.isChecked();
+    r.wav = wav.isChecked();
+    r.ftp = ftp.isChecked();
+    r.to = to.text();
+    r.ftpSite = ftpSite.text();
+    r.userName = userName.text();
+    r.password = password.text();
+    return r;
+}
+
+QString EmailSettings::refusal(const Record &r)
+{
+    const std::pair<const char *, const std::optional<QString> *> values[]
+        = { { "Send Email TO", &r.to },
+            { "FTP site", &r.ftpSite },
+            { "FTP user name", &r.userName },
+            { "FTP password", &r.password } };
+    for (int i = 0; i < 4; ++i) {
+        const QString why = settingValueRefusal(values[i].second->value_or(QString()), emailKeys.at(KTo + i),
+                                                emailKeys, KTo + i == KFtpPw);
+        if (!why.isEmpty())
+            return QStringLiteral("The ") + QLatin1String(values[i].first) + QLatin1Char(' ') + why
+                + QLatin1Char('.');
+    }
+    return {};
+}
+
+TextFile::WriteResult EmailSettings::write(const QString &filePath)
+{
+    const Record record = collect();
+    if (const QString why = refusal(record); !why.isEmpty())
+        return { false, why };
+    const QString text = format(record);
+    const TextFile::WriteResult result = TextFile::save(filePath, text + crlf());
+    if (!result)
+        return result;
+    restrictToOwner(filePath);
     const QString shown = masked(text);
     emailFileText.setText(shown);
     ftpFileText.setText(shown);
-    TextFile::write(filePath, text + crlf());
-    restrictToOwner(filePath);
-    return text;
+    return result;
 }
 
 QString EmailSettings::masked(const QString &fileText)
 {
-    QString out;
-    const QString key = QStringLiteral("FtpPW: ");
-    int from = 0;
-    for (;;) {
-        const int at = static_cast<int>(fileText.indexOf(key, from));
-        if (at < 0)
-            break;
-        const int valueStart = at + static_cast<int>(key.size());
-        // The value ends at its asterisk, or at the end of its line when that is missing.
-        int end = static_cast<int>(fileText.size());
-        for (const QChar stop : { QLatin1Char('*'), QLatin1Char('\r'), QLatin1Char('\n') }) {
-            const int stopAt = static_cast<int>(fileText.indexOf(stop, valueStart));
-            if (stopAt >= 0)
-                end = std::min(end, stopAt);
+    // Find the key as the reader does, in the text without its line breaks,
+    // and hide everything from it to the asterisk that ends the token (or to
+    // the end). Line breaks stay, so the text keeps its shape.
+    QString joined;
+    QList<qsizetype> at; // position in fileText of each character of joined
+    for (qsizetype i = 0; i < fileText.size(); ++i) {
+        const QChar c = fileText.at(i);
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n')) {
+            joined += c;
+            at << i;
         }
-        out += fileText.mid(from, valueStart - from);
-        if (end > valueStart)
-            out += QStringLiteral("********");
+    }
+    QList<bool> hidden(fileText.size(), false);
+    const QString key = emailKeys.at(KFtpPw);
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype found = joined.indexOf(key, from);
+        if (found < 0)
+            break;
+        qsizetype start = found + key.size();
+        if (start < joined.size() && joined.at(start) == QLatin1Char(':'))
+            ++start;
+        if (start < joined.size() && joined.at(start) == QLatin1Char(' '))
+            ++start;
+        qsizetype end = joined.indexOf(QLatin1Char('*'), start);
+        if (end < 0)
+            end = joined.size();
+        for (qsizetype j = start; j < end; ++j)
+            hidden[at.at(j)] = true;
         from = end;
     }
-    out += fileText.mid(from);
+    // Each hidden run shows as a fixed mask, so not even the length shows.
+    QString out;
+    for (qsizetype i = 0; i < fileText.size(); ++i) {
+        if (!hidden.at(i))
+            out += fileText.at(i);
+        else if (i == 0 || !hidden.at(i - 1))
+            out += QStringLiteral("********");
+    }
     return out;
 }
 

@@ -1,26 +1,52 @@
 #pragma once
 
 #include "base/ControlState.h"
+#include "base/TextFile.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace vantrel {
 
-// The e-mail, WAV and FTP settings (MV\MVEmailSettings1.txt). The file holds
-// the FTP password, so it is kept readable by its owner only and the password
-// is masked wherever the file's text is shown.
+// The e-mail, WAV and FTP settings (MV\MVEmailSettings1.txt). The file format
+// is two pure functions over Record. The file holds the FTP password, so it is
+// kept readable by its owner only and the password is masked wherever the
+// file's text is shown.
 class EmailSettings final : public QObject {
     Q_OBJECT
 public:
     explicit EmailSettings(QObject *parent = nullptr);
 
-    void read(const QString &fileText);
-    QString write(const QString &filePath);
-    const QStringList &tokens() const { return m_tokens; }
+    struct Record {
+        bool email = false;
+        bool wav = false;
+        bool ftp = false;
+        // nullopt: the file has no token for it, and its box is left as it is.
+        std::optional<QString> to;
+        std::optional<QString> ftpSite;
+        std::optional<QString> userName;
+        std::optional<QString> password;
 
-    // The file text as shown: the password value replaced by asterisks.
+        bool operator==(const Record &other) const;
+    };
+
+    static Record parse(const QString &fileText);
+    static QString format(const Record &record);
+
+    void read(const QString &fileText);
+    // The page's state as the record Save writes.
+    Record collect() const;
+    // Why the record cannot be written so that it reads back the same, for
+    // the operator ("" when it can).
+    static QString refusal(const Record &record);
+    // Save: overwrites the file with the page's settings; the text boxes show
+    // the new text only once it is written.
+    TextFile::WriteResult write(const QString &filePath);
+
+    // The file text as shown: the password value replaced by asterisks, read
+    // as the reader reads it (line breaks do not end it, the blank is optional).
     static QString masked(const QString &fileText);
     // Limits the file to its owner (no-op where permissions do not apply).
     static void restrictToOwner(const QString &filePath);
@@ -36,7 +62,7 @@ public:
     TextState ftpFileText; // txtTab10emailSettings1
 
 private:
-    QStringList m_tokens;
+    void apply(const Record &record);
 };
 
 } // namespace vantrel

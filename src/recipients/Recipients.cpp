@@ -185,7 +185,8 @@ void Recipients::saveList(const QString &title, const RecipientList &list)
     const QString fileName = m_dialogs.saveFileName(title, m_folder.root(), saveFilter());
     if (fileName.isEmpty())
         return;
-    TextFile::write(fileName, text);
+    if (const auto result = TextFile::save(fileName, text); !result)
+        showSaveFailed(m_dialogs, fileName, result.reason);
 }
 
 void Recipients::addRecipient()

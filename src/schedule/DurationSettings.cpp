@@ -1,7 +1,8 @@
 #include "schedule/DurationSettings.h"
 
 #include "base/SettingsText.h"
-#include "base/TextFile.h"
+
+#include <tuple>
 
 namespace vantrel {
 
@@ -49,7 +50,19 @@ QStringList pageLetters()
     return out;
 }
 
+QString token(const char *keyWithSeparator, const QString &value)
+{
+    return QLatin1String(keyWithSeparator) + value + QLatin1Char('*');
+}
+
 } // namespace
+
+bool DurationSettings::Record::operator==(const Record &o) const
+{
+    return std::tie(activate, option, durationPage, autoUpdate, updateHour, updateMinute, pageAfterUpdate)
+        == std::tie(o.activate, o.option, o.durationPage, o.autoUpdate, o.updateHour, o.updateMinute,
+                    o.pageAfterUpdate);
+}
 
 DurationSettings::DurationSettings(QObject *parent)
     : QObject(parent)
@@ -59,81 +72,102 @@ DurationSettings::DurationSettings(QObject *parent)
     hourList.setEntries(numberedEntries(24));
     minuteList.setEntries(numberedEntries(60));
     pageList.setEntries(pageLetters());
-    activateDuration.setChecked(true);
-    durationOption.setIndex(RunBlankPage);
-    autoTimeUpdate.setChecked(true);
+    apply(m_record);
+}
+
+DurationSettings::Record DurationSettings::parse(const QString &text)
+{
+    const QStringList tokens = tokenizeSettings(text, durationKeys);
+    const auto has
+        = [&tokens](int key, const char *word) { return tokens.at(key).contains(QLatin1String(word)); };
+
+    Record r;
+    r.activate = !has(KActivate, "FALSE");
+    // Applied in this order, so of several selected options the last wins.
+    r.option = has(KBlank, "FALSE") ? NoOption : RunBlankPage;
+    if (has(KTimeDate, "TRUE"))
+        r.option = RunDateTime;
+    if (has(KRunPage, "TRUE"))
+        r.option = RunPage;
+    r.durationPage = beforeStar(tokens.at(KPage), QStringLiteral("DurationPage1="), 1, QStringLiteral("A"));
+    r.autoUpdate = !has(KUpdate, "FALSE");
+    r.updateHour
+        = beforeStar(tokens.at(KHour), QStringLiteral("AutoTimeUpdateHr1;"), 2, QStringLiteral("03"));
+    r.updateMinute
+        = beforeStar(tokens.at(KMinute), QStringLiteral("AutoTimeUpdateMin1;"), 2, QStringLiteral("00"));
+    r.pageAfterUpdate
+        = beforeStar(tokens.at(KUpdatePage), QStringLiteral("AutoTimeUpdatePage1;"), 1, QStringLiteral("B"));
+    return r;
+}
+
+QString DurationSettings::format(const Record &r)
+{
+    // All nine on one line, as the Scheduler has always written them.
+    return QStringLiteral("AutoActivateDurationTimer1;") + settingsFlag(r.activate)
+        + QStringLiteral("RunBlankPage1;") + settingsFlag(r.option == RunBlankPage)
+        + QStringLiteral("RunTimeDate1;") + settingsFlag(r.option == RunDateTime)
+        + QStringLiteral("RunPage1;") + settingsFlag(r.option == RunPage)
+        + token("DurationPage1=", r.durationPage) + QStringLiteral("AutoTimeUpdate1;")
+        + settingsFlag(r.autoUpdate) + token("AutoTimeUpdateHr1;", r.updateHour)
+        + token("AutoTimeUpdateMin1;", r.updateMinute) + token("AutoTimeUpdatePage1;", r.pageAfterUpdate)
+        + crlf();
 }
 
 void DurationSettings::read(const QString &text)
 {
-    m_tokens = tokenizeSettings(text, durationKeys);
-    const auto has
-        = [this](int key, const char *word) { return m_tokens.at(key).contains(QLatin1String(word)); };
+    m_record = parse(text);
+    apply(m_record);
+}
 
-    activateDuration.setChecked(!has(KActivate, "FALSE"));
-    int option = RunBlankPage;
-    if (has(KBlank, "FALSE"))
-        option = -1;
-    if (has(KTimeDate, "TRUE"))
-        option = RunDateTime;
-    if (has(KRunPage, "TRUE"))
-        option = RunPage;
-    durationOption.setIndex(option);
-
-    m_durationPage = beforeStar(m_tokens.at(KPage), QStringLiteral("DurationPage1="), 1, QStringLiteral("A"));
-    durationPageLabel.setText(m_durationPage);
-
-    const bool update = !has(KUpdate, "FALSE");
-    autoTimeUpdate.setChecked(update);
-    m_updateHour
-        = beforeStar(m_tokens.at(KHour), QStringLiteral("AutoTimeUpdateHr1;"), 2, QStringLiteral("03"));
-    m_updateMinute
-        = beforeStar(m_tokens.at(KMinute), QStringLiteral("AutoTimeUpdateMin1;"), 2, QStringLiteral("00"));
-    resetTimeLabel.set(m_updateHour + QStringLiteral(" : ") + m_updateMinute,
-                       update ? StatusColor::Green : StatusColor::Red);
-    m_pageAfterUpdate = beforeStar(m_tokens.at(KUpdatePage), QStringLiteral("AutoTimeUpdatePage1;"), 1,
-                                   QStringLiteral("B"));
-    pageAfterResetLabel.setText(m_pageAfterUpdate);
-
+void DurationSettings::apply(const Record &r)
+{
+    activateDuration.setChecked(r.activate);
+    durationOption.setIndex(r.option);
+    durationPageLabel.setText(r.durationPage);
+    autoTimeUpdate.setChecked(r.autoUpdate);
+    resetTimeLabel.set(r.updateHour + QStringLiteral(" : ") + r.updateMinute,
+                       r.autoUpdate ? StatusColor::Green : StatusColor::Red);
+    pageAfterResetLabel.setText(r.pageAfterUpdate);
     // The lists start on what was read, so saving without touching them keeps it.
-    hourList.setText(m_updateHour);
-    minuteList.setText(m_updateMinute);
-    pageList.setText(m_pageAfterUpdate);
+    hourList.setText(r.updateHour);
+    minuteList.setText(r.updateMinute);
+    pageList.setText(r.pageAfterUpdate);
+}
+
+DurationSettings::Record DurationSettings::collect() const
+{
+    Record r;
+    r.activate = activateDuration.isChecked();
+    r.option = durationOption.index();
+    r.durationPage = m_record.durationPage;
+    r.autoUpdate = autoTimeUpdate.isChecked();
+    r.updateHour = hourList.text();
+    r.updateMinute = minuteList.text();
+    r.pageAfterUpdate = pageList.text();
+    return r;
+}
+
+TextFile::WriteResult DurationSettings::write(const QString &filePath)
+{
+    return writeSettingsFile(filePath, format(collect()), fileText);
 }
 
 void DurationSettings::setUpdateTime(const QString &hour, const QString &minute)
 {
-    m_updateHour = hour;
-    m_updateMinute = minute;
+    m_record.updateHour = hour;
+    m_record.updateMinute = minute;
 }
 
 void DurationSettings::setPageAfterUpdate(const QString &page)
 {
-    m_pageAfterUpdate = page;
+    m_record.pageAfterUpdate = page;
     pageAfterResetLabel.setText(page);
 }
 
 void DurationSettings::setDurationPage(const QString &page)
 {
-    m_durationPage = page;
+    m_record.durationPage = page;
     durationPageLabel.setText(page);
-}
-
-QString DurationSettings::write(const QString &filePath)
-{
-    const int option = durationOption.index();
-    const QString text = QStringLiteral("AutoActivateDurationTimer1;")
-        + settingsFlag(activateDuration.isChecked()) + QStringLiteral("RunBlankPage1;")
-        + settingsFlag(option == RunBlankPage) + QStringLiteral("RunTimeDate1;")
-        + settingsFlag(option == RunDateTime) + QStringLiteral("RunPage1;") + settingsFlag(option == RunPage)
-        + QStringLiteral("DurationPage1=") + m_durationPage + QStringLiteral("*")
-        + QStringLiteral("AutoTimeUpdate1;") + settingsFlag(autoTimeUpdate.isChecked())
-        + QStringLiteral("AutoTimeUpdateHr1;") + hourList.text() + QStringLiteral("*")
-        + QStringLiteral("AutoTimeUpdateMin1;") + minuteList.text() + QStringLiteral("*")
-        + QStringLiteral("AutoTimeUpdatePage1;") + pageList.text() + QStringLiteral("*") + crlf();
-    fileText.setText(text);
-    TextFile::write(filePath, text + crlf());
-    return text;
 }
 
 } // namespace vantrel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/ControlState.h"
+#include "base/TextFile.h"
 
 #include <QObject>
 #include <QString>
@@ -8,25 +9,46 @@
 
 namespace vantrel {
 
-// The Scheduler settings (MV\MVDurationSettings1.txt).
+// The Scheduler settings (MV\MVDurationSettings1.txt). The file format is two
+// pure functions over Record. The record read at start-up is what is in force
+// for this run; the page's controls hold what Save writes.
 class DurationSettings final : public QObject {
     Q_OBJECT
 public:
     explicit DurationSettings(QObject *parent = nullptr);
 
-    enum Option { RunBlankPage = 0, RunDateTime = 1, RunPage = 2 };
+    enum Option { NoOption = -1, RunBlankPage = 0, RunDateTime = 1, RunPage = 2 };
+
+    struct Record {
+        bool activate = true;
+        int option = RunBlankPage;
+        QString durationPage = QStringLiteral("A");
+        bool autoUpdate = true;
+        QString updateHour = QStringLiteral("03");
+        QString updateMinute = QStringLiteral("00");
+        QString pageAfterUpdate = QStringLiteral("B");
+
+        bool operator==(const Record &other) const;
+    };
+
+    static Record parse(const QString &fileText);
+    static QString format(const Record &record);
 
     void read(const QString &fileText);
-    QString write(const QString &filePath);
+    // The page's state as the record Save writes.
+    Record collect() const;
+    // Save: overwrites the file with the page's settings; the text box shows
+    // the new text only once it is written.
+    TextFile::WriteResult write(const QString &filePath);
 
-    QString durationPage() const { return m_durationPage; }
-    QString updateHour() const { return m_updateHour; }
-    QString updateMinute() const { return m_updateMinute; }
-    QString pageAfterUpdate() const { return m_pageAfterUpdate; }
+    const Record &record() const { return m_record; }
+    QString durationPage() const { return m_record.durationPage; }
+    QString updateHour() const { return m_record.updateHour; }
+    QString updateMinute() const { return m_record.updateMinute; }
+    QString pageAfterUpdate() const { return m_record.pageAfterUpdate; }
     void setUpdateTime(const QString &hour, const QString &minute);
     void setPageAfterUpdate(const QString &page);
     void setDurationPage(const QString &page);
-    const QStringList &tokens() const { return m_tokens; }
 
     FlagState activateDuration; // chkActivateDuration1
     ChoiceState durationOption; // optDuration1 (index 0..2 for options 1..3)
@@ -40,11 +62,9 @@ public:
     TextState fileText; // txtTab8DurationSettings1
 
 private:
-    QStringList m_tokens;
-    QString m_durationPage = QStringLiteral("A");
-    QString m_updateHour = QStringLiteral("03");
-    QString m_updateMinute = QStringLiteral("00");
-    QString m_pageAfterUpdate = QStringLiteral("B");
+    void apply(const Record &record);
+
+    Record m_record;
 };
 
 } // namespace vantrel

@@ -3,13 +3,28 @@
 #include "base/SettingsText.h"
 #include "base/TextFile.h"
 
+#include <tuple>
+
 namespace vantrel {
 
 namespace {
 
-const QStringList commKeys { QStringLiteral("DefaultCommPort;"), QStringLiteral("AutoOpenCommPort1;") };
+const QString portKey = QStringLiteral("DefaultCommPort;");
+const QString autoOpenKey = QStringLiteral("AutoOpenCommPort1;");
+const QStringList commKeys { portKey, autoOpenKey };
 
 } // namespace
+
+QString CommSettings::Record::portDigits() const
+{
+    return defaultPort > 0 ? shownDigits : QString();
+}
+
+bool CommSettings::Record::operator==(const Record &o) const
+{
+    return std::tie(autoOpen, defaultPortToken, shownDigits, defaultPort, master)
+        == std::tie(o.autoOpen, o.defaultPortToken, o.shownDigits, o.defaultPort, o.master);
+}
 
 CommSettings::CommSettings(QObject *parent)
     : QObject(parent)
@@ -21,33 +36,71 @@ CommSettings::CommSettings(QObject *parent)
     connect(&portList, &ChoiceState::chosen, this, &CommSettings::choosePort);
 }
 
-void CommSettings::read(const QString &text)
+CommSettings::Record CommSettings::parse(const QString &text)
 {
     const QStringList tokens = tokenizeSettings(text, commKeys);
-    m_record.defaultPortToken = tokens.at(0);
-    m_record.autoOpenToken = tokens.at(1);
+    Record r;
+    r.autoOpen = tokens.at(1).contains(QLatin1String("TRUE"));
+    r.defaultPortToken = tokens.at(0);
+    // The master line is written last and never classified, so it is not read back.
+    if (r.defaultPortToken.contains(QLatin1String("DefaultCommPort; Port *")))
+        r.defaultPortToken = QStringLiteral("DefaultCommPort; Port 1*");
 
-    autoOpen.setChecked(m_record.autoOpenToken.contains(QLatin1String("TRUE")));
-    if (m_record.defaultPortToken.contains(QLatin1String("DefaultCommPort; Port *")))
-        m_record.defaultPortToken = QStringLiteral("DefaultCommPort; Port 1*");
-    defaultPortLabel.setText(m_record.defaultPortToken);
-
-    const int key = static_cast<int>(m_record.defaultPortToken.indexOf(commKeys.at(0)));
-    const int port
-        = static_cast<int>(m_record.defaultPortToken.indexOf(QLatin1String("Port "), key < 0 ? 0 : key));
+    const int key = static_cast<int>(r.defaultPortToken.indexOf(portKey));
+    const int port = static_cast<int>(r.defaultPortToken.indexOf(QLatin1String("Port "), key < 0 ? 0 : key));
     if (port < 0)
-        return;
-    const QString two = m_record.defaultPortToken.mid(port + 5, 2);
-    QString digits = two.left(1);
+        return r;
+    const QString two = r.defaultPortToken.mid(port + 5, 2);
+    r.shownDigits = two.left(1);
     if (two.size() == 2 && two.at(1).isDigit())
-        digits += two.at(1);
+        r.shownDigits += two.at(1);
     bool ok = false;
-    const int number = digits.toInt(&ok);
-    portChosenLabel.setText(QStringLiteral("Port ") + digits + QStringLiteral(" - 9600 Baud, 8,N,1"));
-    if (ok && number >= 1 && number <= 16) {
-        m_defaultPort = number;
-        m_portDigits = digits;
+    const int number = r.shownDigits.toInt(&ok);
+    if (ok && number >= 1 && number <= 16)
+        r.defaultPort = number;
+    return r;
+}
+
+QString CommSettings::format(const Record &r)
+{
+    return autoOpenKey + settingsFlag(r.autoOpen) + crlf() + QStringLiteral("DefaultCommPort; Port ")
+        + r.portDigits() + QStringLiteral("*") + crlf() + QStringLiteral("Master= ")
+        + (r.master ? QStringLiteral("True") : QStringLiteral("False")) + QStringLiteral("*") + crlf();
+}
+
+void CommSettings::read(const QString &text)
+{
+    m_record = parse(text);
+    apply(m_record);
+}
+
+void CommSettings::apply(const Record &r)
+{
+    autoOpen.setChecked(r.autoOpen);
+    master.setChecked(r.master);
+    defaultPortLabel.setText(r.defaultPortToken);
+    if (!r.shownDigits.isEmpty())
+        portChosenLabel.setText(QStringLiteral("Port ") + r.shownDigits
+                                + QStringLiteral(" - 9600 Baud, 8,N,1"));
+}
+
+CommSettings::Record CommSettings::collect() const
+{
+    Record r = m_record;
+    r.autoOpen = autoOpen.isChecked();
+    r.master = master.isChecked();
+    // Without a choice in this run the port read at start-up is kept, not lost.
+    if (!m_chosenDigits.isEmpty()) {
+        r.shownDigits = m_chosenDigits;
+        r.defaultPort = m_chosenDigits.toInt();
+        r.defaultPortToken = QStringLiteral("DefaultCommPort; Port ") + m_chosenDigits + QStringLiteral("*");
     }
+    return r;
+}
+
+TextFile::WriteResult CommSettings::write(const QString &filePath)
+{
+    return writeSettingsFile(filePath, format(collect()), fileText);
 }
 
 void CommSettings::choosePort(int index)
@@ -59,19 +112,6 @@ void CommSettings::choosePort(int index)
     m_chosenDigits = QString::number(index + 1);
     defaultPortLabel.setText(QStringLiteral("Comm Port on Launch= Port ") + m_chosenDigits);
     Q_EMIT portChosen(index);
-}
-
-QString CommSettings::write(const QString &filePath)
-{
-    // Without a choice in this run the port read at start-up is kept, not lost.
-    const QString digits = m_chosenDigits.isEmpty() ? m_portDigits : m_chosenDigits;
-    const QString text = QStringLiteral("AutoOpenCommPort1;") + settingsFlag(autoOpen.isChecked()) + crlf()
-        + QStringLiteral("DefaultCommPort; Port ") + digits + QStringLiteral("*") + crlf()
-        + QStringLiteral("Master= ") + (master.isChecked() ? QStringLiteral("True") : QStringLiteral("False"))
-        + QStringLiteral("*") + crlf();
-    fileText.setText(text);
-    TextFile::write(filePath, text + crlf());
-    return text;
 }
 
 } // namespace vantrel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/ControlState.h"
+#include "base/TextFile.h"
 
 #include <QObject>
 #include <QString>
@@ -9,27 +10,44 @@
 namespace vantrel {
 
 // The comm-port settings (MV\MVSettings1.txt) and the Settings page controls.
+// The file format is two pure functions over Record; the page is filled from
+// a record at start-up and read back into one at Save.
 class CommSettings final : public QObject {
     Q_OBJECT
 public:
     explicit CommSettings(QObject *parent = nullptr);
 
     struct Record {
+        bool autoOpen = false;
+        // The whole default-port token as shown in its label ("" when absent).
         QString defaultPortToken;
-        QString autoOpenToken;
+        // The one or two characters after "Port ", as shown ("" when absent).
+        QString shownDigits;
+        // 1 to 16, or 0 when the file names no usable port.
+        int defaultPort = 0;
         bool master = false;
+
+        // The digits a save writes: only a usable port survives.
+        QString portDigits() const;
+        bool operator==(const Record &other) const;
     };
 
+    static Record parse(const QString &fileText);
+    static QString format(const Record &record);
+
     void read(const QString &fileText);
-    // Builds and writes the file; returns the text shown. Confirmation is the caller's.
-    QString write(const QString &filePath);
+    // The page's state as the record Save writes.
+    Record collect() const;
+    // Save: overwrites the file with the page's settings; the text box shows
+    // the new text only once it is written.
+    TextFile::WriteResult write(const QString &filePath);
     // The operator chose "Port N" in the list (index 0 to 15).
     void choosePort(int index);
 
     const Record &record() const { return m_record; }
-    bool autoOpenOnLaunch() const { return m_record.autoOpenToken.contains(QLatin1String("TRUE")); }
-    int defaultPortNumber() const { return m_defaultPort; }
-    QString portDigits() const { return m_portDigits; }
+    bool autoOpenOnLaunch() const { return m_record.autoOpen; }
+    int defaultPortNumber() const { return m_record.defaultPort > 0 ? m_record.defaultPort : 1; }
+    QString portDigits() const { return m_record.portDigits(); }
 
     FlagState autoOpen; // ckSettings1
     FlagState master; // ckSettingsMaster1
@@ -43,9 +61,9 @@ Q_SIGNALS:
     void portChosen(int index);
 
 private:
-    Record m_record;
-    int m_defaultPort = 1;
-    QString m_portDigits; // as read at start-up
+    void apply(const Record &record);
+
+    Record m_record; // as read at start-up: what is in force for this run
     QString m_chosenDigits; // chosen in this run
 };
 

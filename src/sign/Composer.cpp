@@ -166,7 +166,8 @@ void Composer::saveFile()
                                                 m_folder.path(QStringLiteral("DataFiles")), saveFilter());
     if (path.isEmpty())
         return;
-    TextFile::write(path, TextFile::printed(pageText.text()));
+    if (const auto result = TextFile::save(path, TextFile::printed(pageText.text())); !result)
+        showSaveFailed(m_dialogs, path, result.reason);
 }
 
 void Composer::continueToControl()
