@@ -82,7 +82,7 @@ private Q_SLOTS:
     void dialogsUseTheirFiltersAndFolders();
     void cancelledDialogsChangeNothing();
     void unreadableFileLeavesListsAsTheyWere();
-    void unwritableFileLeavesListAndRaisesNothing();
+    void unwritableFileLeavesListAndIsReported();
     void startUpLoadsTheThreeFiles();
     void startUpDisablesEditingButtonsButClear();
     void lockedButtonsChangeNothing();
@@ -530,7 +530,7 @@ void TestRecipients::unreadableFileLeavesListsAsTheyWere()
     QVERIFY(f.dialogs.messages().isEmpty());
 }
 
-void TestRecipients::unwritableFileLeavesListAndRaisesNothing()
+void TestRecipients::unwritableFileLeavesListAndIsReported()
 {
     Fixture f;
     f.recipientEdit.append(QStringLiteral("#A;1*"));
@@ -539,7 +539,10 @@ void TestRecipients::unwritableFileLeavesListAndRaisesNothing()
     f.recipients.saveRecipients();
     QVERIFY(!QFile::exists(target));
     QCOMPARE(f.recipientEdit.lines(), QStringList { QStringLiteral("#A;1*") });
-    QVERIFY(f.dialogs.messages().isEmpty());
+    // A save that failed is never silent.
+    QCOMPARE(f.dialogs.messages().size(), 1);
+    QCOMPARE(f.dialogs.messages().constFirst().title, saveFailedTitle());
+    QVERIFY(f.dialogs.messages().constFirst().text.contains(InstallFolder::display(target)));
 }
 
 void TestRecipients::startUpLoadsTheThreeFiles()
