@@ -376,13 +376,12 @@ void TestAdminLock::coreWiresTheMenuAndTheLockSet()
     dialogs.clear();
     QCOMPARE(root.bytes(AdminLock::idsFile()), QByteArray("Vadmn7\r\nMv\r\nVTRL\r\n"));
 
-    // Numbers whose Parts are not in this program yet show no button.
-    QList<int> shown;
-    for (int n = 0; n < FunctionMenu::Count; ++n) {
-        if (core.functionMenu.button(n)->isVisible())
-            shown << n;
-    }
-    QCOMPARE(shown, (QList<int> { 0, 1, 2, 6, 10, 15 }));
+    // A number shows its button only when it has an action; 16 has none.
+    for (int n = 0; n < FunctionMenu::Count; ++n)
+        QCOMPARE(core.functionMenu.button(n)->isVisible(), core.functionMenu.hasAction(n));
+    for (int n : { 0, 1, 2, 6, 10, 15 })
+        QVERIFY(core.functionMenu.hasAction(n));
+    QVERIFY(!core.functionMenu.hasAction(16));
 
     // Start-up is partly locked: the CreateRecipient editing buttons and two serial buttons;
     // Control Msg's Continue waits for a page and an action.

@@ -144,10 +144,19 @@ void TestGuiAdminLock::mainPageCarriesTheLock()
     QCOMPARE(f.function(2)->text(), QStringLiteral("&Lock Controls"));
     QVERIFY(main->isAncestorOf(f.function(1)) && main->isAncestorOf(f.function(2)));
     // Only the function buttons that can act are there to press.
-    for (int n : { 3, 4, 5, 7, 8, 9, 11, 12, 13, 14, 16 }) {
+    int buttons = 0;
+    for (int n = 0; n < FunctionMenu::Count; ++n) {
         const QPushButton *b = f.function(n);
-        QVERIFY2(!b || !b->isVisibleTo(f.window.get()), qPrintable(QString::number(n)));
+        if (!b)
+            continue;
+        ++buttons;
+        // Shown as far as its own page goes: the other pages are hidden by the tabs.
+        const QWidget *page = b->parentWidget();
+        while (page && page->parentWidget() && !page->objectName().startsWith(QLatin1String("page")))
+            page = page->parentWidget();
+        QCOMPARE(b->isVisibleTo(page), f.core.functionMenu.hasAction(n));
     }
+    QVERIFY(buttons >= 6);
 }
 
 void TestGuiAdminLock::lockThenUnlockAndAddARecipient()
