@@ -50,6 +50,9 @@ private Q_SLOTS:
     void reopeningKeepsOneLoop();
     void missingPortShowsErrorOnAllLabels_data();
     void missingPortShowsErrorOnAllLabels();
+    void switchingPortsClosesTheOneLeft();
+    void vanishedDeviceIsReopened_data();
+    void vanishedDeviceIsReopened();
 };
 
 void TestSerialLoop::threeBytesNeverStartAnAlert()
@@ -361,6 +364,141 @@ void TestSerialLoop::missingPortShowsErrorOnAllLabels()
     QCOMPARE(starts.count(), startsLoop ? 1 : 0);
     QCOMPARE(core.receiveLoop.isRunning(), startsLoop);
     QVERIFY(core.commPort.status(6, -3) < 0);
+}
+
+void TestSerialLoop::switchingPortsClosesTheOneLeft()
+{
+    SerialRig rig;
+    REQUIRE_PTY(rig.pty);
+    vantrel::test::PtyPair second;
+    REQUIRE_PTY(second);
+    qputenv("VANTREL_COMM2", QFile::encodeName(second.portPath()));
+    const auto unset = qScopeGuard([] { qunsetenv("VANTREL_COMM2"); });
+    vantrel::Core &core = *rig.core;
+    vantrel::SerialLink &link = core.serialLink;
+    const QByteArray ack = vantrel::SignProtocol::serialAcknowledgement();
+
+    link.receivePortList.choose(0);
+    QVERIFY(rig.sendAndSettle("<ID01><PZ>first alert"));
+    QVERIFY(rig.runUntilAlerts(1));
+    QCOMPARE(rig.pty.receive(9), ack);
+    // Too few bytes for an alert: taken in by the port, never acknowledged.
+    QVERIFY(rig.sendAndSettle("abc"));
+    rig.run(100);
+
+    link.receivePortList.choose(1);
+    QVERIFY(core.commPort.status(0, -3) < 0);
+    QVERIFY(core.commPort.status(1, -3) >= 0);
+    QVERIFY2(core.logs.errorText.text().contains(
+                 QStringLiteral("3 bytes not yet read (not acknowledged) were dropped")),
+             qPrintable(core.logs.errorText.text()));
+    QVERIFY(second.send("<ID01><PZ>on port two") && second.waitLineHolds(21));
+    QVERIFY(rig.runUntilAlerts(2));
+    QCOMPARE(second.receive(9), ack);
+
+    link.receivePortList.choose(0);
+    QVERIFY(core.commPort.status(1, -3) < 0);
+    QVERIFY(rig.sendAndSettle("<ID01><PZ>back on one"));
+    QVERIFY(rig.runUntilAlerts(3));
+    rig.run(5000);
+    // Nothing of the port left behind comes back, and nothing acknowledged is lost.
+    QCOMPARE(rig.rawAlerts,
+             (QStringList { QStringLiteral("<ID01><PZ>first alert"), QStringLiteral("<ID01><PZ>on port two"),
+                            QStringLiteral("<ID01><PZ>back on one") }));
+    QCOMPARE(farEndGets(rig), ack);
+    QVERIFY(second.receive(1, 300).isEmpty());
+    QCOMPARE(core.incomingBuffer.count(), 3);
+}
+
+void TestSerialLoop::vanishedDeviceIsReopened_data()
+{
+    QTest::addColumn<bool>("missingAtOpen");
+    QTest::addColumn<bool>("operatorCloses");
+
+    QTest::newRow("unplugged while open") << false << false;
+    QTest::newRow("not there at start") << true << false;
+    QTest::newRow("closed by the operator meanwhile") << false << true;
+}
+
+void TestSerialLoop::vanishedDeviceIsReopened()
+{
+    QFETCH(bool, missingAtOpen);
+    QFETCH(bool, operatorCloses);
+
+    SerialRig rig;
+    REQUIRE_PTY(rig.pty);
+    vantrel::Core &core = *rig.core;
+    vantrel::SerialLink &link = core.serialLink;
+    const QList<const vantrel::TextState *> labels { &link.monitorStatus, &link.sendStatus,
+                                                     &link.settingsStatus };
+    const auto errorLines
+        = [&core] { return core.logs.errorText.text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts); };
+    const auto allLabels = [&labels](const QString &text, StatusColor color) {
+        for (const vantrel::TextState *label : labels) {
+            if (label->text() != text || label->color() != color)
+                return false;
+        }
+        return true;
+    };
+
+    rig.root.write(QStringLiteral("MV/MVErrorLog1.txt"), "\r\n");
+    if (missingAtOpen) {
+        rig.pty.unplug();
+        link.autoOpen(1);
+    } else {
+        link.chooseReceivePort(0);
+        for (const vantrel::TextState *label : labels)
+            QCOMPARE(label->color(), StatusColor::Green);
+        QVERIFY(errorLines().isEmpty());
+        rig.pty.unplug();
+        // The hang-up reaches the program through its event loop.
+        for (int i = 0; i < 200 && labels.at(0)->color() == StatusColor::Green; ++i) {
+            QTest::qWait(5);
+            rig.run(10);
+        }
+    }
+    QVERIFY(allLabels(QStringLiteral("ERROR-Comm Port NOT Open"), StatusColor::Red));
+    QCOMPARE(errorLines().size(), 1);
+    const QString error = errorLines().at(0);
+    QVERIFY2(error.contains(QStringLiteral("Port 1 (") + rig.pty.portPath() + QLatin1Char(')')),
+             qPrintable(error));
+    QVERIFY2(error.contains(missingAtOpen ? QStringLiteral("cannot be opened") : QStringLiteral("lost")),
+             qPrintable(error));
+    // Written to its file at once, not only at the next delivery's end.
+    QVERIFY(rig.root.bytes(QStringLiteral("MV/MVErrorLog1.txt")).contains(error.toLatin1()));
+    QVERIFY(link.isReopening());
+
+    // Absent for a while: still red, still one line, tried every few seconds.
+    rig.run(10000);
+    QVERIFY(allLabels(QStringLiteral("ERROR-Comm Port NOT Open"), StatusColor::Red));
+    QCOMPARE(errorLines().size(), 1);
+    QCOMPARE(link.reopenTimer()->interval(), vantrel::SerialLink::ReopenCheckMs);
+
+    if (operatorCloses) {
+        link.closeMonitor.trigger();
+        QVERIFY(!link.isReopening());
+    }
+    QVERIFY(rig.pty.replug());
+    rig.run(vantrel::SerialLink::ReopenCheckMs + 10);
+    if (operatorCloses) {
+        // Closed means closed: the port is not taken back behind the operator's back.
+        QVERIFY(allLabels(QStringLiteral("Comm Port is Closed"), StatusColor::Red));
+        QVERIFY(core.commPort.status(0, -3) < 0);
+        return;
+    }
+    QCOMPARE(labels.at(0)->text(), QStringLiteral("Comm Port is Open and is ready to receive data."));
+    for (const vantrel::TextState *label : labels)
+        QCOMPARE(label->color(), StatusColor::Green);
+    QVERIFY(!link.isReopening());
+    QVERIFY(core.logs.autoStatus.text().contains(QStringLiteral("Port 1 (") + rig.pty.portPath()
+                                                 + QStringLiteral(") Comm Port is open again.")));
+
+    // The next alert is read and acknowledged as if nothing had happened.
+    QVERIFY(rig.sendAndSettle("<ID01><PZ>after the device came back"));
+    QVERIFY(rig.runUntilAlerts(1));
+    QCOMPARE(rig.rawAlerts.at(0), QStringLiteral("<ID01><PZ>after the device came back"));
+    QCOMPARE(farEndGets(rig), vantrel::SignProtocol::serialAcknowledgement());
+    QCOMPARE(errorLines().size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestSerialLoop)

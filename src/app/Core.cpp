@@ -209,6 +209,23 @@ void Core::wireSerial()
             [this] { commSettings.portChosenLabel.setColor(StatusColor::Red); });
     connect(&serialLink.clear, &ActionState::triggered, &composer, &Composer::clearSerialMessage);
     connect(&receiveLoop, &ReceiveLoop::alertReceived, &incomingBuffer, &IncomingBuffer::append);
+    connect(&serialLink, &SerialLink::portFailed, this, &Core::reportError);
+    connect(&serialLink, &SerialLink::unreadDropped, this, &Core::reportError);
+    connect(&serialLink, &SerialLink::portRecovered, this, &Core::reportStatus);
+}
+
+void Core::reportError(const QString &line)
+{
+    logs.addErrorLine(logs.timeStamp() + QLatin1Char(' ') + line);
+    // Kept even if the program is ended before the next delivery saves the logs.
+    logs.saveErrorLog();
+    Q_EMIT noticeReported(line);
+}
+
+void Core::reportStatus(const QString &line)
+{
+    logs.autoStatus.addStateLine(logs.timeStamp() + QLatin1Char(' ') + line);
+    Q_EMIT noticeReported(line);
 }
 
 void Core::reportSettingsSave(const QString &path, const TextFile::WriteResult &result)

@@ -117,6 +117,9 @@ Q_SIGNALS:
     void mainWindowShown();
     // The process should end with this status.
     void exitRequested(int status);
+    // A line an unattended run must show on its console: the port's failures
+    // and recoveries, the queue restored, readiness.
+    void noticeReported(const QString &line);
 
 private:
     void dataFileCheckAndLoad();
@@ -127,6 +130,10 @@ private:
     void wireDelivery();
     void wireFunctionMenu();
     void wireAdminLock();
+    // The line goes to the error text, at once to its file, and to the console.
+    void reportError(const QString &line);
+    // The line goes to the automatic status log and to the console.
+    void reportStatus(const QString &line);
 
     Timer *m_splashTimer;
     bool m_exiting = false;

@@ -1,6 +1,7 @@
 #include "serial/CommPort.h"
 
 #include <QSerialPort>
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 
@@ -76,8 +77,12 @@ int CommPort::reset(int port, int rxQueueSize, int /*txQueueSize*/)
         // of the layer, not merely a port that is missing or busy.
         if (serial->error() == QSerialPort::UnsupportedOperationError)
             m_raisedError = ENOTTY;
+        m_faults[static_cast<size_t>(port)] = serial->errorString();
         return CannotOpen;
     }
+    m_faults[static_cast<size_t>(port)].clear();
+    QSerialPort *held = serial.get();
+    connect(held, &QSerialPort::errorOccurred, this, [this, held] { checkLost(held); });
     serial->setBaudRate(QSerialPort::Baud9600);
     serial->setDataBits(QSerialPort::Data8);
     serial->setParity(QSerialPort::NoParity);
@@ -134,17 +139,77 @@ void CommPort::fetchWaiting(QSerialPort *serial)
     // The event loop normally moves arriving bytes into the queue; during the
     // program's blocking pauses it does not run, so take what the line holds now.
     // A zero wait never blocks; its time-out report is no fault.
-    if (!serial->waitForReadyRead(0))
+    if (!serial->waitForReadyRead(0) && serial->error() == QSerialPort::TimeoutError)
         serial->clearError();
+}
+
+void CommPort::checkLost(QSerialPort *serial)
+{
+    const QSerialPort::SerialPortError error = serial->error();
+    // A device that went away shows as a resource error or as reads that fail;
+    // the port would otherwise stay "open" and never deliver a byte again.
+    if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError)
+        return;
+    const auto found = std::find(m_ports.begin(), m_ports.end(), serial);
+    if (found == m_ports.end())
+        return;
+    const int port = static_cast<int>(found - m_ports.begin());
+    m_faults[static_cast<size_t>(port)] = serial->errorString();
+    release(port);
+    Q_EMIT portLost(port);
+}
+
+void CommPort::release(int port)
+{
+    QSerialPort *serial = m_ports[static_cast<size_t>(port)];
+    m_ports[static_cast<size_t>(port)] = nullptr;
+    if (!serial)
+        return;
+    serial->disconnect(this);
+    serial->close();
+    // It may be reporting its own error right now; gone with this object at the latest.
+    serial->setParent(this);
+    serial->deleteLater();
+}
+
+QString CommPort::fault(int port) const
+{
+    if (port < 0 || port >= PortCount)
+        return QString();
+    return m_faults[static_cast<size_t>(port)];
+}
+
+QSerialPort *CommPort::lookUpFetched(int port, int &failure)
+{
+    QSerialPort *serial = lookUp(port, failure);
+    if (!serial)
+        return nullptr;
+    fetchWaiting(serial);
+    // The fetch may find the device gone.
+    if (!openPort(port)) {
+        failure = NotOpen;
+        return nullptr;
+    }
+    return serial;
+}
+
+int CommPort::discard(int port)
+{
+    int failure = Ok;
+    QSerialPort *serial = lookUpFetched(port, failure);
+    if (!serial)
+        return failure;
+    const int count = static_cast<int>(serial->bytesAvailable());
+    serial->clear(QSerialPort::Input);
+    return count;
 }
 
 int CommPort::gets(int port, QByteArray &buffer, int length)
 {
     int failure = Ok;
-    QSerialPort *serial = lookUp(port, failure);
+    QSerialPort *serial = lookUpFetched(port, failure);
     if (!serial)
         return failure;
-    fetchWaiting(serial);
     buffer = serial->read(length > 0 ? length : 0);
     return static_cast<int>(buffer.size());
 }
@@ -164,8 +229,11 @@ int CommPort::getc(int port)
     QSerialPort *serial = lookUp(port, failure);
     if (!serial)
         return failure;
-    if (serial->bytesAvailable() == 0)
+    if (serial->bytesAvailable() == 0) {
         fetchWaiting(serial);
+        if (!openPort(port))
+            return NotOpen;
+    }
     char byte = 0;
     if (!serial->getChar(&byte))
         return NoData;
@@ -190,12 +258,10 @@ int CommPort::done(int port)
 {
     if (!validIndex(port))
         return BadPort;
-    QSerialPort *serial = m_ports[static_cast<size_t>(port)];
-    m_ports[static_cast<size_t>(port)] = nullptr;
-    if (!serial)
+    if (!m_ports[static_cast<size_t>(port)])
         return NotOpen;
-    serial->close();
-    delete serial;
+    release(port);
+    m_faults[static_cast<size_t>(port)].clear();
     return Ok;
 }
 

@@ -52,6 +52,12 @@ public:
     int puts(int port, const QByteArray &bytes);
     // Releases the port.
     int done(int port);
+    // Drops what waits for the program on the port, in the line included; the
+    // count of bytes dropped, negative when the port is not open.
+    int discard(int port);
+
+    // Why the port's last open failed or why it was lost; empty when neither.
+    QString fault(int port) const;
 
     // A fault of the layer itself rather than of a port (an index out of range, a
     // device that is not a serial port), as an error number; 0 when none. Reading
@@ -61,16 +67,25 @@ public:
 Q_SIGNALS:
     // Every byte handed to the line, in order.
     void bytesWritten(int port, const QByteArray &bytes);
+    // The device behind an open port went away (unplugged, line hung up); the
+    // port has been released and answers as not open from now on.
+    void portLost(int port);
 
 private:
     QSerialPort *openPort(int port) const;
     // The open port behind an index, or null with the negative result to give.
     QSerialPort *lookUp(int port, int &failure);
+    // lookUp() after the line's news were taken in.
+    QSerialPort *lookUpFetched(int port, int &failure);
     // Moves what the line has delivered into the receive queue without waiting.
     void fetchWaiting(QSerialPort *serial);
     bool validIndex(int port);
+    // A device that has gone is released at once, so no call reads it as open.
+    void checkLost(QSerialPort *serial);
+    void release(int port);
 
     std::array<QSerialPort *, PortCount> m_ports {};
+    std::array<QString, PortCount> m_faults;
     int m_raisedError = 0;
 };
 

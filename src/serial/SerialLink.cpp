@@ -12,7 +12,11 @@ SerialLink::SerialLink(const Config &config, QObject *parent)
     , receivePortList(portEntries())
     , sendPortList(portEntries())
     , m_config(config)
+    , m_reopenTimer(config.clock.createTimer(this))
 {
+    m_reopenTimer->setInterval(ReopenCheckMs);
+    connect(m_reopenTimer, &Timer::timeout, this, &SerialLink::handleReopenTimeout);
+    connect(&config.port, &CommPort::portLost, this, &SerialLink::handlePortLost);
     // The state the main window first shows.
     openMonitor.setEnabled(false);
     sendMessage.setEnabled(false);
@@ -71,7 +75,7 @@ void SerialLink::setAllStatus(const QString &text, StatusColor color)
     settingsStatus.set(text, color);
 }
 
-void SerialLink::openCommPort()
+bool SerialLink::openCommPort()
 {
     CommPort &port = m_config.port;
     const int index = m_portIndex;
@@ -82,7 +86,7 @@ void SerialLink::openCommPort()
     // Only the status decides; the set-up results above are not examined.
     if (port.status(index, -3) < 0) {
         setAllStatus(notOpenErrorText(), StatusColor::Red);
-        return;
+        return false;
     }
     monitorStatus.set(QStringLiteral("Comm Port is Open and is ready to receive data."), StatusColor::Green);
     sendStatus.set(
@@ -98,12 +102,103 @@ void SerialLink::openCommPort()
     QByteArray waiting;
     if (port.gets(index, waiting, PreReadLength) > 0)
         Q_EMIT waitingTextRead(fromBytes(waiting));
+    // The device may have gone during that very read.
+    return port.status(index, -3) >= 0;
 }
 
 void SerialLink::closeCommPort()
 {
+    stopKeepingOpen();
     m_config.port.done(m_portIndex);
     setAllStatus(closedText(), StatusColor::Red);
+}
+
+QString SerialLink::portName() const
+{
+    return QStringLiteral("Port ") + QString::number(m_portIndex + 1) + QStringLiteral(" (")
+        + CommPort::deviceName(m_portIndex) + QLatin1Char(')');
+}
+
+bool SerialLink::isReopening() const
+{
+    return m_reopenTimer->isActive();
+}
+
+void SerialLink::openForReceiving()
+{
+    m_keepOpen = true;
+    m_config.port.takeRaisedError();
+    if (openCommPort()) {
+        recovered();
+    } else {
+        failed(QStringLiteral("cannot be opened: ") + m_config.port.fault(m_portIndex));
+    }
+    Q_EMIT receiveOpened();
+}
+
+void SerialLink::stopKeepingOpen()
+{
+    m_keepOpen = false;
+    m_failed = false;
+    m_reopenTimer->stop();
+}
+
+void SerialLink::failed(const QString &what)
+{
+    if (m_keepOpen && !m_reopenTimer->isActive())
+        m_reopenTimer->start();
+    if (m_failed)
+        return;
+    m_failed = true;
+    QString line = portName() + QStringLiteral(" **ERROR-Comm Port ") + what;
+    if (m_keepOpen)
+        line += QStringLiteral(" Trying again every ") + QString::number(ReopenCheckMs / 1000)
+            + QStringLiteral(" seconds.");
+    Q_EMIT portFailed(line);
+}
+
+void SerialLink::recovered()
+{
+    m_reopenTimer->stop();
+    if (!m_failed)
+        return;
+    m_failed = false;
+    Q_EMIT portRecovered(portName() + QStringLiteral(" Comm Port is open again."));
+}
+
+void SerialLink::handlePortLost(int port)
+{
+    if (port != m_portIndex)
+        return;
+    // Operators must never see green while nothing can be received.
+    setAllStatus(notOpenErrorText(), StatusColor::Red);
+    m_failed = false;
+    failed(QStringLiteral("lost: ") + m_config.port.fault(port) + QLatin1Char('.'));
+}
+
+void SerialLink::handleReopenTimeout()
+{
+    if (!m_keepOpen) {
+        m_reopenTimer->stop();
+        return;
+    }
+    if (openCommPort())
+        recovered();
+}
+
+void SerialLink::leavePort(int newIndex)
+{
+    if (newIndex == m_portIndex)
+        return;
+    // The port left behind is closed, not left to gather bytes that would come
+    // back as a stale alert; what it held was never acknowledged.
+    const int dropped = m_config.port.discard(m_portIndex);
+    if (dropped > 0)
+        Q_EMIT unreadDropped(portName() + QStringLiteral(" closed; ") + QString::number(dropped)
+                             + QStringLiteral(" bytes not yet read (not acknowledged) were dropped."));
+    m_config.port.done(m_portIndex);
+    m_failed = false;
+    m_reopenTimer->stop();
 }
 
 void SerialLink::sendSerialMessage()
@@ -117,6 +212,7 @@ void SerialLink::sendSerialMessage()
         port.puts(m_portIndex, QByteArray(1, byte));
     }
     m_config.clock.sleep(PauseAfterSendMs);
+    stopKeepingOpen();
     port.done(m_portIndex);
     setAllStatus(closedText(), StatusColor::Red);
     sendMessage.setEnabled(false);
@@ -124,18 +220,15 @@ void SerialLink::sendSerialMessage()
 
 void SerialLink::chooseReceivePort(int index)
 {
+    leavePort(index < 0 ? 0 : index);
     m_portIndex = index < 0 ? 0 : index;
     openMonitor.setEnabled(true);
-    m_config.port.takeRaisedError();
-    openCommPort();
-    Q_EMIT receiveOpened();
+    openForReceiving();
 }
 
 void SerialLink::openFromMonitor()
 {
-    m_config.port.takeRaisedError();
-    openCommPort();
-    Q_EMIT receiveOpened();
+    openForReceiving();
 }
 
 void SerialLink::openFromSendPage()
@@ -157,6 +250,7 @@ void SerialLink::closeFromSendPage()
 
 void SerialLink::chooseSendPort(int index)
 {
+    leavePort(index < 0 ? 0 : index);
     m_portIndex = index < 0 ? 0 : index;
     const QString entry
         = index >= 0 && index < sendPortList.entries().size() ? sendPortList.entries().at(index) : QString();
@@ -170,7 +264,10 @@ void SerialLink::openWithReport()
 {
     CommPort &port = m_config.port;
     port.takeRaisedError();
-    openCommPort();
+    if (openCommPort())
+        recovered();
+    else if (m_keepOpen)
+        failed(QStringLiteral("cannot be opened: ") + port.fault(m_portIndex));
     if (const int error = port.takeRaisedError()) {
         m_config.dialogs.message(MessageIcon::Exclamation, QString(),
                                  QStringLiteral("Error: ") + QString::number(error) + crlf()
@@ -183,9 +280,7 @@ void SerialLink::autoOpen(int defaultPortNumber)
 {
     m_portIndex = defaultPortNumber >= 1 && defaultPortNumber <= 16 ? defaultPortNumber - 1 : 0;
     openMonitor.setEnabled(true);
-    m_config.port.takeRaisedError();
-    openCommPort();
-    Q_EMIT receiveOpened();
+    openForReceiving();
 }
 
 void SerialLink::showNotOpen()
@@ -195,6 +290,7 @@ void SerialLink::showNotOpen()
 
 void SerialLink::closeAtExit()
 {
+    stopKeepingOpen();
     m_config.port.done(m_portIndex);
 }
 

@@ -10,6 +10,7 @@ namespace vantrel {
 
 class Clock;
 class CommPort;
+class Timer;
 class UserDialogs;
 
 // The comm port as the operator works it: which port, open and close from the
@@ -30,6 +31,8 @@ public:
     static constexpr int PreReadLength = 128;
     static constexpr int PauseBeforeReturnMs = 1000;
     static constexpr int PauseAfterSendMs = 2000;
+    // How often a receive port that is lost or could not be opened is tried again.
+    static constexpr int ReopenCheckMs = 3000;
 
     explicit SerialLink(const Config &config, QObject *parent = nullptr);
     Q_DISABLE_COPY_MOVE(SerialLink)
@@ -42,8 +45,8 @@ public:
     int portIndex() const { return m_portIndex; }
     void setPortIndex(int index);
 
-    // Opens and configures the current port; the outcome shows only in the labels.
-    void openCommPort();
+    // Opens and configures the current port; the outcome shows in the labels.
+    bool openCommPort();
     void closeCommPort();
     void sendSerialMessage();
 
@@ -60,6 +63,10 @@ public:
     void showNotOpen();
     // On every way out of the program; whether a port is open is not examined.
     void closeAtExit();
+
+    // A receive port is wanted but not open: it is tried again every few seconds.
+    bool isReopening() const;
+    Timer *reopenTimer() const { return m_reopenTimer; }
 
     // The buttons of the SendSerial and Send Automatic pages that the operator
     // lock disables and enables, in page order.
@@ -85,14 +92,35 @@ Q_SIGNALS:
     void waitingTextRead(const QString &text);
     // The monitoring page's close.
     void monitorClosed();
+    // The receive port cannot be opened or its device went away; one line saying
+    // so, written once until the port is open again.
+    void portFailed(const QString &line);
+    // A port that had failed is open again.
+    void portRecovered(const QString &line);
+    // Bytes not yet read (so never acknowledged) were dropped with a port left behind.
+    void unreadDropped(const QString &line);
 
 private:
     void setAllStatus(const QString &text, StatusColor color);
+    // Every receive-side open: the port is kept open from now on, by itself if need be.
+    void openForReceiving();
+    // The port is given up by the operator: no more reopening.
+    void stopKeepingOpen();
+    // A choice that moves to another port releases the one left behind.
+    void leavePort(int newIndex);
+    void failed(const QString &what);
+    void recovered();
+    void handlePortLost(int port);
+    void handleReopenTimeout();
+    QString portName() const;
     // The open of the send page's choice: a fault of the serial layer is shown.
     void openWithReport();
 
     Config m_config;
+    Timer *m_reopenTimer;
     int m_portIndex = 0;
+    bool m_keepOpen = false; // a receive-side open holds until a close
+    bool m_failed = false; // a failure line was written and no open has succeeded since
 };
 
 } // namespace vantrel

@@ -30,13 +30,18 @@ int openRaw(const QString &path)
 
 PtyPair::PtyPair()
 {
+    if (!m_dir.isValid()) {
+        m_problem = QStringLiteral("no temporary folder");
+        return;
+    }
+    plug();
+}
+
+void PtyPair::plug()
+{
     const QString socat = QStandardPaths::findExecutable(QStringLiteral("socat"));
     if (socat.isEmpty()) {
         m_problem = QStringLiteral("socat is not installed (scripts/install-deps.sh --test)");
-        return;
-    }
-    if (!m_dir.isValid()) {
-        m_problem = QStringLiteral("no temporary folder");
         return;
     }
     const QString port = m_dir.filePath(QStringLiteral("port"));
@@ -67,10 +72,17 @@ PtyPair::PtyPair()
 
 PtyPair::~PtyPair()
 {
+    unplug();
+}
+
+void PtyPair::unplug()
+{
     if (m_peerFd >= 0)
         ::close(m_peerFd);
     if (m_keeperFd >= 0)
         ::close(m_keeperFd);
+    m_peerFd = -1;
+    m_keeperFd = -1;
     if (m_socat.state() != QProcess::NotRunning) {
         m_socat.terminate();
         if (!m_socat.waitForFinished(3000)) {
@@ -78,6 +90,17 @@ PtyPair::~PtyPair()
             m_socat.waitForFinished(3000);
         }
     }
+    // A killed socat leaves its links behind; a vanished device has no path.
+    QFile::remove(m_dir.filePath(QStringLiteral("port")));
+    QFile::remove(m_dir.filePath(QStringLiteral("peer")));
+    m_received.clear();
+}
+
+bool PtyPair::replug()
+{
+    unplug();
+    plug();
+    return m_problem.isEmpty();
 }
 
 QString PtyPair::portPath() const

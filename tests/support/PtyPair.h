@@ -25,6 +25,12 @@ public:
     QString problem() const { return m_problem; }
     QString portPath() const;
 
+    // The device goes away: socat ends, both ptys vanish with their paths.
+    void unplug();
+    // A new pair comes up at the same paths, as a device plugged in again.
+    // False (and problem() says why) when it does not.
+    bool replug();
+
     // The far end sends; true when all was written.
     bool send(const QByteArray &bytes);
     // Waits in real time (no events run) until the port's line holds `count`
@@ -37,6 +43,8 @@ public:
     QByteArray receive(int count, int timeoutMs = 5000);
 
 private:
+    void plug();
+
     QTemporaryDir m_dir;
     QProcess m_socat;
     int m_peerFd = -1;
