@@ -131,6 +131,12 @@ int runHeadless(int argc, char **argv)
         status = code;
         QCoreApplication::exit(code);
     });
+    // Status and failures of an unattended run, one line each, for the journal.
+    QObject::connect(&core, &vantrel::Core::noticeReported, &app, [](const QString &line) {
+        const QByteArray bytes = (line + QLatin1Char('\n')).toLocal8Bit();
+        std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
+        std::fflush(stderr);
+    });
     routeTerminationSignals(core);
     if (!core.start())
         return 1;

@@ -7,6 +7,12 @@
 #include "base/TextFile.h"
 #include "base/UserDialogs.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
 namespace vantrel {
 
 Core::Core(Clock &clock, UserDialogs &dialogs, const QString &root, QObject *parent)
@@ -100,8 +106,45 @@ QStringList Core::pageCaptions()
              QStringLiteral("ftp transfer"),     QStringLiteral("Instructions") };
 }
 
+bool Core::makeInstallFolder()
+{
+    const QString root = m_folder.root();
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(root).toStdString()), error);
+    if (QFileInfo(root).isDir())
+        return true;
+    const QString reason
+        = error ? QString::fromLocal8Bit(error.message().c_str()) : QStringLiteral("unknown reason");
+    m_dialogs.message(MessageIcon::Exclamation, QStringLiteral("Installation Folder Not Available!"),
+                      QStringLiteral("The installation folder ") + InstallFolder::display(root)
+                          + QStringLiteral(" cannot be created: ") + reason
+                          + QStringLiteral(". Set VANTREL_ROOT to a folder this program may write."));
+    m_exiting = true;
+    Q_EMIT exitRequested(1);
+    return false;
+}
+
+QString Core::readyLine() const
+{
+    const QStringList lines = automaticList.lines();
+    const auto signs = std::count_if(lines.cbegin(), lines.cend(), &DeliveryPath::hasAddress);
+    QString port = QStringLiteral("comm Port ") + QString::number(serialLink.portIndex() + 1)
+        + QStringLiteral(" (") + CommPort::deviceName(serialLink.portIndex()) + QStringLiteral(") ");
+    if (!commSettings.autoOpenOnLaunch())
+        port = QStringLiteral("comm port not opened (auto-open is off)");
+    else if (!serialLink.isReopening())
+        port += QStringLiteral("open");
+    else
+        port += QStringLiteral("not open yet, tried again by itself");
+    return QStringLiteral("Vantrel ready: ") + port + QStringLiteral(", automatic group of ")
+        + QString::number(signs) + (signs == 1 ? QStringLiteral(" sign") : QStringLiteral(" signs"))
+        + QStringLiteral(", installation folder ") + InstallFolder::display(m_folder.root());
+}
+
 bool Core::start()
 {
+    if (!makeInstallFolder())
+        return false;
     // Main-window preparation.
     automaticDelivery.path.prepareSlots();
     manualDelivery.path.prepareSlots();
@@ -178,6 +221,7 @@ void Core::handleSplashTimeout()
         serialLink.showNotOpen();
     // Either way, the socket state follows the port's.
     automaticDelivery.path.showSocketState();
+    Q_EMIT noticeReported(readyLine());
 }
 
 void Core::exitButton(int page)

@@ -61,6 +61,8 @@ public:
     const InstallFolder &folder() const { return m_folder; }
 
     static QStringList pageCaptions();
+    // One line for an unattended run's console: the port, the group, the folder.
+    QString readyLine() const;
 
     // Shell state.
     ChoiceState currentPage; // the main window's tab
@@ -122,6 +124,8 @@ Q_SIGNALS:
     void noticeReported(const QString &line);
 
 private:
+    // False when the installation folder cannot be made: the box has been shown.
+    bool makeInstallFolder();
     void dataFileCheckAndLoad();
     void handleSplashTimeout();
     void reportSettingsSave(const QString &path, const TextFile::WriteResult &result);

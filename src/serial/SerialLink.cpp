@@ -128,11 +128,10 @@ void SerialLink::openForReceiving()
 {
     m_keepOpen = true;
     m_config.port.takeRaisedError();
-    if (openCommPort()) {
+    if (openCommPort())
         recovered();
-    } else {
-        failed(QStringLiteral("cannot be opened: ") + m_config.port.fault(m_portIndex));
-    }
+    else
+        failedToOpen();
     Q_EMIT receiveOpened();
 }
 
@@ -155,6 +154,11 @@ void SerialLink::failed(const QString &what)
         line += QStringLiteral(" Trying again every ") + QString::number(ReopenCheckMs / 1000)
             + QStringLiteral(" seconds.");
     Q_EMIT portFailed(line);
+}
+
+void SerialLink::failedToOpen()
+{
+    failed(QStringLiteral("cannot be opened: ") + m_config.port.fault(m_portIndex) + QLatin1Char('.'));
 }
 
 void SerialLink::recovered()
@@ -267,7 +271,7 @@ void SerialLink::openWithReport()
     if (openCommPort())
         recovered();
     else if (m_keepOpen)
-        failed(QStringLiteral("cannot be opened: ") + port.fault(m_portIndex));
+        failedToOpen();
     if (const int error = port.takeRaisedError()) {
         m_config.dialogs.message(MessageIcon::Exclamation, QString(),
                                  QStringLiteral("Error: ") + QString::number(error) + crlf()

@@ -109,6 +109,7 @@ private:
     // A choice that moves to another port releases the one left behind.
     void leavePort(int newIndex);
     void failed(const QString &what);
+    void failedToOpen();
     void recovered();
     void handlePortLost(int port);
     void handleReopenTimeout();
