@@ -9,6 +9,8 @@ cmake --build build
 # The core must stand without widgets: build the program with the windows switched off.
 cmake -S . -B build-core -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTREL_BUILD_GUI=OFF >/dev/null
 cmake --build build-core --target vantrel
+# The recording tests must find their sound server here; they never skip on CI.
+export VANTREL_REQUIRE_AUDIO=1
 (cd build && ctest --output-on-failure -j2 "$@")
 # The Debian package holds what it must, and the service unit reads clean.
 scripts/check-package.sh build

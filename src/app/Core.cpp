@@ -35,6 +35,8 @@ Core::Core(Clock &clock, UserDialogs &dialogs, const QString &root, QObject *par
     , adminLock(dialogs)
     , ftpClient({ clock, dialogs, m_folder, logs, emailSettings.ftpSite, emailSettings.userName,
                   emailSettings.password, emailSettings.ftp })
+    , wavRecorder({ clock, m_folder, dialogs, emailSettings.wav, wavRecordFlags })
+    , emailPaging({ dialogs, m_folder, emailSettings, emailSuppression, wavRecorder })
     , m_splashTimer(clock.createTimer(this))
 {
     m_splashTimer->setInterval(1000);
@@ -45,6 +47,7 @@ Core::Core(Clock &clock, UserDialogs &dialogs, const QString &root, QObject *par
     wireDelivery();
     wireFunctionMenu();
     wireAdminLock();
+    wireNotify();
 }
 
 void Core::wireComposer()
@@ -92,6 +95,33 @@ void Core::wireAdminLock()
     for (int page = 0; page < MainPage; ++page)
         lockSet << &exitButtons[page];
     adminLock.setLockSet(lockSet);
+}
+
+void Core::wireNotify()
+{
+    mainClock.setDuty(MainClock::WavTick, [this] { wavRecorder.timerStep(); });
+    connect(&receiveLoop, &ReceiveLoop::wavRecordRequested, &wavRecorder,
+            [this] { wavRecorder.startRecording(); });
+    connect(&wavRecorder, &WavRecorder::recordingEnded, &emailPaging, &EmailPaging::handleRecordingEnded);
+    // Paging works on the alert as received, not on the command made of it.
+    connect(&automaticDelivery, &AutomaticDelivery::pagingRequested, &emailPaging,
+            [this] { emailPaging.handOverAlert(receiveLoop.rawAlertText()); });
+    connect(&automaticDelivery, &AutomaticDelivery::emailStatusRefreshRequested, &emailPaging,
+            &EmailPaging::refreshStatus);
+    connect(&emailPaging, &EmailPaging::errorOccurred, this, &Core::reportError);
+    connect(&wavRecorder, &WavRecorder::errorOccurred, this, &Core::reportError);
+    // The upload sends the alert text, then the latest recording.
+    connect(&emailPaging, &EmailPaging::automaticFtpUploadRequested, &ftpClient, [this](const QString &text) {
+        ftpClient.setLatestWavPath(wavRecorder.wavFilePath());
+        ftpClient.startAutomaticFtpUpload(text);
+    });
+
+    functionMenu.setAction(8, [this] { emailPaging.loadTestMessage(); }); // "Load Test Msg"
+    functionMenu.setAction(9, [this] { emailPaging.sendTestMessage(); }); // "Send Test Msg"
+    functionMenu.setAction(11, [this] { wavRecorder.play(); }); // "Play"
+    functionMenu.setAction(12, [this] { wavRecorder.openWavFile(); }); // "Open Wav File"
+    functionMenu.setAction(13, [this] { wavRecorder.startRecording(); }); // "Record Wav File"
+    functionMenu.setAction(14, [this] { wavRecorder.stopRecording(); }); // "Stop"
 }
 
 Core::~Core() = default;
@@ -152,7 +182,9 @@ bool Core::start()
     if (m_exiting)
         return false;
     ftpClient.prepare();
+    emailPaging.refreshStatus();
     automaticDelivery.path.showSocketState();
+    wavRecorder.prepare();
 
     // Splash preparation: the main window's first state.
     currentPage.setIndex(0);

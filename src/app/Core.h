@@ -8,9 +8,11 @@
 #include "delivery/AutomaticDelivery.h"
 #include "delivery/ManualDelivery.h"
 #include "logs/Logs.h"
+#include "notify/EmailPaging.h"
 #include "notify/EmailSettings.h"
 #include "notify/EmailSuppression.h"
 #include "notify/FtpClient.h"
+#include "notify/WavRecorder.h"
 #include "recipients/RecipientList.h"
 #include "recipients/Recipients.h"
 #include "schedule/DurationSettings.h"
@@ -111,6 +113,10 @@ public:
     // The FTP client of the ftp transfer page and the automatic upload after an alert.
     FtpClient ftpClient;
 
+    // Notifications: WAV recording of alert audio and e-mail paging.
+    WavRecorder wavRecorder;
+    EmailPaging emailPaging;
+
     void saveCommSettings();
     void saveDurationSettings();
     void saveEmailSettings();
@@ -134,6 +140,7 @@ private:
     void wireDelivery();
     void wireFunctionMenu();
     void wireAdminLock();
+    void wireNotify();
     // The line goes to the error text, at once to its file, and to the console.
     void reportError(const QString &line);
     // The line goes to the automatic status log and to the console.

@@ -7,7 +7,7 @@
 namespace vantrel {
 
 // Background colours of status labels. None is the plain button face.
-enum class StatusColor { None, Red, Green, Yellow, Cyan };
+enum class StatusColor { None, Red, Green, Yellow, Cyan, Magenta };
 
 // The state the operator sees in one control, held by the subsystem that owns
 // it. Widgets show it and write operator edits back; logic never reads widgets.

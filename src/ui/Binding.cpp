@@ -29,6 +29,8 @@ QString colorStyle(StatusColor color)
         return QStringLiteral("background-color: #ffff00;");
     case StatusColor::Cyan:
         return QStringLiteral("background-color: #00ffff;");
+    case StatusColor::Magenta:
+        return QStringLiteral("background-color: #ff00ff;");
     case StatusColor::None:
         break;
     }
@@ -121,6 +123,17 @@ void bind(QCheckBox *box, FlagState *state)
     sync();
     QObject::connect(state, &FlagState::changed, box, sync);
     QObject::connect(box, &QCheckBox::toggled, state, &FlagState::setChecked);
+}
+
+void bindCaption(QAbstractButton *button, TextState *caption)
+{
+    const auto sync = [button, caption] {
+        if (!caption->text().isEmpty())
+            button->setText(caption->text());
+        applyColor(button, caption->color());
+    };
+    sync();
+    QObject::connect(caption, &TextState::changed, button, sync);
 }
 
 void bind(QComboBox *combo, ChoiceState *state)

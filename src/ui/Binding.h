@@ -45,6 +45,8 @@ void bind(QComboBox *combo, ChoiceState *state);
 // A group of option buttons: button i selects index i.
 void bind(const QList<QRadioButton *> &options, ChoiceState *state);
 void bind(QAbstractButton *button, ActionState *state);
+// A check box whose caption text and colour show a status.
+void bindCaption(QAbstractButton *button, TextState *caption);
 void bind(QListWidget *list, RecipientList *state);
 
 } // namespace Binding

@@ -5,6 +5,7 @@
 #include "ui/Binding.h"
 #include "ui/DeliveryPanels.h"
 #include "ui/FtpTransferPage.h"
+#include "ui/NotifyStatusPanel.h"
 #include "ui/PageSupport.h"
 #include "ui/PanelWidgets.h"
 #include "ui/SplashWindow.h"
@@ -41,6 +42,7 @@ MainPage::MainPage(Core &core, QWidget *parent)
         1);
     layout->addWidget(new AutomaticStatusPanel(core));
     layout->addWidget(new AdminLockPanel(core.adminLock, core.functionMenu));
+    layout->addWidget(new NotifyStatusPanel(core.emailPaging, core.wavRecorder, 7));
     layout->addStretch();
     PageSupport::addExitButton(layout, core, Core::MainPage);
 }

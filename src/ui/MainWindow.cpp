@@ -32,6 +32,8 @@ MainWindow::MainWindow(Core &core, QWidget *parent)
     m_tabs->setAccessibleName(QStringLiteral("Pages"));
 
     const QStringList captions = Core::pageCaptions();
+    const EmailPagingPage::Parts emailPagingParts { core.emailSettings, core.emailPaging, core.wavRecorder,
+                                                    core.functionMenu, core.exitButtons[9] };
     auto *ftpPage = new FtpTransferPage(core.ftpClient, core.emailSettings, core.functionMenu,
                                         core.exitButtons[FtpTransferPage::PageIndex]);
     const QList<QWidget *> pages { new CreateMsgPage(core),
@@ -43,7 +45,7 @@ MainWindow::MainWindow(Core &core, QWidget *parent)
                                    new SettingsPage(core),
                                    new MainPage(core),
                                    new SchedulerPage(core),
-                                   new EmailPagingPage(core),
+                                   new EmailPagingPage(emailPagingParts),
                                    ftpPage,
                                    new InstructionsPage(core) };
     for (int i = 0; i < pages.size(); ++i) {

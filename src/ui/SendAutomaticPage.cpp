@@ -4,6 +4,7 @@
 #include "ui/Binding.h"
 #include "ui/DeliveryPanels.h"
 #include "ui/FtpTransferPage.h"
+#include "ui/NotifyStatusPanel.h"
 #include "ui/PageSupport.h"
 #include "ui/SendAutomaticListsPanel.h"
 #include "ui/SerialPortPanel.h"
@@ -24,6 +25,7 @@ SendAutomaticPage::SendAutomaticPage(Core &core, QWidget *parent)
     layout->addWidget(new AutomaticQueuePanel(core));
     layout->addWidget(FtpTransferPage::statusLabel(&core.ftpClient.sendAutomaticStatus, "lblTab5FtpStatus1",
                                                    QStringLiteral("FTP Status (Send Automatic)")));
+    layout->addWidget(new NotifyStatusPanel(core.emailPaging, core.wavRecorder, 5));
     layout->addStretch();
     PageSupport::addExitButton(layout, core, 5);
 }

@@ -1,0 +1,191 @@
+#include "notify/EmailPaging.h"
+
+#include "base/InstallFolder.h"
+#include "base/TextFile.h"
+#include "base/UserDialogs.h"
+#include "notify/EmailSettings.h"
+#include "notify/EmailSuppression.h"
+#include "notify/WavRecorder.h"
+#include "serial/WavRecordFlags.h"
+
+#include <QFileInfo>
+
+namespace vantrel {
+
+namespace {
+
+const QString &notSentText()
+{
+    static const QString s = QStringLiteral("Email NOT Sent!");
+    return s;
+}
+
+} // namespace
+
+EmailPaging::EmailPaging(const Config &config, QObject *parent)
+    : QObject(parent)
+    , m_config(config)
+{
+    connect(&m_config.settings.email, &FlagState::changed, this, &EmailPaging::refreshStatus);
+    refreshStatus();
+}
+
+QString EmailPaging::extractMessage(const QString &alertText)
+{
+    int afterMark = 0; // characters up to and including the last ">" before the first CR
+    for (int i = 0; i < alertText.size(); ++i) {
+        if (alertText.at(i) == QLatin1Char('\r'))
+            break;
+        if (alertText.at(i) == QLatin1Char('>'))
+            afterMark = i + 1;
+    }
+    const int count = static_cast<int>(alertText.size()) - TrailerLength - afterMark;
+    // Too short to lose its last 13 characters: the whole rest is the message,
+    // so an alert is never paged empty.
+    if (count <= 0)
+        return alertText.mid(afterMark);
+    return alertText.mid(afterMark, count);
+}
+
+QString EmailPaging::oneLine(const QString &text)
+{
+    QString line = text;
+    while (line.endsWith(QLatin1Char('\r')) || line.endsWith(QLatin1Char('\n')))
+        line.chop(1);
+    // A line break inside would let the text add a "FILE:" or "TO:" line of its own.
+    line.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return line;
+}
+
+QString EmailPaging::requestText(const QString &to, const QString &message, const QString &secondary)
+{
+    QString request
+        = QStringLiteral("TO: ") + oneLine(to) + crlf() + QStringLiteral("MSG: ") + oneLine(message) + crlf();
+    if (oneLine(message).isEmpty())
+        request += oneLine(secondary) + crlf();
+    return request;
+}
+
+QString EmailPaging::requestTextWithFile(const QString &to, const QString &message, const QString &filePath)
+{
+    return QStringLiteral("TO: ") + oneLine(to) + crlf() + QStringLiteral("MSG: ") + oneLine(message) + crlf()
+        + QStringLiteral("FILE: ") + oneLine(filePath) + crlf();
+}
+
+QString EmailPaging::requestFilePath() const
+{
+    return m_config.folder.path(QStringLiteral("MVEmail1/MVEmail1.txt"));
+}
+
+void EmailPaging::refreshStatus()
+{
+    if (m_config.settings.email.isChecked()) {
+        emailCaption.set(QStringLiteral("Email Paging Ready"), StatusColor::Green);
+        status.set(QStringLiteral("Email Paging Ready"), StatusColor::Green);
+    } else {
+        emailCaption.set(QStringLiteral("Email Paging NOT Ready"), StatusColor::Red);
+        status.set(QStringLiteral("Email Paging NOT Ready"), StatusColor::Red);
+    }
+}
+
+void EmailPaging::handOverAlert(const QString &alertText)
+{
+    if (m_config.suppression.isSuppressed() || !m_config.settings.email.isChecked())
+        return;
+    incomingText.setText(QString());
+    incomingText.setText(alertText);
+    const QString message = extractMessage(incomingText.text());
+    messageText = message;
+    secondaryText = message;
+    currentAlertText = message;
+
+    if (m_config.settings.wav.isChecked()) {
+        wavMessageText = message;
+        // The recording under way (or the next one) carries the request.
+        if (m_config.recorder.flags().recordingMade == QLatin1String("1"))
+            return;
+        // No recording has been made since launch, so none is waiting to carry
+        // this alert: it goes out now, without an attachment.
+        writeRequest(false);
+    } else {
+        writeRequest(true);
+    }
+    if (m_config.settings.ftp.isChecked())
+        Q_EMIT automaticFtpUploadRequested(currentAlertText);
+}
+
+void EmailPaging::handleRecordingEnded()
+{
+    // With paging off the recording's end pages nothing either.
+    if (m_config.settings.email.isChecked())
+        writeRequest(true);
+    if (m_config.settings.ftp.isChecked())
+        Q_EMIT automaticFtpUploadRequested(secondaryText);
+}
+
+void EmailPaging::loadTestMessage()
+{
+    incomingText.setText(QString());
+    const QString text = QStringLiteral("Vantrel Email Test Message!") + crlf();
+    incomingText.setText(text);
+    outgoingText.setText(text);
+}
+
+void EmailPaging::sendTestMessage()
+{
+    secondaryText = outgoingText.text();
+    messageText = outgoingText.text();
+    if (!writeRequest(true))
+        return;
+    m_config.dialogs.message(MessageIcon::Information, QStringLiteral("Email Has Been Sent."),
+                             QStringLiteral("Your email has been sent. Air Messenger ascii must be")
+                                 + QStringLiteral(" running."));
+}
+
+bool EmailPaging::writeRequest(bool withRecording)
+{
+    const QString to = m_config.settings.to.text();
+    if (to.isEmpty()) {
+        m_config.dialogs.message(MessageIcon::Information,
+                                 QStringLiteral("Email Error Message - No Recipient."),
+                                 QStringLiteral("You must specify a subscriber or a group in AirMessenger")
+                                     + QStringLiteral("ascii before sending email."));
+        showNotSent(QStringLiteral("**Email NOT sent: no recipient (Send Email TO:) is set."));
+        return false;
+    }
+
+    QString request;
+    if (!m_config.settings.wav.isChecked()) {
+        request = requestText(to, messageText, secondaryText);
+    } else {
+        const QString file = m_config.recorder.wavFilePath();
+        // A recording that could not be made is not named as an attachment.
+        if (withRecording && !file.isEmpty() && QFileInfo(file).isFile())
+            request = requestTextWithFile(to, wavMessageText, file);
+        else
+            request = requestText(to, wavMessageText, secondaryText);
+    }
+    outgoingText.setText(request);
+
+    const QString path = requestFilePath();
+    const QString fileText = request + crlf();
+    if (!TextFile::write(path, fileText)) {
+        showNotSent(QStringLiteral("**Email NOT sent: the request file ") + InstallFolder::display(path)
+                    + QStringLiteral(" could not be written."));
+        return false;
+    }
+    incomingText.setText(QString());
+    outgoingText.setText(QString());
+    status.set(QStringLiteral("Email has been sent."), StatusColor::Cyan);
+    Q_EMIT requestWritten(fileText);
+    return true;
+}
+
+void EmailPaging::showNotSent(const QString &line)
+{
+    status.set(notSentText(), StatusColor::Red);
+    Q_EMIT errorOccurred(line);
+}
+
+} // namespace vantrel

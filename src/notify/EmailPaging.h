@@ -1,0 +1,85 @@
+#pragma once
+
+#include "base/ControlState.h"
+
+#include <QObject>
+#include <QString>
+
+namespace vantrel {
+
+class EmailSettings;
+class EmailSuppression;
+class InstallFolder;
+class UserDialogs;
+class WavRecorder;
+
+// Hands each dispatched alert to the paging program through its request file
+// (MVEmail1\MVEmail1.txt). "Sent" only ever means that file was written.
+class EmailPaging final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int TrailerLength = 13; // the run-page command line an alert ends with
+
+    struct Config {
+        UserDialogs &dialogs;
+        const InstallFolder &folder;
+        EmailSettings &settings; // the e-mail, WAV and FTP options and the recipient
+        const EmailSuppression &suppression;
+        const WavRecorder &recorder;
+    };
+
+    explicit EmailPaging(const Config &config, QObject *parent = nullptr);
+    Q_DISABLE_COPY_MOVE(EmailPaging)
+
+    // The message of an alert: after the last ">" before the first CR, without
+    // the alert's last 13 characters; all after that ">" when it is shorter.
+    static QString extractMessage(const QString &alertText);
+    // The request without a recording; `secondary` is a third line when the message is empty.
+    static QString requestText(const QString &to, const QString &message, const QString &secondary);
+    // The request naming a recording as its attachment.
+    static QString requestTextWithFile(const QString &to, const QString &message, const QString &filePath);
+    // One request line: no CR or LF may start a line of its own.
+    static QString oneLine(const QString &text);
+
+    QString requestFilePath() const;
+    static QString notice() { return QStringLiteral("Air Messenger ascii MUST be running!"); }
+
+    // The status display from the e-mail option.
+    void refreshStatus();
+    // A dispatched item: pages the current alert text (RawAlertText).
+    void handOverAlert(const QString &currentAlertText);
+    // The end of an alert-driven recording: the waiting request goes out.
+    void handleRecordingEnded();
+    // Function buttons 8 and 9.
+    void loadTestMessage();
+    void sendTestMessage();
+
+    // Writes the request from the current texts; false when nothing was written.
+    // With the WAV option on, the last recording is attached when asked and when it exists.
+    bool writeRequest(bool withRecording = true);
+
+    QString messageText;
+    QString secondaryText;
+    QString wavMessageText;
+    QString currentAlertText;
+
+    TextState emailCaption; // chkTab9Email1's caption
+    TextState status; // lblTab5EmailStatus1, lblTab7EmailStatus1, lblTab9EmailStatus1
+    TextState incomingText; // txtTab9Incoming1
+    TextState outgoingText; // txtTab9Outgoing1
+
+Q_SIGNALS:
+    // The alert (or, after a recording, its text) should go to the FTP server.
+    void automaticFtpUploadRequested(const QString &alertText);
+    // A request file was written with these bytes.
+    void requestWritten(const QString &request);
+    // A failure for the error log.
+    void errorOccurred(const QString &line);
+
+private:
+    void showNotSent(const QString &line);
+
+    Config m_config;
+};
+
+} // namespace vantrel
