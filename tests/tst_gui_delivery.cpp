@@ -1,4 +1,5 @@
-// The delivery controls on the Send Ethernet, Send Automatic and Main pages.
+// The delivery controls on the Send Ethernet, Send Automatic and Main pages;
+// their names are in tst_gui_controls.
 
 #include "DeliveryFixture.h"
 #include "ui/MainWindow.h"
@@ -17,48 +18,9 @@ using vantrel::test::DeliveryFixture;
 class TestGuiDelivery : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void controlsAreNamed_data();
-    void controlsAreNamed();
     void queueListAndButtons();
     void indicatorsFollowTheirPath();
 };
-
-void TestGuiDelivery::controlsAreNamed_data()
-{
-    QTest::addColumn<QString>("objectName");
-    QTest::addColumn<QString>("accessibleName");
-    QTest::newRow("send") << QStringLiteral("cmdTab2Send1") << QStringLiteral("Send Data");
-    QTest::newRow("clear outgoing") << QStringLiteral("cmdTab2ClearOutMsg1")
-                                    << QStringLiteral("Clear Outging Message");
-    QTest::newRow("manual state") << QStringLiteral("txtTab2Status1")
-                                  << QStringLiteral("IP Connection Status");
-    QTest::newRow("queue") << QStringLiteral("lstTab5IncomingBuffer1")
-                           << QStringLiteral("Incoming Data Buffer");
-    QTest::newRow("count") << QStringLiteral("lblBufferItems1")
-                           << QStringLiteral("Number of items in the buffer:");
-    QTest::newRow("in process") << QStringLiteral("txtTab5recover1")
-                                << QStringLiteral("Message Being Processed");
-    QTest::newRow("delete") << QStringLiteral("cmdDeleteFromCue1") << QStringLiteral("Delete Msg From Cue");
-    QTest::newRow("clear process") << QStringLiteral("cmdClearProcess1")
-                                   << QStringLiteral("Clear Msg Being Processed");
-    QTest::newRow("auto state") << QStringLiteral("txtTab5Status2") << QStringLiteral("Connection Status");
-    QTest::newRow("auto state on Main")
-        << QStringLiteral("txtTab7Status2") << QStringLiteral("Connection Status");
-    QTest::newRow("retry notice on Main")
-        << QStringLiteral("lblTab7Error1") << QStringLiteral("Retry notice");
-    QTest::newRow("hold-off") << QStringLiteral("lblTab5ASCounter1") << QStringLiteral("Hold-off count");
-}
-
-void TestGuiDelivery::controlsAreNamed()
-{
-    QFETCH(QString, objectName);
-    QFETCH(QString, accessibleName);
-    DeliveryFixture f;
-    MainWindow window(*f.core);
-    const QList<QWidget *> found = window.findChildren<QWidget *>(objectName);
-    QCOMPARE(found.size(), 1);
-    QCOMPARE(found.first()->accessibleName(), accessibleName);
-}
 
 void TestGuiDelivery::queueListAndButtons()
 {

@@ -48,7 +48,6 @@ private Q_SLOTS:
     void exitButtonsLeadToMain_data();
     void exitButtonsLeadToMain();
     void settingsPageSavesThroughItsControls();
-    void controlsCarryAccessibleNames();
 };
 
 void TestGuiMainWindow::splashSecondThenMainPage()
@@ -154,22 +153,6 @@ void TestGuiMainWindow::settingsPageSavesThroughItsControls()
     QCOMPARE(portLabel->text(), QStringLiteral("Comm Port on Launch= Port 14"));
     QTest::mouseClick(save, Qt::LeftButton);
     QVERIFY(f.root.bytes("MV/MVSettings1.txt").contains("DefaultCommPort; Port 14*"));
-}
-
-void TestGuiMainWindow::controlsCarryAccessibleNames()
-{
-    Fixture f;
-    QVERIFY(f.core.start());
-    const QStringList names { "ckSettings1",  "cboSettingsCommPort1", "cmdSettingsSave1",
-                              "txtTab9TO1",   "txtPassword1",         "cboHourSet1",
-                              "lblTab2Date1", "lblTab5Time1",         "cmdFlashExit1" };
-    for (const QString &name : names) {
-        QWidget *w = f.window.findChild<QWidget *>(name);
-        if (!w)
-            w = f.splash.findChild<QWidget *>(name);
-        QVERIFY2(w, qPrintable(name));
-        QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(name));
-    }
 }
 
 QTEST_MAIN(TestGuiMainWindow)

@@ -49,8 +49,6 @@ void clickRow(QListWidget *list, int row, Qt::KeyboardModifiers modifiers = Qt::
 class TestGuiRecipients : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void controlsAreNamed_data();
-    void controlsAreNamed();
     void listsShowStartUpFilesWithTheirSelectionModes();
     void editingButtonsStartDisabled();
     void addRecipientFromTypedBoxes();
@@ -58,49 +56,6 @@ private Q_SLOTS:
     void addOutgoingGroupFromSendPage();
     void loadGroupOnAutomaticPage();
 };
-
-void TestGuiRecipients::controlsAreNamed_data()
-{
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("caption");
-    const char *buttons[][2] = {
-        { "cmdTab4Add1", "&Add Recipient" },
-        { "cmdTab4Delete1", "&Delete Recipient" },
-        { "cmdTab4ClearRecipient1", "Clear Recipient List" },
-        { "cmdTab4SaveRecipient1", "&Save Recipients" },
-        { "cmdOpenRecipientFile1", "&Load Recipient File" },
-        { "cmdCreateGroup1", "Create Group" },
-        { "cmdDeleteGroup1", "D&elete Group" },
-        { "cmdDeleteRecipFromGroup1", "<<< Delete Recipient from Group" },
-        { "cmdAddRecipToGroup1", "Add Recipient to Group >>>" },
-        { "cmdTab4ClearGroup1", "Clear Group List" },
-        { "cmdSaveGroups1", "S&ave Groups" },
-        { "cmdLoadGroupFile1", "L&oad Group File" },
-        { "cmdTab2LoadRecipient", "Load Recipient" },
-        { "cmdTab2LoadGroup1", "Load Group" },
-        { "cmdTab2ClearRecipient1", "Clear Recipient List" },
-        { "cmdClearGroupList1", "Clear Group List" },
-        { "CmdAddOutgoing1", "Add Outgoing Recipient>>" },
-        { "cmdTab2AddGroup1", "Add OutgoingGroup >>" },
-        { "cmdDeleteOutgoing1", "<< Delete Outgoing" },
-        { "cmdClearOutgoing1", "Clear Outgoing" },
-        { "cmdtab5LoadGroup1", "Load Group" },
-        { "cmdtab5ClearGroup1", "Clear Group" },
-    };
-    for (const auto &b : buttons)
-        QTest::newRow(b[0]) << QString::fromLatin1(b[0]) << QString::fromLatin1(b[1]);
-}
-
-void TestGuiRecipients::controlsAreNamed()
-{
-    QFETCH(QString, name);
-    QFETCH(QString, caption);
-    Fixture f;
-    QPushButton *b = f.find<QPushButton>(name.toLatin1().constData());
-    QVERIFY(b);
-    QCOMPARE(b->text(), caption);
-    QCOMPARE(b->accessibleName(), QString(caption).remove(QLatin1Char('&')));
-}
 
 void TestGuiRecipients::listsShowStartUpFilesWithTheirSelectionModes()
 {

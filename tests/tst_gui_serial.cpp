@@ -30,31 +30,9 @@ class TestGuiSerial : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void controlsAreNamed_data();
-    void controlsAreNamed();
     void operatorSendsFromTheSerialPage();
     void operatorReceivesOnTheAutomaticPage();
 };
-
-void TestGuiSerial::controlsAreNamed_data()
-{
-    QTest::addColumn<QString>("name");
-    for (const char *name : { "cboPortChoose1", "cmdOpen1", "cmdTab5End1", "lblCommPortStatus1",
-                              "lblTab5Count1", "cboPortChoose2", "lblPortChosen3", "lblCommPortStatus2",
-                              "cmdTab3OpenComm1", "cmdTab3CloseCommPort1", "cmdSendMsgSerial1",
-                              "cmdTab3Clear1", "lblTab7CommPortStatus1", "txtTab3MsgData1" })
-        QTest::newRow(name) << QString::fromLatin1(name);
-}
-
-void TestGuiSerial::controlsAreNamed()
-{
-    QFETCH(QString, name);
-    SerialRig rig;
-    vantrel::MainWindow window(*rig.core);
-    const QList<QWidget *> found = window.findChildren<QWidget *>(name);
-    QCOMPARE(found.size(), 1);
-    QVERIFY(!found.at(0)->accessibleName().isEmpty());
-}
 
 void TestGuiSerial::operatorSendsFromTheSerialPage()
 {

@@ -4,6 +4,7 @@
 #include "recipients/RecipientList.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -43,10 +44,22 @@ void applyColor(QWidget *widget, StatusColor color)
     widget->setProperty("statusColor", static_cast<int>(color));
 }
 
+// A screen reader hears the role as the name and the text shown now as the
+// description, and learns when it changes.
+void describe(QWidget *widget, const QString &text)
+{
+    if (widget->accessibleDescription() == text)
+        return;
+    widget->setAccessibleDescription(text);
+    QAccessibleEvent event(widget, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&event);
+}
+
 void bind(QLabel *label, TextState *state)
 {
     const auto sync = [label, state] {
         label->setText(state->text());
+        describe(label, state->text());
         applyColor(label, state->color());
         label->setEnabled(state->isEnabled());
         label->setVisible(state->isVisible());
@@ -61,6 +74,8 @@ void bind(QLineEdit *edit, TextState *state)
     const auto sync = [edit, state] {
         if (edit->text() != state->text())
             edit->setText(state->text());
+        if (edit->isReadOnly())
+            describe(edit, state->text());
         applyColor(edit, state->color());
         edit->setEnabled(state->isEnabled());
         edit->setVisible(state->isVisible());
@@ -70,6 +85,8 @@ void bind(QLineEdit *edit, TextState *state)
     QObject::connect(edit, &QLineEdit::textEdited, state, &TextState::setText);
 }
 
+namespace {
+
 // Text boxes show lines; the state keeps its CR LF line ends.
 QString shownLines(const QString &text)
 {
@@ -77,6 +94,8 @@ QString shownLines(const QString &text)
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return shown;
 }
+
+} // namespace
 
 void bind(QPlainTextEdit *edit, TextState *state)
 {
@@ -204,6 +223,9 @@ void bind(QListWidget *list, RecipientList *state)
             const QSignalBlocker blocker(list);
             list->clear();
             list->addItems(state->lines());
+            // A long entry is never lost to the list's width.
+            for (int row = 0; row < list->count(); ++row)
+                list->item(row)->setToolTip(list->item(row)->text());
         }
         syncSelection();
     };

@@ -35,6 +35,9 @@ template<typename W> W *named(W *widget, const char *objectName, const QString &
 QString colorStyle(StatusColor color);
 void applyColor(QWidget *widget, StatusColor color);
 
+// Sets the accessible description to the text shown and tells assistive technology.
+void describe(QWidget *widget, const QString &text);
+
 void bind(QLabel *label, TextState *state);
 void bind(QLineEdit *edit, TextState *state);
 // Multi-line boxes show plain line breaks; the state keeps its CR LF line ends.

@@ -1,15 +1,15 @@
 #pragma once
 
-#include <QWidget>
+#include "ui/Page.h"
 
 namespace vantrel {
 
-class Core;
+class Composer;
 
-class ControlMsgPage final : public QWidget {
+class ControlMsgPage final : public Page {
     Q_OBJECT
 public:
-    explicit ControlMsgPage(Core &core, QWidget *parent = nullptr);
+    explicit ControlMsgPage(Composer &composer, QWidget *parent = nullptr);
 };
 
 } // namespace vantrel

@@ -1,15 +1,15 @@
 #pragma once
 
-#include <QWidget>
+#include "ui/Page.h"
 
 namespace vantrel {
 
-class Core;
+class Composer;
 
-class CreateMsgPage final : public QWidget {
+class CreateMsgPage final : public Page {
     Q_OBJECT
 public:
-    explicit CreateMsgPage(Core &core, QWidget *parent = nullptr);
+    explicit CreateMsgPage(Composer &composer, QWidget *parent = nullptr);
 };
 
 } // namespace vantrel

@@ -1,15 +1,14 @@
 #pragma once
 
-#include <QWidget>
+#include "recipients/Recipients.h"
+#include "ui/Page.h"
 
 namespace vantrel {
 
-class Core;
-
-class CreateRecipientPage final : public QWidget {
+class CreateRecipientPage final : public Page {
     Q_OBJECT
 public:
-    explicit CreateRecipientPage(Core &core, QWidget *parent = nullptr);
+    CreateRecipientPage(Recipients &recipients, const Recipients::Lists &lists, QWidget *parent = nullptr);
 };
 
 } // namespace vantrel

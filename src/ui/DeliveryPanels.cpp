@@ -1,7 +1,10 @@
 #include "ui/DeliveryPanels.h"
 
-#include "app/Core.h"
+#include "delivery/AutomaticDelivery.h"
+#include "delivery/ManualDelivery.h"
+#include "serial/IncomingBuffer.h"
 #include "ui/Binding.h"
+#include "ui/Controls.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -17,28 +20,6 @@ namespace vantrel {
 
 namespace {
 
-QLabel *stateLabel(TextState *state, const char *objectName, const QString &accessibleName)
-{
-    auto *label = Binding::named(new QLabel, objectName, accessibleName);
-    Binding::bind(label, state);
-    return label;
-}
-
-QLineEdit *indicator(TextState *state, const char *objectName, const QString &accessibleName)
-{
-    auto *edit = Binding::named(new QLineEdit, objectName, accessibleName);
-    edit->setReadOnly(true);
-    Binding::bind(edit, state);
-    return edit;
-}
-
-QPushButton *button(ActionState *state, const QString &caption, const char *objectName)
-{
-    auto *b = Binding::named(new QPushButton(caption), objectName, QString(caption).remove(QLatin1Char('&')));
-    Binding::bind(b, state);
-    return b;
-}
-
 // The queue, one item per line; long items need not show whole.
 void bindQueue(QListWidget *list, IncomingBuffer *buffer)
 {
@@ -53,8 +34,11 @@ void bindQueue(QListWidget *list, IncomingBuffer *buffer)
         {
             const QSignalBlocker blocker(list);
             list->clear();
-            for (QString item : buffer->items())
-                list->addItem(item.replace(QLatin1String("\r\n"), QLatin1String(" ")));
+            for (QString item : buffer->items()) {
+                auto *entry
+                    = new QListWidgetItem(item.replace(QLatin1String("\r\n"), QLatin1String(" ")), list);
+                entry->setToolTip(entry->text());
+            }
         }
         syncSelection();
     };
@@ -73,87 +57,88 @@ void bindQueue(QListWidget *list, IncomingBuffer *buffer)
 
 } // namespace
 
-ManualSendPanel::ManualSendPanel(Core &core, QWidget *parent)
+ManualSendPanel::ManualSendPanel(ManualDelivery &manual, QWidget *parent)
     : QWidget(parent)
 {
-    ManualDelivery &manual = core.manualDelivery;
+    using Controls::statusLabel;
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
     auto *buttons = new QHBoxLayout;
-    buttons->addWidget(button(&manual.sendAction, QStringLiteral("&Send Data"), "cmdTab2Send1"));
-    buttons->addWidget(
-        button(&manual.clearOutgoingAction, QStringLiteral("Clear Outging Message"), "cmdTab2ClearOutMsg1"));
+    buttons->addWidget(Controls::button("cmdTab2Send1", QStringLiteral("&Send Data"), &manual.sendAction));
+    buttons->addWidget(Controls::button("cmdTab2ClearOutMsg1", QStringLiteral("Clear Outging Message"),
+                                        &manual.clearOutgoingAction));
     buttons->addStretch();
     layout->addLayout(buttons);
 
     auto *state = new QHBoxLayout;
-    state->addWidget(
-        indicator(&manual.path.indicator, "txtTab2Status1", QStringLiteral("IP Connection Status")));
-    state->addWidget(stateLabel(&manual.progressLabel, "lblTab2NumInstances1", QStringLiteral("Recipients")));
-    state->addWidget(stateLabel(&manual.retryNotice, "lblTab2Error1", QStringLiteral("Retry notice")));
-    state->addWidget(stateLabel(&manual.timeoutLabel, "lblTab2Timeout1", QStringLiteral("Time-out count")));
+    state->addWidget(Controls::statusBox("txtTab2Status1", QStringLiteral("IP Connection Status"),
+                                         &manual.path.indicator));
+    state->addWidget(statusLabel("lblTab2NumInstances1", QStringLiteral("Manual Delivery Progress"),
+                                 &manual.progressLabel));
+    state->addWidget(statusLabel("lblTab2Error1", QStringLiteral("Retry notice"), &manual.retryNotice));
+    state->addWidget(statusLabel("lblTab2Timeout1", QStringLiteral("Time-out count"), &manual.timeoutLabel));
     layout->addLayout(state);
 }
 
-AutomaticQueuePanel::AutomaticQueuePanel(Core &core, QWidget *parent)
+AutomaticQueuePanel::AutomaticQueuePanel(AutomaticDelivery &delivery, IncomingBuffer &buffer, QWidget *parent)
     : QWidget(parent)
 {
-    AutomaticDelivery &delivery = core.automaticDelivery;
-    IncomingBuffer &buffer = core.incomingBuffer;
+    using Controls::statusLabel;
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    const QString caption = QStringLiteral(
-        "Incoming Data Buffer - These messages are cued for forwarding to IP addresses. The entire "
-        "message may not display. There is a 4 second delay to capture all of the incoming data.");
-    auto *captionLabel = new QLabel(caption);
-    captionLabel->setWordWrap(true);
-    layout->addWidget(captionLabel);
-    auto *list
-        = Binding::named(new QListWidget, "lstTab5IncomingBuffer1", QStringLiteral("Incoming Data Buffer"));
+    auto *list = new QListWidget;
+    list->setObjectName(QStringLiteral("lstTab5IncomingBuffer1"));
+    list->setAccessibleName(QStringLiteral("Incoming Data Buffer"));
     bindQueue(list, &buffer);
+    auto *caption = Controls::caption(
+        QStringLiteral(
+            "Incoming Data Buffer - These messages are cued for forwarding to IP addresses. The entire "
+            "message may not display. There is a 4 second delay to capture all of the incoming data."),
+        list);
+    caption->setWordWrap(true);
+    layout->addWidget(caption);
     layout->addWidget(list);
 
     auto *form = new QFormLayout;
-    form->addRow(
-        QStringLiteral("Number of items in the buffer:"),
-        stateLabel(&buffer.countLabel, "lblBufferItems1", QStringLiteral("Number of items in the buffer:")));
-    auto *inProcess
-        = Binding::named(new QPlainTextEdit, "txtTab5recover1", QStringLiteral("Message Being Processed"));
+    const QString countCaption = QStringLiteral("Number of items in the buffer:");
+    auto *count = statusLabel("lblBufferItems1", countCaption, &buffer.countLabel);
+    form->addRow(Controls::caption(countCaption, count), count);
+    const QString inProcessCaption = QStringLiteral("Message Being Processed");
+    auto *inProcess = Controls::readOnlyBox("txtTab5recover1", inProcessCaption, &buffer.itemInProcess);
     inProcess->setMaximumHeight(80);
-    Binding::bind(inProcess, &buffer.itemInProcess);
-    form->addRow(QStringLiteral("Message Being Processed"), inProcess);
+    form->addRow(Controls::caption(inProcessCaption, inProcess), inProcess);
     layout->addLayout(form);
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(
-        button(&buffer.deleteAction, QStringLiteral("Delete Msg From Cue"), "cmdDeleteFromCue1"));
-    buttons->addWidget(
-        button(&buffer.clearProcessAction, QStringLiteral("Clear Msg Being Processed"), "cmdClearProcess1"));
+        Controls::button("cmdDeleteFromCue1", QStringLiteral("Delete Msg From Cue"), &buffer.deleteAction));
+    buttons->addWidget(Controls::button("cmdClearProcess1", QStringLiteral("Clear Msg Being Processed"),
+                                        &buffer.clearProcessAction));
     buttons->addStretch();
     layout->addLayout(buttons);
 
     auto *state = new QHBoxLayout;
+    state->addWidget(Controls::statusBox("txtTab5Status2", QStringLiteral("Automatic Connection Status"),
+                                         &delivery.path.indicator));
+    state->addWidget(statusLabel("lblTab5NumInstances1", QStringLiteral("Automatic Delivery Progress"),
+                                 &delivery.progressLabel));
+    state->addWidget(statusLabel("lbltab5Error1", QStringLiteral("Retry notice"), &delivery.retryNotice));
     state->addWidget(
-        indicator(&delivery.path.indicator, "txtTab5Status2", QStringLiteral("Connection Status")));
-    state->addWidget(
-        stateLabel(&delivery.progressLabel, "lblTab5NumInstances1", QStringLiteral("Recipients")));
-    state->addWidget(stateLabel(&delivery.retryNotice, "lbltab5Error1", QStringLiteral("Retry notice")));
-    state->addWidget(
-        stateLabel(&delivery.holdOffCounter, "lblTab5ASCounter1", QStringLiteral("Hold-off count")));
+        statusLabel("lblTab5ASCounter1", QStringLiteral("Hold-off count"), &delivery.holdOffCounter));
     layout->addLayout(state);
 }
 
-AutomaticStatusPanel::AutomaticStatusPanel(Core &core, QWidget *parent)
+AutomaticStatusPanel::AutomaticStatusPanel(AutomaticDelivery &delivery, QWidget *parent)
     : QWidget(parent)
 {
-    AutomaticDelivery &delivery = core.automaticDelivery;
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(Controls::statusBox("txtTab7Status2", QStringLiteral("Automatic Connection Status"),
+                                          &delivery.path.indicatorCopy));
     layout->addWidget(
-        indicator(&delivery.path.indicatorCopy, "txtTab7Status2", QStringLiteral("Connection Status")));
-    layout->addWidget(stateLabel(&delivery.retryNotice, "lblTab7Error1", QStringLiteral("Retry notice")));
+        Controls::statusLabel("lblTab7Error1", QStringLiteral("Retry notice"), &delivery.retryNotice));
 }
 
 } // namespace vantrel

@@ -4,14 +4,16 @@
 
 namespace vantrel {
 
-class Core;
+class AutomaticDelivery;
+class IncomingBuffer;
+class ManualDelivery;
 
 // Send Ethernet page: the send controls and the manual
 // path's state.
 class ManualSendPanel final : public QWidget {
     Q_OBJECT
 public:
-    explicit ManualSendPanel(Core &core, QWidget *parent = nullptr);
+    explicit ManualSendPanel(ManualDelivery &manual, QWidget *parent = nullptr);
 };
 
 // Send Automatic page: the IncomingBuffer, the item in process and the
@@ -19,7 +21,7 @@ public:
 class AutomaticQueuePanel final : public QWidget {
     Q_OBJECT
 public:
-    explicit AutomaticQueuePanel(Core &core, QWidget *parent = nullptr);
+    AutomaticQueuePanel(AutomaticDelivery &delivery, IncomingBuffer &buffer, QWidget *parent = nullptr);
 };
 
 // Main page: the automatic path's state and retry notice, as on the Send
@@ -27,7 +29,7 @@ public:
 class AutomaticStatusPanel final : public QWidget {
     Q_OBJECT
 public:
-    explicit AutomaticStatusPanel(Core &core, QWidget *parent = nullptr);
+    explicit AutomaticStatusPanel(AutomaticDelivery &delivery, QWidget *parent = nullptr);
 };
 
 } // namespace vantrel

@@ -1,8 +1,7 @@
 #include "ui/ErrorLogWindow.h"
 
-#include "app/Core.h"
-#include "ui/Binding.h"
-#include "ui/PanelWidgets.h"
+#include "logs/Logs.h"
+#include "ui/Controls.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -13,20 +12,20 @@
 
 namespace vantrel {
 
-void ErrorLogWindow::attach(Core &core, QWidget *owner)
+void ErrorLogWindow::attach(Logs &logs, QWidget *owner)
 {
-    const auto follow = [&core, owner] {
+    const auto follow = [&logs, owner] {
         ErrorLogWindow *window = existing(owner);
-        if (core.logs.errorLogVisible.isChecked()) {
+        if (logs.errorLogVisible.isChecked()) {
             if (!window)
-                window = new ErrorLogWindow(core, owner);
+                window = new ErrorLogWindow(logs, owner);
             window->show();
             window->raise();
         } else if (window) {
             window->hide();
         }
     };
-    QObject::connect(&core.logs.errorLogVisible, &FlagState::changed, owner, follow);
+    QObject::connect(&logs.errorLogVisible, &FlagState::changed, owner, follow);
 }
 
 ErrorLogWindow *ErrorLogWindow::existing(QWidget *owner)
@@ -34,26 +33,25 @@ ErrorLogWindow *ErrorLogWindow::existing(QWidget *owner)
     return owner->findChild<ErrorLogWindow *>(QStringLiteral("frmErrorLog"), Qt::FindDirectChildrenOnly);
 }
 
-ErrorLogWindow::ErrorLogWindow(Core &core, QWidget *owner)
+ErrorLogWindow::ErrorLogWindow(Logs &logs, QWidget *owner)
     : QWidget(owner, Qt::Window)
-    , m_core(core)
+    , m_logs(logs)
 {
     setObjectName(QStringLiteral("frmErrorLog"));
     setWindowTitle(QStringLiteral("Error Log"));
     setAccessibleName(QStringLiteral("Error Log"));
-    Logs &logs = core.logs;
 
     auto *layout = new QVBoxLayout(this);
-    auto *text = PanelWidgets::log("txtError1", QStringLiteral("Strobix Error Log"), &logs.errorWindowText);
-    layout->addWidget(PanelWidgets::caption(QStringLiteral("Strobix Error Log"), text));
-    layout->addWidget(text, 1);
+    Controls::addCaptioned(
+        layout, QStringLiteral("Strobix Error Log"),
+        Controls::log("txtError1", QStringLiteral("Strobix Error Log"), &logs.errorWindowText), 1);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(
-        PanelWidgets::button(QStringLiteral("Save Error Log"), "cmdSaveErrorLog1", &logs.saveErrorLogButton));
-    buttons->addWidget(PanelWidgets::button(QStringLiteral("Clear Error Log"), "cmdClearErrorLog1",
-                                            &logs.clearErrorLogButton));
+        Controls::button("cmdSaveErrorLog1", QStringLiteral("Save Error Log"), &logs.saveErrorLogButton));
     buttons->addWidget(
-        PanelWidgets::button(QStringLiteral("Hide Error Log"), "cmdHideErrorLog1", &logs.hideErrorLogButton));
+        Controls::button("cmdClearErrorLog1", QStringLiteral("Clear Error Log"), &logs.clearErrorLogButton));
+    buttons->addWidget(
+        Controls::button("cmdHideErrorLog1", QStringLiteral("Hide Error Log"), &logs.hideErrorLogButton));
     layout->addLayout(buttons);
     resize(640, 420);
 }
@@ -62,7 +60,7 @@ void ErrorLogWindow::closeEvent(QCloseEvent *event)
 {
     // Closed by its frame: hidden like the Hide button does, never destroyed.
     event->ignore();
-    m_core.logs.hideErrorLog();
+    m_logs.hideErrorLog();
 }
 
 } // namespace vantrel

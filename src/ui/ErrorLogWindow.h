@@ -4,7 +4,7 @@
 
 namespace vantrel {
 
-class Core;
+class Logs;
 
 // The error log window: non-modal, made the first time it is shown, and only
 // hidden afterwards so its text stays.
@@ -12,17 +12,17 @@ class ErrorLogWindow final : public QWidget {
     Q_OBJECT
 public:
     // Makes the window appear whenever the logs ask for it; owner keeps it.
-    static void attach(Core &core, QWidget *owner);
+    static void attach(Logs &logs, QWidget *owner);
     // The window once made, else nullptr.
     static ErrorLogWindow *existing(QWidget *owner);
 
-    ErrorLogWindow(Core &core, QWidget *owner);
+    ErrorLogWindow(Logs &logs, QWidget *owner);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    Core &m_core;
+    Logs &m_logs;
 };
 
 } // namespace vantrel

@@ -1,22 +1,20 @@
 #include "ui/InstructionsPage.h"
 
-#include "app/Core.h"
-#include "ui/Binding.h"
-#include "ui/PageSupport.h"
+#include "ui/Controls.h"
 
 #include <QTextEdit>
 #include <QVBoxLayout>
 
 namespace vantrel {
 
-InstructionsPage::InstructionsPage(Core &core, QWidget *parent)
-    : QWidget(parent)
+InstructionsPage::InstructionsPage(TextState &instructions, QWidget *parent)
+    : Page(parent)
 {
     auto *layout = new QVBoxLayout(this);
-    auto *viewer = Binding::named(new QTextEdit, "rtxtInstructions1", QStringLiteral("Instructions"));
-    Binding::bind(viewer, &core.instructions, true);
-    layout->addWidget(viewer);
-    PageSupport::addExitButton(layout, core, 11);
+    Controls::addCaptioned(
+        layout, QStringLiteral("Instructions"),
+        Controls::htmlView("rtxtInstructions1", QStringLiteral("Instructions"), &instructions), 1);
+    addExitButton(layout, 11);
 }
 
 } // namespace vantrel

@@ -1,15 +1,16 @@
 #pragma once
 
-#include <QWidget>
+#include "ui/Page.h"
 
 namespace vantrel {
 
-class Core;
+class TextState;
 
-class InstructionsPage final : public QWidget {
+class InstructionsPage final : public Page {
     Q_OBJECT
 public:
-    explicit InstructionsPage(Core &core, QWidget *parent = nullptr);
+    // `instructions` holds the instructions file as HTML.
+    explicit InstructionsPage(TextState &instructions, QWidget *parent = nullptr);
 };
 
 } // namespace vantrel

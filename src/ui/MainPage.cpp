@@ -3,11 +3,11 @@
 #include "app/Core.h"
 #include "ui/AdminLockPanel.h"
 #include "ui/Binding.h"
+#include "ui/Controls.h"
 #include "ui/DeliveryPanels.h"
 #include "ui/FtpTransferPage.h"
 #include "ui/NotifyStatusPanel.h"
 #include "ui/PageSupport.h"
-#include "ui/PanelWidgets.h"
 #include "ui/SplashWindow.h"
 
 #include <QLabel>
@@ -37,10 +37,10 @@ MainPage::MainPage(Core &core, QWidget *parent)
     layout->addWidget(FtpTransferPage::statusLabel(&core.ftpClient.mainStatus, "lblTab7FtpStatus1",
                                                    QStringLiteral("FTP Status (Main)")));
 
-    layout->addWidget(
-        PanelWidgets::log("txtStatus21", QStringLiteral("Automatic Status"), &core.logs.autoStatusSecondView),
-        1);
-    layout->addWidget(new AutomaticStatusPanel(core));
+    Controls::addCaptioned(
+        layout, QStringLiteral("Status Log"),
+        Controls::log("txtStatus21", QStringLiteral("Automatic Status"), &core.logs.autoStatusSecondView), 1);
+    layout->addWidget(new AutomaticStatusPanel(core.automaticDelivery));
     layout->addWidget(new AdminLockPanel(core.adminLock, core.functionMenu));
     layout->addWidget(new NotifyStatusPanel(core.emailPaging, core.wavRecorder, 7));
     layout->addStretch();

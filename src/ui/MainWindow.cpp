@@ -31,30 +31,40 @@ MainWindow::MainWindow(Core &core, QWidget *parent)
     m_tabs->setObjectName(QStringLiteral("tabMain"));
     m_tabs->setAccessibleName(QStringLiteral("Pages"));
 
+    const Recipients::Lists lists { core.recipientEditList, core.groupEditList, core.recipientPickList,
+                                    core.groupPickList,     core.outgoingList,  core.automaticList };
     const QStringList captions = Core::pageCaptions();
     const EmailPagingPage::Parts emailPagingParts { core.emailSettings, core.emailPaging, core.wavRecorder,
                                                     core.functionMenu, core.exitButtons[9] };
-    auto *ftpPage = new FtpTransferPage(core.ftpClient, core.emailSettings, core.functionMenu,
-                                        core.exitButtons[FtpTransferPage::PageIndex]);
-    const QList<QWidget *> pages { new CreateMsgPage(core),
-                                   new ControlMsgPage(core),
-                                   new SendEthernetPage(core),
-                                   new SendSerialPage(core),
-                                   new CreateRecipientPage(core),
-                                   new SendAutomaticPage(core),
-                                   new SettingsPage(core),
-                                   new MainPage(core),
-                                   new SchedulerPage(core),
-                                   new EmailPagingPage(emailPagingParts),
-                                   ftpPage,
-                                   new InstructionsPage(core) };
+    const QList<QWidget *> pages {
+        new CreateMsgPage(core.composer),
+        new ControlMsgPage(core.composer),
+        new SendEthernetPage(
+            { core.composer, core.mainClock, core.recipients, lists, core.logs, core.manualDelivery }),
+        new SendSerialPage(core.serialLink, core.composer.serialMessage),
+        new CreateRecipientPage(core.recipients, lists),
+        new SendAutomaticPage({ core.mainClock, core.recipients, core.automaticList, core.logs,
+                                core.serialLink, core.receiveLoop, core.incomingBuffer,
+                                core.automaticDelivery, core.ftpClient.sendAutomaticStatus, core.emailPaging,
+                                core.wavRecorder }),
+        new SettingsPage(core.commSettings, core.serialLink.settingsStatus, core.functionMenu,
+                         core.settingsSaveButton),
+        new MainPage(core),
+        new SchedulerPage(core),
+        new EmailPagingPage(emailPagingParts),
+        new FtpTransferPage(core.ftpClient, core.emailSettings, core.functionMenu,
+                            core.exitButtons[FtpTransferPage::PageIndex]),
+        new InstructionsPage(core.instructions),
+    };
     for (int i = 0; i < pages.size(); ++i) {
         pages.at(i)->setObjectName(QStringLiteral("page%1").arg(i));
         pages.at(i)->setAccessibleName(QString(captions.at(i)).remove(QLatin1Char('&')));
         m_tabs->addTab(pages.at(i), captions.at(i));
+        if (auto *page = qobject_cast<Page *>(pages.at(i)))
+            page->bindExit(core.exitButtons[i]);
     }
     setCentralWidget(m_tabs);
-    ErrorLogWindow::attach(core, this);
+    ErrorLogWindow::attach(core.logs, this);
     resize(1000, 720);
 
     const auto syncPage = [this] {

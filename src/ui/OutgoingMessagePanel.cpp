@@ -1,8 +1,7 @@
 #include "ui/OutgoingMessagePanel.h"
 
-#include "app/Core.h"
-#include "ui/Binding.h"
-#include "ui/PageSupport.h"
+#include "sign/Composer.h"
+#include "ui/Controls.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -10,23 +9,16 @@
 
 namespace vantrel {
 
-OutgoingMessagePanel::OutgoingMessagePanel(Core &core, QWidget *parent)
+OutgoingMessagePanel::OutgoingMessagePanel(Composer &composer, QWidget *parent)
     : QWidget(parent)
 {
-    Composer &composer = core.composer;
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-
-    auto *requested
-        = Binding::named(new QLabel, "lblTab2ReqestedAction3", QStringLiteral("Requested Action"));
-    Binding::bind(requested, &composer.requestedAction);
-    layout->addWidget(requested);
-
+    layout->addWidget(Controls::statusLabel("lblTab2ReqestedAction3", QStringLiteral("Requested Action"),
+                                            &composer.requestedAction));
     const QString caption = QStringLiteral("Outgoing Message");
-    auto *outgoing = Binding::named(new QPlainTextEdit, "txtTab2Outgoing1", caption);
-    Binding::bind(outgoing, &composer.outgoingText);
-    layout->addWidget(PageSupport::captionFor(outgoing, caption));
-    layout->addWidget(outgoing, 1);
+    Controls::addCaptioned(layout, caption,
+                           Controls::textBox("txtTab2Outgoing1", caption, &composer.outgoingText), 1);
 }
 
 } // namespace vantrel

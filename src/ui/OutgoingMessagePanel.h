@@ -4,14 +4,14 @@
 
 namespace vantrel {
 
-class Core;
+class Composer;
 
 // The Send Ethernet page's part of the composer: the requested action and the
 // outgoing text box that Continue fills and manual send reads.
 class OutgoingMessagePanel final : public QWidget {
     Q_OBJECT
 public:
-    explicit OutgoingMessagePanel(Core &core, QWidget *parent = nullptr);
+    explicit OutgoingMessagePanel(Composer &composer, QWidget *parent = nullptr);
 };
 
 } // namespace vantrel

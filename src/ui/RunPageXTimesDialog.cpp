@@ -1,8 +1,7 @@
 #include "ui/RunPageXTimesDialog.h"
 
 #include "sign/Composer.h"
-#include "ui/Binding.h"
-#include "ui/PageSupport.h"
+#include "ui/Controls.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -30,26 +29,22 @@ RunPageXTimesDialog::RunPageXTimesDialog(Composer &composer, QWidget *parent)
 
     auto *form = new QFormLayout;
     const QString firstCaption = QStringLiteral("Run This Page First");
-    auto *first = Binding::named(new QComboBox, "cboRunPageFirst1", firstCaption);
+    auto *first = Controls::combo("cboRunPageFirst1", firstCaption, &composer.runFirstPage);
     first->setMaxVisibleItems(26);
-    Binding::bind(first, &composer.runFirstPage);
-    form->addRow(PageSupport::captionFor(first, firstCaption), first);
+    form->addRow(Controls::caption(firstCaption, first), first);
 
     const QString countCaption = QStringLiteral("Run Above Page This Number Of Times (01-99):");
-    auto *count = Binding::named(new QLineEdit, "txtRunNumber1", countCaption);
-    Binding::bind(count, &composer.runCount);
-    form->addRow(PageSupport::captionFor(count, countCaption), count);
+    auto *count = Controls::lineEdit("txtRunNumber1", countCaption, &composer.runCount);
+    form->addRow(Controls::caption(countCaption, count), count);
 
     const QString nextCaption = QStringLiteral("Run This Page Next:");
-    auto *next = Binding::named(new QComboBox, "cboRunAfter1", nextCaption);
+    auto *next = Controls::combo("cboRunAfter1", nextCaption, &composer.runNextPage);
     next->setMaxVisibleItems(26);
-    Binding::bind(next, &composer.runNextPage);
-    form->addRow(PageSupport::captionFor(next, nextCaption), next);
+    form->addRow(Controls::caption(nextCaption, next), next);
     layout->addLayout(form);
 
-    auto *ok = Binding::named(new QPushButton(QStringLiteral("&OK")), "cmdRunX1", QStringLiteral("OK"));
+    auto *ok = Controls::button("cmdRunX1", QStringLiteral("&OK"), &composer.runOkButton);
     ok->setAutoDefault(false);
-    Binding::bind(ok, &composer.runOkButton);
     auto *row = new QHBoxLayout;
     row->addStretch();
     row->addWidget(ok);

@@ -86,6 +86,7 @@ SchedulerPage::SchedulerPage(Core &core, QWidget *parent)
                                 QStringLiteral("Scheduler Settings File"));
     text->setReadOnly(true);
     Binding::bind(text, &settings.fileText);
+    layout->addWidget(PageSupport::captionFor(text, QStringLiteral("Scheduler Settings File")));
     layout->addWidget(text);
 
     auto *buttons = new QHBoxLayout;

@@ -1,7 +1,8 @@
 #include "ui/SendAutomaticListsPanel.h"
 
-#include "app/Core.h"
-#include "ui/PanelWidgets.h"
+#include "logs/Logs.h"
+#include "recipients/Recipients.h"
+#include "ui/Controls.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -11,37 +12,31 @@
 
 namespace vantrel {
 
-SendAutomaticListsPanel::SendAutomaticListsPanel(Core &core, QWidget *parent)
+SendAutomaticListsPanel::SendAutomaticListsPanel(Recipients &r, RecipientList &automaticList, Logs &logs,
+                                                 QWidget *parent)
     : QWidget(parent)
 {
-    using PanelWidgets::button;
-    Recipients &r = core.recipients;
-    Logs &logs = core.logs;
+    using Controls::button;
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
 
-    auto *group = PanelWidgets::list("lstTab5Group1", QStringLiteral("Automatic Group"), &core.automaticList);
-    grid->addWidget(PanelWidgets::caption(QStringLiteral("Automatic Group"), group), 0, 0);
-    grid->addWidget(group, 1, 0);
-    grid->addWidget(button(QStringLiteral("Load Group"), "cmdtab5LoadGroup1", &r.loadAutomaticButton), 2, 0);
-    grid->addWidget(button(QStringLiteral("Clear Group"), "cmdtab5ClearGroup1", &r.clearAutomaticButton), 3,
-                    0);
-
-    auto *status = PanelWidgets::log("txtStatus2", QStringLiteral("Status"), &logs.autoStatus);
-    grid->addWidget(PanelWidgets::caption(QStringLiteral("Status"), status), 0, 1);
-    grid->addWidget(status, 1, 1);
-    grid->addWidget(
-        button(QStringLiteral("Save Status Log"), "cmdTab5SaveStatus1", &logs.saveAutoStatusButton), 2, 1);
-    grid->addWidget(
-        button(QStringLiteral("Clear Status"), "cmdTab5ClearStatus1", &logs.clearAutoStatusButton), 3, 1);
-
-    auto *replies = PanelWidgets::log("txtIncoming2", QStringLiteral("Incoming"), &logs.autoReplies);
-    grid->addWidget(PanelWidgets::caption(QStringLiteral("Incoming"), replies), 0, 2);
-    grid->addWidget(replies, 1, 2);
-    grid->addWidget(
-        button(QStringLiteral("Clear Incoming"), "cmdClearIncoming1", &logs.clearAutoRepliesButton), 2, 2);
+    Controls::addCaptionedColumn(
+        grid, 0, 0, QStringLiteral("Automatic Group"),
+        Controls::list("lstTab5Group1", QStringLiteral("Automatic Group"), &automaticList),
+        { button("cmdtab5LoadGroup1", QStringLiteral("Load Group"), &r.loadAutomaticButton),
+          button("cmdtab5ClearGroup1", QStringLiteral("Clear Group"), &r.clearAutomaticButton) });
+    Controls::addCaptionedColumn(
+        grid, 0, 1, QStringLiteral("Status"),
+        Controls::log("txtStatus2", QStringLiteral("Status"), &logs.autoStatus),
+        { button("cmdTab5SaveStatus1", QStringLiteral("Save Status Log"), &logs.saveAutoStatusButton),
+          button("cmdTab5ClearStatus1", QStringLiteral("Clear Status"), &logs.clearAutoStatusButton) });
+    Controls::addCaptionedColumn(
+        grid, 0, 2, QStringLiteral("Incoming"),
+        Controls::log("txtIncoming2", QStringLiteral("Automatic Incoming"), &logs.autoReplies),
+        { button("cmdClearIncoming1", QStringLiteral("Clear Incoming"), &logs.clearAutoRepliesButton) });
     grid->setColumnStretch(1, 2);
     grid->setColumnStretch(2, 1);
+    grid->setRowStretch(1, 1);
 }
 
 } // namespace vantrel

@@ -4,14 +4,17 @@
 
 namespace vantrel {
 
-class Core;
+class Logs;
+class RecipientList;
+class Recipients;
 
 // The Send Automatic page's automatic-delivery group and the automatic status
 // and reply logs.
 class SendAutomaticListsPanel final : public QWidget {
     Q_OBJECT
 public:
-    explicit SendAutomaticListsPanel(Core &core, QWidget *parent = nullptr);
+    SendAutomaticListsPanel(Recipients &recipients, RecipientList &automaticList, Logs &logs,
+                            QWidget *parent = nullptr);
 };
 
 } // namespace vantrel

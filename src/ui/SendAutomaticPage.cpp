@@ -1,11 +1,9 @@
 #include "ui/SendAutomaticPage.h"
 
-#include "app/Core.h"
-#include "ui/Binding.h"
+#include "app/MainClock.h"
+#include "ui/Controls.h"
 #include "ui/DeliveryPanels.h"
-#include "ui/FtpTransferPage.h"
 #include "ui/NotifyStatusPanel.h"
-#include "ui/PageSupport.h"
 #include "ui/SendAutomaticListsPanel.h"
 #include "ui/SerialPortPanel.h"
 
@@ -14,20 +12,19 @@
 
 namespace vantrel {
 
-SendAutomaticPage::SendAutomaticPage(Core &core, QWidget *parent)
-    : QWidget(parent)
+SendAutomaticPage::SendAutomaticPage(const Parts &parts, QWidget *parent)
+    : Page(parent)
 {
     auto *layout = new QVBoxLayout(this);
-    PageSupport::addDateTime(layout, &core.mainClock.tab5Date, "lblTab5Date1", &core.mainClock.tab5Time,
-                             "lblTab5Time1");
-    layout->addWidget(new SendAutomaticListsPanel(core), 1);
-    layout->addWidget(new SerialReceivePanel(core));
-    layout->addWidget(new AutomaticQueuePanel(core));
-    layout->addWidget(FtpTransferPage::statusLabel(&core.ftpClient.sendAutomaticStatus, "lblTab5FtpStatus1",
-                                                   QStringLiteral("FTP Status (Send Automatic)")));
-    layout->addWidget(new NotifyStatusPanel(core.emailPaging, core.wavRecorder, 5));
-    layout->addStretch();
-    PageSupport::addExitButton(layout, core, 5);
+    Controls::addDateTime(layout, &parts.clock.tab5Date, "lblTab5Date1", &parts.clock.tab5Time,
+                          "lblTab5Time1");
+    layout->addWidget(new SendAutomaticListsPanel(parts.recipients, parts.automaticList, parts.logs), 1);
+    layout->addWidget(new SerialReceivePanel(parts.serialLink, parts.receiveLoop));
+    layout->addWidget(new AutomaticQueuePanel(parts.delivery, parts.buffer));
+    layout->addWidget(Controls::statusLabel("lblTab5FtpStatus1",
+                                            QStringLiteral("FTP Status (Send Automatic)"), &parts.ftpStatus));
+    layout->addWidget(new NotifyStatusPanel(parts.emailPaging, parts.wavRecorder, 5));
+    addExitButton(layout, 5);
 }
 
 } // namespace vantrel

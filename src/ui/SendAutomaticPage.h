@@ -1,15 +1,38 @@
 #pragma once
 
-#include <QWidget>
+#include "ui/Page.h"
 
 namespace vantrel {
 
-class Core;
+class AutomaticDelivery;
+class EmailPaging;
+class IncomingBuffer;
+class Logs;
+class MainClock;
+class ReceiveLoop;
+class RecipientList;
+class Recipients;
+class SerialLink;
+class TextState;
+class WavRecorder;
 
-class SendAutomaticPage final : public QWidget {
+class SendAutomaticPage final : public Page {
     Q_OBJECT
 public:
-    explicit SendAutomaticPage(Core &core, QWidget *parent = nullptr);
+    struct Parts {
+        MainClock &clock;
+        Recipients &recipients;
+        RecipientList &automaticList;
+        Logs &logs;
+        SerialLink &serialLink;
+        ReceiveLoop &receiveLoop;
+        IncomingBuffer &buffer;
+        AutomaticDelivery &delivery;
+        TextState &ftpStatus;
+        EmailPaging &emailPaging;
+        WavRecorder &wavRecorder;
+    };
+    explicit SendAutomaticPage(const Parts &parts, QWidget *parent = nullptr);
 };
 
 } // namespace vantrel

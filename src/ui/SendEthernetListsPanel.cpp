@@ -1,7 +1,7 @@
 #include "ui/SendEthernetListsPanel.h"
 
-#include "app/Core.h"
-#include "ui/PanelWidgets.h"
+#include "logs/Logs.h"
+#include "ui/Controls.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -11,55 +11,46 @@
 
 namespace vantrel {
 
-SendEthernetListsPanel::SendEthernetListsPanel(Core &core, QWidget *parent)
+SendEthernetListsPanel::SendEthernetListsPanel(Recipients &r, const Recipients::Lists &lists, Logs &logs,
+                                               QWidget *parent)
     : QWidget(parent)
 {
-    using PanelWidgets::button;
-    Recipients &r = core.recipients;
-    Logs &logs = core.logs;
+    using Controls::button;
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
 
-    grid->addWidget(
-        PanelWidgets::list("lstTab2Recipient1", QStringLiteral("Recipients"), &core.recipientPickList), 0, 0);
-    grid->addWidget(
-        button(QStringLiteral("Load Recipient"), "cmdTab2LoadRecipient", &r.loadRecipientsForSendButton), 1,
-        0);
-    grid->addWidget(
-        button(QStringLiteral("Clear Recipient List"), "cmdTab2ClearRecipient1", &r.clearRecipientPickButton),
-        2, 0);
-    grid->addWidget(
-        button(QStringLiteral("Add Outgoing Recipient>>"), "CmdAddOutgoing1", &r.addOutgoingRecipientButton),
-        3, 0);
+    Controls::addCaptionedColumn(
+        grid, 0, 0, QStringLiteral("Recipients"),
+        Controls::list("lstTab2Recipient1", QStringLiteral("Recipients"), &lists.recipientPick),
+        { button("cmdTab2LoadRecipient", QStringLiteral("Load Recipient"), &r.loadRecipientsForSendButton),
+          button("cmdTab2ClearRecipient1", QStringLiteral("Clear Recipient List"),
+                 &r.clearRecipientPickButton),
+          button("CmdAddOutgoing1", QStringLiteral("Add Outgoing Recipient>>"),
+                 &r.addOutgoingRecipientButton) });
+    Controls::addCaptionedColumn(
+        grid, 0, 1, QStringLiteral("Groups"),
+        Controls::list("lstTab2Group1", QStringLiteral("Groups"), &lists.groupPick),
+        { button("cmdTab2LoadGroup1", QStringLiteral("Load Group"), &r.loadGroupsForSendButton),
+          button("cmdClearGroupList1", QStringLiteral("Clear Group List"), &r.clearGroupPickButton),
+          button("cmdTab2AddGroup1", QStringLiteral("Add OutgoingGroup >>"), &r.addOutgoingGroupButton) });
+    Controls::addCaptionedColumn(
+        grid, 0, 2, QStringLiteral("Outgoing"),
+        Controls::list("lstTab2Outgoing1", QStringLiteral("Outgoing"), &lists.outgoing),
+        { button("cmdDeleteOutgoing1", QStringLiteral("<< Delete Outgoing"), &r.deleteOutgoingButton),
+          button("cmdClearOutgoing1", QStringLiteral("Clear Outgoing"), &r.clearOutgoingButton) });
+    grid->setRowStretch(1, 1);
 
-    grid->addWidget(PanelWidgets::list("lstTab2Group1", QStringLiteral("Groups"), &core.groupPickList), 0, 1);
-    grid->addWidget(button(QStringLiteral("Load Group"), "cmdTab2LoadGroup1", &r.loadGroupsForSendButton), 1,
-                    1);
-    grid->addWidget(button(QStringLiteral("Clear Group List"), "cmdClearGroupList1", &r.clearGroupPickButton),
-                    2, 1);
-    grid->addWidget(
-        button(QStringLiteral("Add OutgoingGroup >>"), "cmdTab2AddGroup1", &r.addOutgoingGroupButton), 3, 1);
-
-    grid->addWidget(PanelWidgets::list("lstTab2Outgoing1", QStringLiteral("Outgoing"), &core.outgoingList), 0,
-                    2);
-    grid->addWidget(
-        button(QStringLiteral("<< Delete Outgoing"), "cmdDeleteOutgoing1", &r.deleteOutgoingButton), 1, 2);
-    grid->addWidget(button(QStringLiteral("Clear Outgoing"), "cmdClearOutgoing1", &r.clearOutgoingButton), 2,
-                    2);
-
-    auto *status = PanelWidgets::log("txtStatusLog1", QStringLiteral("Status Log"), &logs.manualStatus);
-    grid->addWidget(PanelWidgets::caption(QStringLiteral("Status Log"), status), 4, 0, 1, 2);
-    grid->addWidget(status, 5, 0, 1, 2);
-    grid->addWidget(
-        button(QStringLiteral("C&lear Status Log"), "cmdTab2ClearStatus1", &logs.clearManualStatusButton), 6,
-        0);
-
-    auto *replies = PanelWidgets::log("txtIncoming1", QStringLiteral("Incoming"), &logs.manualReplies);
-    grid->addWidget(PanelWidgets::caption(QStringLiteral("Incoming"), replies), 4, 2);
-    grid->addWidget(replies, 5, 2);
-    grid->addWidget(
-        button(QStringLiteral("Cl&ear Incoming"), "cmdTab2ClearIncoming1", &logs.clearManualRepliesButton), 6,
+    Controls::addCaptionedColumn(
+        grid, 5, 0, QStringLiteral("Status Log"),
+        Controls::log("txtStatusLog1", QStringLiteral("Status Log"), &logs.manualStatus),
+        { button("cmdTab2ClearStatus1", QStringLiteral("C&lear Status Log"), &logs.clearManualStatusButton) },
         2);
+    Controls::addCaptionedColumn(
+        grid, 5, 2, QStringLiteral("Incoming"),
+        Controls::log("txtIncoming1", QStringLiteral("Manual Incoming"), &logs.manualReplies),
+        { button("cmdTab2ClearIncoming1", QStringLiteral("Cl&ear Incoming"),
+                 &logs.clearManualRepliesButton) });
+    grid->setRowStretch(6, 1);
 }
 
 } // namespace vantrel

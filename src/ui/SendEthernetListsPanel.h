@@ -1,17 +1,20 @@
 #pragma once
 
+#include "recipients/Recipients.h"
+
 #include <QWidget>
 
 namespace vantrel {
 
-class Core;
+class Logs;
 
 // The Send Ethernet page's recipient, group and outgoing lists and the manual
 // status and reply logs.
 class SendEthernetListsPanel final : public QWidget {
     Q_OBJECT
 public:
-    explicit SendEthernetListsPanel(Core &core, QWidget *parent = nullptr);
+    SendEthernetListsPanel(Recipients &recipients, const Recipients::Lists &lists, Logs &logs,
+                           QWidget *parent = nullptr);
 };
 
 } // namespace vantrel

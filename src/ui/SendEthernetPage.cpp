@@ -1,27 +1,25 @@
 #include "ui/SendEthernetPage.h"
 
-#include "app/Core.h"
-#include "ui/Binding.h"
+#include "app/MainClock.h"
+#include "ui/Controls.h"
 #include "ui/DeliveryPanels.h"
 #include "ui/OutgoingMessagePanel.h"
-#include "ui/PageSupport.h"
 #include "ui/SendEthernetListsPanel.h"
 
 #include <QVBoxLayout>
 
 namespace vantrel {
 
-SendEthernetPage::SendEthernetPage(Core &core, QWidget *parent)
-    : QWidget(parent)
+SendEthernetPage::SendEthernetPage(const Parts &parts, QWidget *parent)
+    : Page(parent)
 {
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new OutgoingMessagePanel(core));
-    PageSupport::addDateTime(layout, &core.mainClock.tab2Date, "lblTab2Date1", &core.mainClock.tab2Time,
-                             "lblTab2Time1");
-    layout->addWidget(new SendEthernetListsPanel(core), 1);
-    layout->addWidget(new ManualSendPanel(core));
-    layout->addStretch();
-    PageSupport::addExitButton(layout, core, 2);
+    layout->addWidget(new OutgoingMessagePanel(parts.composer));
+    Controls::addDateTime(layout, &parts.clock.tab2Date, "lblTab2Date1", &parts.clock.tab2Time,
+                          "lblTab2Time1");
+    layout->addWidget(new SendEthernetListsPanel(parts.recipients, parts.lists, parts.logs), 1);
+    layout->addWidget(new ManualSendPanel(parts.manual));
+    addExitButton(layout, 2);
 }
 
 } // namespace vantrel

@@ -1,15 +1,27 @@
 #pragma once
 
-#include <QWidget>
+#include "recipients/Recipients.h"
+#include "ui/Page.h"
 
 namespace vantrel {
 
-class Core;
+class Composer;
+class Logs;
+class MainClock;
+class ManualDelivery;
 
-class SendEthernetPage final : public QWidget {
+class SendEthernetPage final : public Page {
     Q_OBJECT
 public:
-    explicit SendEthernetPage(Core &core, QWidget *parent = nullptr);
+    struct Parts {
+        Composer &composer;
+        MainClock &clock;
+        Recipients &recipients;
+        Recipients::Lists lists;
+        Logs &logs;
+        ManualDelivery &manual;
+    };
+    explicit SendEthernetPage(const Parts &parts, QWidget *parent = nullptr);
 };
 
 } // namespace vantrel

@@ -1,15 +1,17 @@
 #pragma once
 
-#include <QWidget>
+#include "ui/Page.h"
 
 namespace vantrel {
 
-class Core;
+class SerialLink;
+class TextState;
 
-class SendSerialPage final : public QWidget {
+class SendSerialPage final : public Page {
     Q_OBJECT
 public:
-    explicit SendSerialPage(Core &core, QWidget *parent = nullptr);
+    // `message` is the box the composer's Continue fills and Send Text reads.
+    SendSerialPage(SerialLink &link, TextState &message, QWidget *parent = nullptr);
 };
 
 } // namespace vantrel

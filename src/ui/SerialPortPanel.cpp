@@ -1,8 +1,8 @@
 #include "ui/SerialPortPanel.h"
 
-#include "app/Core.h"
-#include "ui/Binding.h"
-#include "ui/PageSupport.h"
+#include "serial/ReceiveLoop.h"
+#include "serial/SerialLink.h"
+#include "ui/Controls.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -12,46 +12,26 @@
 
 namespace vantrel {
 
-SerialReceivePanel::SerialReceivePanel(Core &core, QWidget *parent)
+SerialReceivePanel::SerialReceivePanel(SerialLink &link, ReceiveLoop &receiveLoop, QWidget *parent)
     : QWidget(parent)
 {
-    SerialLink &link = core.serialLink;
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
     auto *row = new QHBoxLayout;
-    auto *ports = Binding::named(new QComboBox, "cboPortChoose1", QStringLiteral("Comm Port"));
-    Binding::bind(ports, &link.receivePortList);
-    row->addWidget(PageSupport::captionFor(ports, QStringLiteral("Comm Port")));
+    auto *ports = Controls::combo("cboPortChoose1", QStringLiteral("Comm Port"), &link.receivePortList);
+    row->addWidget(Controls::caption(QStringLiteral("Comm Port"), ports));
     row->addWidget(ports);
-    auto *open = Binding::named(new QPushButton(QStringLiteral("Open Comm Port")), "cmdOpen1",
-                                QStringLiteral("Open Comm Port"));
-    Binding::bind(open, &link.openMonitor);
-    row->addWidget(open);
-    auto *close = Binding::named(new QPushButton(QStringLiteral("Close Comm Port")), "cmdTab5End1",
-                                 QStringLiteral("Close Comm Port"));
-    Binding::bind(close, &link.closeMonitor);
-    row->addWidget(close);
-    auto *count = Binding::named(new QLabel, "lblTab5Count1", QStringLiteral("Bytes Received"));
-    Binding::bind(count, &core.receiveLoop.countLabel);
-    row->addWidget(count);
+    row->addWidget(Controls::button("cmdOpen1", QStringLiteral("Open Comm Port"), &link.openMonitor));
+    row->addWidget(Controls::button("cmdTab5End1", QStringLiteral("Close Comm Port"), &link.closeMonitor));
+    row->addWidget(
+        Controls::statusLabel("lblTab5Count1", QStringLiteral("Bytes Received"), &receiveLoop.countLabel));
     row->addStretch();
     layout->addLayout(row);
 
-    auto *status = Binding::named(new QLabel, "lblCommPortStatus1", QStringLiteral("Comm Port Status"));
+    auto *status = Controls::statusLabel("lblCommPortStatus1", QStringLiteral("Receive Comm Port Status"),
+                                         &link.monitorStatus);
     status->setWordWrap(true);
-    Binding::bind(status, &link.monitorStatus);
-    layout->addWidget(status);
-}
-
-SerialSettingsPanel::SerialSettingsPanel(Core &core, QWidget *parent)
-    : QWidget(parent)
-{
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *status = Binding::named(new QLabel, "lblTab7CommPortStatus1", QStringLiteral("Comm Port Status"));
-    status->setWordWrap(true);
-    Binding::bind(status, &core.serialLink.settingsStatus);
     layout->addWidget(status);
 }
 

@@ -1,13 +1,12 @@
 #include "ui/SettingsPage.h"
 
-#include "app/Core.h"
-#include "ui/Binding.h"
-#include "ui/PageSupport.h"
-#include "ui/SerialPortPanel.h"
+#include "serial/CommSettings.h"
+#include "ui/Controls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -15,49 +14,46 @@
 
 namespace vantrel {
 
-SettingsPage::SettingsPage(Core &core, QWidget *parent)
-    : QWidget(parent)
+SettingsPage::SettingsPage(CommSettings &settings, TextState &portStatus, FunctionMenu &menu,
+                           ActionState &saveButton, QWidget *parent)
+    : Page(parent)
 {
     auto *layout = new QVBoxLayout(this);
-    CommSettings &settings = core.commSettings;
-
-    auto *autoOpen = Binding::named(new QCheckBox(QStringLiteral("Open Comm Port On Launch")), "ckSettings1",
-                                    QStringLiteral("Open Comm Port On Launch"));
-    Binding::bind(autoOpen, &settings.autoOpen);
-    layout->addWidget(autoOpen);
-
-    const QString masterCaption = QStringLiteral(
-        "Check for Master. This workstation takes serial alert messages and sends them out by ethernet.");
-    auto *master = Binding::named(new QCheckBox(masterCaption), "ckSettingsMaster1", masterCaption);
-    Binding::bind(master, &settings.master);
+    layout->addWidget(
+        Controls::checkBox("ckSettings1", QStringLiteral("Open Comm Port On Launch"), &settings.autoOpen));
+    auto *master = Controls::checkBox(
+        "ckSettingsMaster1",
+        QStringLiteral(
+            "Check for Master. This workstation takes serial alert messages and sends them out by ethernet."),
+        &settings.master);
     layout->addWidget(master);
 
     auto *form = new QFormLayout;
-    auto *ports = Binding::named(new QComboBox, "cboSettingsCommPort1", QStringLiteral("Default Comm Port"));
-    Binding::bind(ports, &settings.portList);
-    form->addRow(PageSupport::captionFor(ports, QStringLiteral("Default Comm Port")), ports);
-    auto *portLabel = Binding::named(new QLabel, "lblSettingsDefaultCommPort1",
-                                     QStringLiteral("Default Comm Port Setting"));
-    Binding::bind(portLabel, &settings.defaultPortLabel);
-    form->addRow(portLabel);
+    auto *ports
+        = Controls::combo("cboSettingsCommPort1", QStringLiteral("Default Comm Port"), &settings.portList);
+    form->addRow(Controls::caption(QStringLiteral("Default Comm Port"), ports), ports);
+    form->addRow(Controls::statusLabel("lblSettingsDefaultCommPort1",
+                                       QStringLiteral("Default Comm Port Setting"),
+                                       &settings.defaultPortLabel));
     layout->addLayout(form);
-    layout->addWidget(new SerialSettingsPanel(core));
 
-    auto *text = Binding::named(new QPlainTextEdit, "txtSettings1", QStringLiteral("Settings File"));
-    text->setReadOnly(true);
-    Binding::bind(text, &settings.fileText);
-    layout->addWidget(text);
+    auto *status = Controls::statusLabel("lblTab7CommPortStatus1",
+                                         QStringLiteral("Settings Comm Port Status"), &portStatus);
+    status->setWordWrap(true);
+    layout->addWidget(status);
+
+    Controls::addCaptioned(
+        layout, QStringLiteral("Settings File"),
+        Controls::readOnlyBox("txtSettings1", QStringLiteral("Settings File"), &settings.fileText), 1);
 
     auto *buttons = new QHBoxLayout;
-    buttons->addWidget(PageSupport::functionButton(core.functionMenu, 0, QStringLiteral("View Error Log")));
-    auto *save = Binding::named(new QPushButton(QStringLiteral("Save Settings")), "cmdSettingsSave1",
-                                QStringLiteral("Save Settings"));
-    Binding::bind(save, &core.settingsSaveButton);
+    buttons->addWidget(Controls::functionButton(menu, 0, QStringLiteral("View Error Log")));
+    auto *save = Controls::button("cmdSettingsSave1", QStringLiteral("Save Settings"), &saveButton);
     buttons->addWidget(save);
     buttons->addStretch();
     layout->addLayout(buttons);
 
-    PageSupport::addExitButton(layout, core, 6);
+    addExitButton(layout, 6);
 }
 
 } // namespace vantrel

@@ -1,15 +1,20 @@
 #pragma once
 
-#include <QWidget>
+#include "ui/Page.h"
 
 namespace vantrel {
 
-class Core;
+class ActionState;
+class CommSettings;
+class FunctionMenu;
+class TextState;
 
-class SettingsPage final : public QWidget {
+class SettingsPage final : public Page {
     Q_OBJECT
 public:
-    explicit SettingsPage(Core &core, QWidget *parent = nullptr);
+    // `portStatus` is the comm port's status as this page shows it.
+    SettingsPage(CommSettings &settings, TextState &portStatus, FunctionMenu &menu, ActionState &saveButton,
+                 QWidget *parent = nullptr);
 };
 
 } // namespace vantrel

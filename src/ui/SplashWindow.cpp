@@ -1,7 +1,7 @@
 #include "ui/SplashWindow.h"
 
 #include "app/Core.h"
-#include "ui/Binding.h"
+#include "ui/Controls.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -25,8 +25,7 @@ SplashWindow::SplashWindow(Core &core, QWidget *parent)
     auto *sentence = new QLabel(QLatin1String(productSentence()));
     sentence->setWordWrap(true);
     layout->addWidget(sentence);
-    auto *exit
-        = Binding::named(new QPushButton(QStringLiteral("&Exit")), "cmdFlashExit1", QStringLiteral("Exit"));
+    auto *exit = Controls::button("cmdFlashExit1", QStringLiteral("&Exit"));
     layout->addWidget(exit, 0, Qt::AlignRight);
     connect(exit, &QPushButton::clicked, &core, &Core::exitProcedure);
     resize(460, 220);
