@@ -82,6 +82,7 @@ EmailPagingPage::EmailPagingPage(const Parts &parts, QWidget *parent)
         = Binding::named(new QPlainTextEdit, "txtTab9EmailSettings1", QStringLiteral("Email Settings File"));
     text->setReadOnly(true);
     Binding::bind(text, &settings.emailFileText);
+    layout->addWidget(PageSupport::captionFor(text, QStringLiteral("Email Settings File")));
     layout->addWidget(text);
 
     auto *buttons = new QHBoxLayout;

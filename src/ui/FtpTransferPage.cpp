@@ -3,6 +3,7 @@
 #include "notify/EmailSettings.h"
 #include "notify/FtpClient.h"
 #include "ui/Binding.h"
+#include "ui/Controls.h"
 #include "ui/LogTextView.h"
 #include "ui/PageSupport.h"
 
@@ -38,10 +39,8 @@ QLabel *label(const char *objectName, const QString &accessibleName, TextState *
 
 QPlainTextEdit *box(const char *objectName, const QString &accessibleName, TextState *state, bool readOnly)
 {
-    auto *edit = Binding::named(new QPlainTextEdit, objectName, accessibleName);
-    edit->setReadOnly(readOnly);
-    Binding::bind(edit, state);
-    return edit;
+    return readOnly ? Controls::readOnlyBox(objectName, accessibleName, state)
+                    : Controls::textBox(objectName, accessibleName, state);
 }
 
 } // namespace
@@ -118,22 +117,24 @@ FtpTransferPage::FtpTransferPage(FtpClient &ftp, EmailSettings &settings, Functi
     layout->addLayout(buttons);
 
     auto *texts = new QGridLayout;
-    texts->addWidget(new QLabel(QStringLiteral("Last Reply")), 0, 0);
-    texts->addWidget(box("txtFTPStatus1", QStringLiteral("Last Reply"), &ftp.lastReply, true), 1, 0);
-    auto *incoming = Binding::named(new QPlainTextEdit, "txtDataIncoming1", QStringLiteral("Incoming Data"));
-    LogTextView::bind(incoming, &ftp.dataLog);
-    texts->addWidget(new QLabel(QStringLiteral("Incoming Data")), 0, 1);
-    texts->addWidget(incoming, 1, 1);
-    texts->addWidget(new QLabel(QStringLiteral("Automatic Text")), 2, 0);
-    texts->addWidget(box("txtTab10SendAuto1", QStringLiteral("Automatic Text"), &ftp.autoText, false), 3, 0);
-    texts->addWidget(new QLabel(QStringLiteral("File Content")), 2, 1);
-    texts->addWidget(box("txtTab10Create1", QStringLiteral("File Content"), &ftp.fileContent, true), 3, 1);
+    Controls::addCaptionedColumn(texts, 0, 0, QStringLiteral("Last Reply"),
+                                 box("txtFTPStatus1", QStringLiteral("Last Reply"), &ftp.lastReply, true),
+                                 {});
+    Controls::addCaptionedColumn(
+        texts, 0, 1, QStringLiteral("Incoming Data"),
+        Controls::log("txtDataIncoming1", QStringLiteral("Incoming Data"), &ftp.dataLog), {});
+    Controls::addCaptionedColumn(
+        texts, 2, 0, QStringLiteral("Automatic Text"),
+        box("txtTab10SendAuto1", QStringLiteral("Automatic Text"), &ftp.autoText, false), {});
+    Controls::addCaptionedColumn(
+        texts, 2, 1, QStringLiteral("File Content"),
+        box("txtTab10Create1", QStringLiteral("File Content"), &ftp.fileContent, true), {});
     layout->addLayout(texts, 1);
 
     auto *text
         = box("txtTab10emailSettings1", QStringLiteral("ftp Settings File"), &settings.ftpFileText, true);
     text->setMaximumHeight(120);
-    layout->addWidget(text);
+    Controls::addCaptioned(layout, QStringLiteral("ftp Settings File"), text);
 
     auto *row = new QHBoxLayout;
     row->addWidget(PageSupport::functionButton(menu, 15, QStringLiteral("Save Settings")));

@@ -65,7 +65,8 @@ MainWindow::MainWindow(Core &core, QWidget *parent)
     }
     setCentralWidget(m_tabs);
     ErrorLogWindow::attach(core.logs, this);
-    resize(1000, 720);
+    // Fits a 1366x768 screen with a taskbar, frame included, and shows every tab caption.
+    resize(1280, 680);
 
     const auto syncPage = [this] {
         if (m_core.currentPage.index() >= 0 && m_tabs->currentIndex() != m_core.currentPage.index()) {

@@ -1,0 +1,57 @@
+// Saves pictures of the main window's pages for the README. Run by
+// scripts/screenshots.sh under Xvfb on a throw-away installation folder.
+
+#include "app/Core.h"
+#include "base/Clock.h"
+#include "base/InstallFolder.h"
+#include "ui/MainWindow.h"
+#include "ui/WidgetDialogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTabWidget>
+#include <QTimer>
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() != 2) {
+        std::fputs(
+            "Usage: vantrel-screenshots <output folder>   (VANTREL_ROOT names the installation folder)\n",
+            stderr);
+        return 2;
+    }
+    const QDir out(arguments.at(1));
+    vantrel::ManualClock clock;
+    vantrel::WidgetDialogs dialogs;
+    vantrel::Core core(clock, dialogs, vantrel::InstallFolder::defaultRoot());
+    vantrel::MainWindow window(core);
+    if (!core.start())
+        return 1;
+    // Past the splash second: the main window shows.
+    clock.advance(1000);
+
+    const struct {
+        int page;
+        const char *file;
+    } shots[] = { { vantrel::Core::MainPage, "main.png" },
+                  { 5, "send-automatic.png" },
+                  { 2, "send-ethernet.png" } };
+    int status = 0;
+    // Once the window is on screen, every page in turn.
+    QTimer::singleShot(500, &app, [&] {
+        for (const auto &shot : shots) {
+            window.tabs()->setCurrentIndex(shot.page);
+            const QString path = out.filePath(QLatin1String(shot.file));
+            if (!window.grab().save(path)) {
+                std::fprintf(stderr, "vantrel-screenshots: cannot write %s\n", qPrintable(path));
+                status = 1;
+            }
+        }
+        app.quit();
+    });
+    app.exec();
+    return status;
+}
