@@ -16,6 +16,7 @@
 #include "ui/SettingsPage.h"
 
 #include <QCloseEvent>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QTabWidget>
 
@@ -59,7 +60,12 @@ MainWindow::MainWindow(Core &core, QWidget *parent)
     for (int i = 0; i < pages.size(); ++i) {
         pages.at(i)->setObjectName(QStringLiteral("page%1").arg(i));
         pages.at(i)->setAccessibleName(QString(captions.at(i)).remove(QLatin1Char('&')));
-        m_tabs->addTab(pages.at(i), captions.at(i));
+        // A page taller than a small screen scrolls instead of pushing the window off it.
+        auto *scroller = new QScrollArea;
+        scroller->setWidgetResizable(true);
+        scroller->setFrameShape(QFrame::NoFrame);
+        scroller->setWidget(pages.at(i));
+        m_tabs->addTab(scroller, captions.at(i));
         if (auto *page = qobject_cast<Page *>(pages.at(i)))
             page->bindExit(core.exitButtons[i]);
     }
