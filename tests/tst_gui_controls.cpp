@@ -36,7 +36,7 @@ struct Fixture : test::StartedWindow {
             return const_cast<SplashWindow *>(&splash);
         if (index == ErrorLogPage)
             return ErrorLogWindow::existing(window.get());
-        return window->tabs()->widget(index);
+        return window->tabs()->widget(index)->findChild<QWidget *>(QStringLiteral("page%1").arg(index));
     }
 
     QList<QWidget *> pages() const
