@@ -4,6 +4,7 @@
 #include "notify/EmailSettings.h"
 #include "notify/WavRecorder.h"
 #include "ui/Binding.h"
+#include "ui/Controls.h"
 #include "ui/PageSupport.h"
 
 #include <QCheckBox>
@@ -25,11 +26,10 @@ QLabel *statusLabel(const char *name, const QString &accessibleName, TextState *
     return label;
 }
 
+// Operator-typed: Tab moves on instead of typing a tab.
 QPlainTextEdit *textBox(const char *name, const QString &caption, TextState *state)
 {
-    auto *box = Binding::named(new QPlainTextEdit, name, caption);
-    Binding::bind(box, state);
-    return box;
+    return Controls::textBox(name, caption, state);
 }
 
 } // namespace
