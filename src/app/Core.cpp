@@ -37,6 +37,8 @@ Core::Core(Clock &clock, UserDialogs &dialogs, const QString &root, QObject *par
                   emailSettings.password, emailSettings.ftp })
     , wavRecorder({ clock, m_folder, dialogs, emailSettings.wav, wavRecordFlags })
     , emailPaging({ dialogs, m_folder, emailSettings, emailSuppression, wavRecorder })
+    , durationTimer(clock, durationSettings, incomingBuffer)
+    , signClockUpdate({ clock, dialogs, durationSettings, composer, incomingBuffer })
     , m_splashTimer(clock.createTimer(this))
 {
     m_splashTimer->setInterval(1000);
@@ -48,6 +50,7 @@ Core::Core(Clock &clock, UserDialogs &dialogs, const QString &root, QObject *par
     wireFunctionMenu();
     wireAdminLock();
     wireNotify();
+    wireSchedule();
 }
 
 void Core::wireComposer()
@@ -122,6 +125,34 @@ void Core::wireNotify()
     functionMenu.setAction(12, [this] { wavRecorder.openWavFile(); }); // "Open Wav File"
     functionMenu.setAction(13, [this] { wavRecorder.startRecording(); }); // "Record Wav File"
     functionMenu.setAction(14, [this] { wavRecorder.stopRecording(); }); // "Stop"
+}
+
+void Core::wireSchedule()
+{
+    mainClock.setDuty(MainClock::DurationTick, [this] { durationTimer.tick(); });
+    mainClock.setDuty(MainClock::AutoClockCheck, [this] { signClockUpdate.check(); });
+    connect(&automaticDelivery, &AutomaticDelivery::durationCheckRequested, &durationTimer,
+            [this] { durationTimer.check(); });
+    // The closing command and the clock update go out without e-mail paging or duration check.
+    connect(&durationTimer, &DurationTimer::closingCommandQueued, &automaticDelivery,
+            &AutomaticDelivery::deliverBufferHead);
+    connect(&signClockUpdate, &SignClockUpdate::itemQueued, &automaticDelivery,
+            &AutomaticDelivery::deliverBufferHead);
+    connect(&durationTimer, &DurationTimer::closingCommandSkipped, &logs.autoStatus,
+            [this](const QString &line) {
+                logs.autoStatus.addStateLine(logs.timeStamp() + QLatin1Char(' ') + line);
+            });
+    connect(&signClockUpdate, &SignClockUpdate::updateStarted, &emailSuppression,
+            &EmailSuppression::suppressForOneMinute);
+    connect(&signClockUpdate, &SignClockUpdate::pageRequested, &currentPage, &ChoiceState::setIndex);
+
+    // The Scheduler page's function buttons.
+    functionMenu.setAction(3, [this] { // "Test"
+        mainClock.tab8CurrentTime.setText(m_clock.now().toString(QStringLiteral("HH:mm:ss")));
+    });
+    functionMenu.setAction(4, [this] { durationTimer.runTestMessage(); }); // "Run Test Msg"
+    functionMenu.setAction(5, [this] { durationTimer.stopTimer(); }); // "Stop Timer"
+    functionMenu.setAction(7, [this] { durationTimer.loadTestMessage(); }); // "Load Test Msg"
 }
 
 Core::~Core() = default;
@@ -230,6 +261,7 @@ void Core::dataFileCheckAndLoad()
     const QString durationText = read(DataFiles::DurationSettings);
     durationSettings.fileText.setText(durationText);
     durationSettings.read(durationText);
+    signClockUpdate.takeStartSettings();
 
     // A file made before it was kept private is made private now.
     const QString emailPath = DataFiles::path(m_folder, DataFiles::EmailSettings);

@@ -16,6 +16,8 @@
 #include "recipients/RecipientList.h"
 #include "recipients/Recipients.h"
 #include "schedule/DurationSettings.h"
+#include "schedule/DurationTimer.h"
+#include "schedule/SignClockUpdate.h"
 #include "serial/CommPort.h"
 #include "serial/CommSettings.h"
 #include "serial/IncomingBuffer.h"
@@ -117,6 +119,10 @@ public:
     WavRecorder wavRecorder;
     EmailPaging emailPaging;
 
+    // Scheduling: the duration page and the daily update of the signs' clocks.
+    DurationTimer durationTimer;
+    SignClockUpdate signClockUpdate;
+
     void saveCommSettings();
     void saveDurationSettings();
     void saveEmailSettings();
@@ -145,6 +151,7 @@ private:
     void reportError(const QString &line);
     // The line goes to the automatic status log and to the console.
     void reportStatus(const QString &line);
+    void wireSchedule();
 
     Timer *m_splashTimer;
     bool m_exiting = false;

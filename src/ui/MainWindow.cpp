@@ -37,6 +37,8 @@ MainWindow::MainWindow(Core &core, QWidget *parent)
     const QStringList captions = Core::pageCaptions();
     const EmailPagingPage::Parts emailPagingParts { core.emailSettings, core.emailPaging, core.wavRecorder,
                                                     core.functionMenu, core.exitButtons[9] };
+    const SchedulerPage::Parts schedule { core.durationSettings, core.durationTimer, core.signClockUpdate,
+                                          core.mainClock,        core.functionMenu,  core.exitButtons[8] };
     const QList<QWidget *> pages {
         new CreateMsgPage(core.composer),
         new ControlMsgPage(core.composer),
@@ -51,7 +53,7 @@ MainWindow::MainWindow(Core &core, QWidget *parent)
         new SettingsPage(core.commSettings, core.serialLink.settingsStatus, core.functionMenu,
                          core.settingsSaveButton),
         new MainPage(core),
-        new SchedulerPage(core),
+        new SchedulerPage(schedule),
         new EmailPagingPage(emailPagingParts),
         new FtpTransferPage(core.ftpClient, core.emailSettings, core.functionMenu,
                             core.exitButtons[FtpTransferPage::PageIndex]),

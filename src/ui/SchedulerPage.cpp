@@ -1,6 +1,9 @@
 #include "ui/SchedulerPage.h"
 
-#include "app/Core.h"
+#include "app/MainClock.h"
+#include "schedule/DurationSettings.h"
+#include "schedule/DurationTimer.h"
+#include "schedule/SignClockUpdate.h"
 #include "ui/Binding.h"
 #include "ui/PageSupport.h"
 
@@ -9,6 +12,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -17,84 +21,172 @@
 
 namespace vantrel {
 
-SchedulerPage::SchedulerPage(Core &core, QWidget *parent)
-    : QWidget(parent)
+namespace {
+
+QLabel *boundLabel(TextState *state, const char *name, const QString &caption, QFormLayout *form)
 {
-    auto *layout = new QVBoxLayout(this);
-    DurationSettings &settings = core.durationSettings;
+    auto *label = Binding::named(new QLabel, name, caption);
+    Binding::bind(label, state);
+    form->addRow(PageSupport::captionFor(label, caption), label);
+    return label;
+}
 
-    auto *times = new QFormLayout;
-    auto *time1 = Binding::named(new QLabel, "lblTab8Time1", QStringLiteral("Time"));
-    Binding::bind(time1, &core.mainClock.tab8Time);
-    times->addRow(PageSupport::captionFor(time1, QStringLiteral("Time")), time1);
-    auto *time2 = Binding::named(new QLabel, "lblTab8CurrentTime2", QStringLiteral("Current Time"));
-    Binding::bind(time2, &core.mainClock.tab8CurrentTime);
-    times->addRow(PageSupport::captionFor(time2, QStringLiteral("Current Time")), time2);
-    layout->addLayout(times);
+// The letter list: the operator's click is a choice; the program's changes only show.
+QListWidget *letterList(ChoiceState *state)
+{
+    auto *list
+        = Binding::named(new QListWidget, "lstTab8PageDuration1", QStringLiteral("Duration Page Letters"));
+    list->addItems(state->entries());
+    const auto sync = [list, state] {
+        const QSignalBlocker blocker(list);
+        list->setCurrentRow(state->index());
+    };
+    sync();
+    QObject::connect(state, &ChoiceState::changed, list, sync);
+    QObject::connect(list, &QListWidget::itemClicked, state,
+                     [list, state](QListWidgetItem *item) { state->choose(list->row(item)); });
+    return list;
+}
 
-    const QString activateCaption = QStringLiteral("Activate the Automatic Duration Timer On Program Launch");
-    auto *activate = Binding::named(new QCheckBox(activateCaption), "chkActivateDuration1", activateCaption);
+QWidget *durationBox(const SchedulerPage::Parts &parts)
+{
+    DurationSettings &settings = parts.settings;
+    DurationTimer &duration = parts.duration;
+    auto *box = new QGroupBox(QStringLiteral("Duration Timer"));
+    auto *layout = new QVBoxLayout(box);
+
+    auto *hint = new QLabel(DurationTimer::hintText());
+    hint->setWordWrap(true);
+    layout->addWidget(hint);
+
+    auto *activate
+        = Binding::named(new QCheckBox, "chkActivateDuration1", DurationTimer::defaultActivateCaption());
     Binding::bind(activate, &settings.activateDuration);
+    const auto showCaption = [activate, &duration] {
+        activate->setText(duration.activateCaption.text());
+        Binding::applyColor(activate, duration.activateCaption.color());
+    };
+    showCaption();
+    QObject::connect(&duration.activateCaption, &TextState::changed, activate, showCaption);
+    QObject::connect(activate, &QCheckBox::clicked, &duration, &DurationTimer::showActivation);
     layout->addWidget(activate);
 
-    auto *options = new QGroupBox(QStringLiteral("Duration Page"));
-    auto *optionsLayout = new QHBoxLayout(options);
+    auto *incoming
+        = Binding::named(new QPlainTextEdit, "txtTab8Incoming1", QStringLiteral("Incoming Message"));
+    Binding::bind(incoming, &duration.incomingText);
+    incoming->setMaximumHeight(80);
+    layout->addWidget(incoming);
+
+    auto *fields = new QFormLayout;
+    boundLabel(&duration.durationLabel, "lblTab8Duration2", QStringLiteral("Duration hh:mm"), fields);
+    boundLabel(&duration.startTimeLabel, "lblTab8StartTime2", QStringLiteral("Alert Start Time:"), fields);
+    boundLabel(&duration.remainingLabel, "lbltab8Elapse2", QStringLiteral("Remaining Alert Time hh:mm:ss"),
+               fields);
+    boundLabel(&parts.mainClock.tab8CurrentTime, "lblTab8CurrentTime2", QStringLiteral("Current Time:"),
+               fields);
+    auto *state = Binding::named(new QLabel, "lblTab8Color1", QStringLiteral("Timer State"));
+    Binding::bind(state, &duration.stateLabel);
+    fields->addRow(state);
+    layout->addLayout(fields);
+
+    auto *options = new QHBoxLayout;
     QList<QRadioButton *> optionButtons;
     for (int i = 0; i < settings.durationOption.entries().size(); ++i) {
         const QString caption = settings.durationOption.entries().at(i);
         auto *option = Binding::named(new QRadioButton(caption), "optDuration1", caption);
         option->setProperty("index", i + 1);
-        optionsLayout->addWidget(option);
+        options->addWidget(option);
         optionButtons << option;
     }
     Binding::bind(optionButtons, &settings.durationOption);
     auto *page = Binding::named(new QLabel, "lblTab8Page1", QStringLiteral("Duration Page Letter"));
     Binding::bind(page, &settings.durationPageLabel);
-    optionsLayout->addWidget(page);
-    layout->addWidget(options);
+    options->addWidget(page);
+    layout->addLayout(options);
 
-    auto *update = new QGroupBox(QStringLiteral("AutoSignTimeUpdate"));
-    auto *updateLayout = new QFormLayout(update);
+    auto *letters = letterList(&duration.pageLetterList);
+    letters->setMaximumHeight(60);
+    layout->addWidget(
+        PageSupport::captionFor(letters, QStringLiteral("Scroll and Click on a Page Letter to Select!")));
+    layout->addWidget(letters);
+    return box;
+}
+
+QWidget *clockUpdateBox(const SchedulerPage::Parts &parts)
+{
+    DurationSettings &settings = parts.settings;
+    auto *box = new QGroupBox(QStringLiteral("AutoSignTimeUpdate"));
+    auto *form = new QFormLayout(box);
     auto *autoUpdate = Binding::named(new QCheckBox(QStringLiteral("AutoSignTimeUpdate")),
                                       "ChkAutoTimeUpdate1", QStringLiteral("AutoSignTimeUpdate"));
     Binding::bind(autoUpdate, &settings.autoTimeUpdate);
-    updateLayout->addRow(autoUpdate);
-    auto *resetTime = Binding::named(new QLabel, "lblResetTime2", QStringLiteral("Update Time"));
-    Binding::bind(resetTime, &settings.resetTimeLabel);
-    updateLayout->addRow(PageSupport::captionFor(resetTime, QStringLiteral("Update Time")), resetTime);
-    auto *afterReset = Binding::named(new QLabel, "lblPageAfterReset1", QStringLiteral("Page After Update"));
-    Binding::bind(afterReset, &settings.pageAfterResetLabel);
-    updateLayout->addRow(PageSupport::captionFor(afterReset, QStringLiteral("Page After Update")),
-                         afterReset);
-    auto *hour = Binding::named(new QComboBox, "cboHourSet1", QStringLiteral("Hour"));
-    Binding::bind(hour, &settings.hourList);
-    updateLayout->addRow(PageSupport::captionFor(hour, QStringLiteral("Hour")), hour);
-    auto *minute = Binding::named(new QComboBox, "cboMinSet1", QStringLiteral("Minute"));
-    Binding::bind(minute, &settings.minuteList);
-    updateLayout->addRow(PageSupport::captionFor(minute, QStringLiteral("Minute")), minute);
-    auto *pageToRun = Binding::named(new QComboBox, "cboPageToRun1", QStringLiteral("Page To Run"));
-    Binding::bind(pageToRun, &settings.pageList);
-    updateLayout->addRow(PageSupport::captionFor(pageToRun, QStringLiteral("Page To Run")), pageToRun);
-    layout->addWidget(update);
+    form->addRow(autoUpdate);
+    boundLabel(&settings.resetTimeLabel, "lblResetTime2", QStringLiteral("Update Time"), form);
+    boundLabel(&settings.pageAfterResetLabel, "lblPageAfterReset1", QStringLiteral("Page After Update"),
+               form);
+    const auto addList = [form](ChoiceState *state, const char *name, const QString &caption) {
+        auto *combo = Binding::named(new QComboBox, name, caption);
+        Binding::bind(combo, state);
+        form->addRow(PageSupport::captionFor(combo, caption), combo);
+    };
+    addList(&settings.hourList, "cboHourSet1", QStringLiteral("Hour"));
+    addList(&settings.minuteList, "cboMinSet1", QStringLiteral("Minute"));
+    addList(&settings.pageList, "cboPageToRun1", QStringLiteral("Page To Run"));
+
+    auto *buttons = new QHBoxLayout;
+    auto *set = Binding::named(new QPushButton(QStringLiteral("Set Update Time")), "cmdSetAutoTime1",
+                               QStringLiteral("Set Update Time"));
+    Binding::bind(set, &parts.clockUpdate.setButton);
+    auto *test = Binding::named(new QPushButton(QStringLiteral("Test Time Update")), "cmdTestAutoTimeUpdate",
+                                QStringLiteral("Test Time Update"));
+    Binding::bind(test, &parts.clockUpdate.testButton);
+    buttons->addWidget(set);
+    buttons->addWidget(test);
+    form->addRow(buttons);
+    return box;
+}
+
+} // namespace
+
+SchedulerPage::SchedulerPage(const Parts &parts, QWidget *parent)
+    : QWidget(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+
+    auto *times = new QFormLayout;
+    auto *time1 = Binding::named(new QLabel, "lblTab8Time1", QStringLiteral("Time"));
+    Binding::bind(time1, &parts.mainClock.tab8Time);
+    times->addRow(PageSupport::captionFor(time1, QStringLiteral("Time")), time1);
+    layout->addLayout(times);
+
+    auto *columns = new QHBoxLayout;
+    columns->addWidget(durationBox(parts));
+    columns->addWidget(clockUpdateBox(parts));
+    layout->addLayout(columns);
 
     auto *schedule = Binding::named(new QTreeWidget, "lstvSched1", QStringLiteral("Schedule"));
     schedule->setHeaderLabels({ QStringLiteral("Field1"), QStringLiteral("Field2"), QStringLiteral("Field3"),
                                 QStringLiteral("Field4") });
+    schedule->setMaximumHeight(80);
     layout->addWidget(schedule);
 
     auto *text = Binding::named(new QPlainTextEdit, "txtTab8DurationSettings1",
                                 QStringLiteral("Scheduler Settings File"));
     text->setReadOnly(true);
-    Binding::bind(text, &settings.fileText);
+    text->setMaximumHeight(60);
+    Binding::bind(text, &parts.settings.fileText);
     layout->addWidget(PageSupport::captionFor(text, QStringLiteral("Scheduler Settings File")));
     layout->addWidget(text);
 
     auto *buttons = new QHBoxLayout;
-    buttons->addWidget(PageSupport::functionButton(core.functionMenu, 6, QStringLiteral("Save Settings")));
+    for (const auto &[number, caption] :
+         { std::pair { 3, "Test" }, std::pair { 4, "Run Test Msg" }, std::pair { 5, "Stop Timer" },
+           std::pair { 6, "Save Settings" }, std::pair { 7, "Load Test Msg" } })
+        buttons->addWidget(PageSupport::functionButton(parts.menu, number, QLatin1String(caption)));
     buttons->addStretch();
     layout->addLayout(buttons);
 
-    PageSupport::addExitButton(layout, core, 8);
+    PageSupport::addExitButton(layout, parts.exitButton, 8);
 }
 
 } // namespace vantrel

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "base/ControlState.h"
+
+#include <QObject>
+#include <QString>
+
+namespace vantrel {
+
+class Clock;
+class DurationSettings;
+class IncomingBuffer;
+
+// The duration page: each dispatched message starts a countdown read from its
+// own text, and when it runs out the closing command the operator chose is
+// queued for the automatic group, unless a message that runs a page waits.
+class DurationTimer final : public QObject {
+    Q_OBJECT
+public:
+    DurationTimer(Clock &clock, DurationSettings &settings, IncomingBuffer &buffer,
+                  QObject *parent = nullptr);
+    Q_DISABLE_COPY_MOVE(DurationTimer)
+
+    static QString hintText();
+    static QString testMessage(); // what "Load Test Msg" puts in the incoming box
+    static QString defaultActivateCaption();
+
+    // DurationCheck: the head of the IncomingBuffer starts the countdown.
+    void check();
+    // DurationTick: one second of the main clock.
+    void tick();
+    // DurationExpiry: queues the closing command and asks for its delivery.
+    void expire();
+    // The closing command of the chosen option; empty with none chosen.
+    QString closingCommand() const;
+
+    // Operator actions (function buttons 7, 4 and 5 of the Scheduler page).
+    void loadTestMessage();
+    void runTestMessage();
+    void stopTimer();
+    // The operator ticked or cleared chkActivateDuration1.
+    void showActivation(bool ticked);
+    // The operator clicked a letter of lstTab8PageDuration1.
+    void choosePageLetter(int index);
+
+    bool isRunning() const { return m_running; }
+    qint64 totalSeconds() const { return m_totalSeconds; }
+    qint64 elapsedSeconds() const { return m_elapsedSeconds; }
+    bool isClosingSuppressed() const { return m_suppressClosing; }
+    QString durationText() const { return m_durationText; }
+
+    TextState incomingText; // txtTab8Incoming1
+    TextState durationLabel; // lblTab8Duration2
+    TextState startTimeLabel; // lblTab8StartTime2
+    TextState remainingLabel; // lbltab8Elapse2
+    TextState stateLabel; // lblTab8Color1
+    TextState activateCaption; // the caption of chkActivateDuration1
+    ChoiceState pageLetterList; // lstTab8PageDuration1
+
+Q_SIGNALS:
+    // The closing command is at the end of the IncomingBuffer: deliver the head.
+    void closingCommandQueued();
+    // A countdown ended without its closing command; the line says why.
+    void closingCommandSkipped(const QString &line);
+
+private:
+    void stop();
+
+    Clock &m_clock;
+    DurationSettings &m_settings;
+    IncomingBuffer &m_buffer;
+    bool m_running = false;
+    bool m_testMode = false;
+    bool m_suppressClosing = false;
+    qint64 m_totalSeconds = 0;
+    qint64 m_elapsedSeconds = 0;
+    QString m_durationText;
+};
+
+} // namespace vantrel

@@ -1,0 +1,198 @@
+// The daily update of the signs' clocks: when it fires over a simulated day,
+// a second 00 lost to a settle, and the set button.
+
+#include "ScriptedDialogs.h"
+#include "TestRoot.h"
+#include "base/Clock.h"
+#include "base/InstallFolder.h"
+#include "schedule/DurationSettings.h"
+#include "schedule/SignClockUpdate.h"
+#include "serial/IncomingBuffer.h"
+#include "sign/Composer.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace vantrel;
+using vantrel::test::ScriptedDialogs;
+using vantrel::test::TestRoot;
+
+namespace {
+
+const QDate day(2026, 12, 13);
+
+QString settingsText(const QString &hour, const QString &minute, bool on = true)
+{
+    return QStringLiteral("AutoActivateDurationTimer1;TRUE*RunBlankPage1;TRUE*RunTimeDate1;FALSE*"
+                          "RunPage1;FALSE*DurationPage1=A*AutoTimeUpdate1;%1*AutoTimeUpdateHr1;%2*"
+                          "AutoTimeUpdateMin1;%3*AutoTimeUpdatePage1;D*\r\n")
+        .arg(on ? QStringLiteral("TRUE") : QStringLiteral("FALSE"), hour, minute);
+}
+
+struct Rig {
+    explicit Rig(const QString &fileText, const QTime &start = QTime(0, 0, 0))
+        : clock(QDateTime(day, start))
+    {
+        settings.read(fileText);
+        update.takeStartSettings();
+        QObject::connect(&update, &SignClockUpdate::updateStarted, &update,
+                         [this] { firedAt.append(clock.now().time()); });
+    }
+
+    // One main clock tick a second, `seconds` times.
+    void run(int seconds)
+    {
+        for (int n = 0; n < seconds; ++n) {
+            clock.advance(1000);
+            update.check();
+        }
+    }
+
+    TestRoot root;
+    InstallFolder folder { root.path() };
+    ScriptedDialogs dialogs;
+    ManualClock clock;
+    DurationSettings settings;
+    IncomingBuffer buffer;
+    Composer composer { clock, dialogs, folder };
+    SignClockUpdate update { { clock, dialogs, settings, composer, buffer } };
+    QList<QTime> firedAt;
+};
+
+} // namespace
+
+class TestScheduleClock : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void oncePerDay_data();
+    void oncePerDay();
+    void secondLostToASettleRunsOnceAtTheFirstTick();
+    void startedInsideTheMinuteWaitsForTomorrow();
+    void updateQueuesClockSetThenRunPage();
+    void setButtonMovesTheTimeOnlyAfterARestart();
+    void switchColoursTheTime();
+};
+
+void TestScheduleClock::oncePerDay_data()
+{
+    QTest::addColumn<QString>("hour");
+    QTest::addColumn<QString>("minute");
+    QTest::addColumn<bool>("on");
+    QTest::addColumn<QList<QTime>>("fired");
+    QTest::newRow("07:30") << "07"
+                           << "30" << true << QList<QTime> { QTime(7, 30) };
+    QTest::newRow("switch off") << "07"
+                                << "30" << false << QList<QTime> {};
+    QList<QTime> hourly;
+    for (int h = 0; h < 24; ++h)
+        hourly.append(QTime(h, 30));
+    QTest::newRow("empty hour: every hour") << ""
+                                            << "30" << true << hourly;
+    QList<QTime> minutely;
+    for (int m = 0; m < 60; ++m)
+        minutely.append(QTime(7, m));
+    QTest::newRow("empty minute: every minute of the hour") << "07"
+                                                            << "" << true << minutely;
+}
+
+void TestScheduleClock::oncePerDay()
+{
+    QFETCH(QString, hour);
+    QFETCH(QString, minute);
+    QFETCH(bool, on);
+    Rig rig(settingsText(QStringLiteral("03"), QStringLiteral("00"), on));
+    // The file reader puts "03" and "00" for empty values; the time in force can still be empty.
+    rig.settings.setUpdateTime(hour, minute);
+    rig.update.takeStartSettings();
+    rig.run(24 * 3600);
+    QTEST(rig.firedAt, "fired");
+}
+
+void TestScheduleClock::secondLostToASettleRunsOnceAtTheFirstTick()
+{
+    Rig rig(settingsText(QStringLiteral("07"), QStringLiteral("30")), QTime(7, 29, 50));
+    rig.run(7);
+    // The receive loop holds the program over 07:30:00.
+    rig.clock.sleep(4000);
+    rig.run(1);
+    QCOMPARE(rig.firedAt, QList<QTime> { QTime(7, 30, 2) });
+    // The rest of the day brings no second run.
+    rig.run(24 * 3600);
+    QCOMPARE(rig.firedAt, (QList<QTime> { QTime(7, 30, 2), QTime(7, 30, 0) }));
+    QCOMPARE(rig.clock.now().date(), day.addDays(1));
+}
+
+void TestScheduleClock::startedInsideTheMinuteWaitsForTomorrow()
+{
+    // The first tick of the program falls in the set minute but after second 00.
+    Rig rig(settingsText(QStringLiteral("07"), QStringLiteral("30")), QTime(7, 30, 20));
+    rig.run(3600);
+    QVERIFY(rig.firedAt.isEmpty());
+}
+
+void TestScheduleClock::updateQueuesClockSetThenRunPage()
+{
+    Rig rig(settingsText(QStringLiteral("03"), QStringLiteral("00"), false), QTime(14, 5, 9));
+    QSignalSpy queued(&rig.update, &SignClockUpdate::itemQueued);
+    QSignalSpy pages(&rig.update, &SignClockUpdate::pageRequested);
+    QList<QStringList> seenAtEachQueue;
+    QObject::connect(&rig.update, &SignClockUpdate::itemQueued, &rig.update,
+                     [&] { seenAtEachQueue.append(rig.buffer.items()); });
+    // The test button runs whatever the switch and the time.
+    rig.update.testButton.trigger();
+    const QString clockSet = QStringLiteral("<T202612130140509") + QStringLiteral("1>\r\n");
+    const QString runPage = QStringLiteral("<ID01><RPD>\r\n");
+    QCOMPARE(rig.firedAt.size(), 1);
+    QCOMPARE(seenAtEachQueue, (QList<QStringList> { { clockSet }, { clockSet, runPage } }));
+    QCOMPARE(pages.count(), 1);
+    QCOMPARE(pages.at(0).at(0).toInt(), SignClockUpdate::MonitoringPage);
+    // The composer shows the update as its own clock-setting step.
+    QCOMPARE(rig.composer.outgoingText.text(), clockSet);
+    QCOMPARE(rig.composer.serialMessage.text(), clockSet);
+    QCOMPARE(rig.composer.requestedAction.text(), Composer::clockUpdateText());
+    QVERIFY(Composer::clockUpdateText().startsWith(
+        QLatin1String("Set the clock in the sign from the time on this workstation. ")));
+}
+
+void TestScheduleClock::setButtonMovesTheTimeOnlyAfterARestart()
+{
+    Rig rig(settingsText(QStringLiteral("07"), QStringLiteral("30")), QTime(7, 0, 0));
+    rig.settings.hourList.setText(QStringLiteral("08"));
+    rig.settings.minuteList.setText(QStringLiteral("15"));
+    rig.settings.pageList.setText(QStringLiteral("K"));
+    rig.update.setButton.trigger();
+    QCOMPARE(rig.settings.resetTimeLabel.text(), QStringLiteral("08 : 15"));
+    QCOMPARE(rig.settings.pageAfterResetLabel.text(), QStringLiteral("K"));
+    QCOMPARE(rig.settings.updateHour(), QStringLiteral("08"));
+    const auto shown = rig.dialogs.messages();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.at(0).icon, MessageIcon::Exclamation);
+    QCOMPARE(shown.at(0).title, QStringLiteral("Save and start the new settings."));
+    QCOMPARE(shown.at(0).text,
+             QStringLiteral("Click Save Settings. Exit and Reopen Vantrel to start the AutoTimeUpdate."));
+
+    // Today's update stays at 07:30, and the new page letter counts at once.
+    rig.run(2 * 3600);
+    QCOMPARE(rig.firedAt, QList<QTime> { QTime(7, 30) });
+    QCOMPARE(rig.buffer.items().last(), QStringLiteral("<ID01><RPK>\r\n"));
+
+    // Saved and started again: the new time holds.
+    const QString saved = rig.settings.write(rig.root.file(QStringLiteral("MVDurationSettings1.txt")));
+    Rig restarted(saved, QTime(8, 0, 0));
+    restarted.run(3600);
+    QCOMPARE(restarted.firedAt, QList<QTime> { QTime(8, 15) });
+}
+
+void TestScheduleClock::switchColoursTheTime()
+{
+    Rig rig(settingsText(QStringLiteral("03"), QStringLiteral("00")));
+    QCOMPARE(rig.settings.resetTimeLabel.color(), StatusColor::Green);
+    rig.settings.autoTimeUpdate.setChecked(false);
+    QCOMPARE(rig.settings.resetTimeLabel.color(), StatusColor::Red);
+    QCOMPARE(rig.settings.resetTimeLabel.text(), QStringLiteral("03 : 00"));
+    rig.settings.autoTimeUpdate.setChecked(true);
+    QCOMPARE(rig.settings.resetTimeLabel.color(), StatusColor::Green);
+}
+
+QTEST_GUILESS_MAIN(TestScheduleClock)
+#include "tst_schedule_clock.moc"
