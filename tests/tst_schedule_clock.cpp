@@ -177,7 +177,8 @@ void TestScheduleClock::setButtonMovesTheTimeOnlyAfterARestart()
     QCOMPARE(rig.buffer.items().last(), QStringLiteral("<ID01><RPK>\r\n"));
 
     // Saved and started again: the new time holds.
-    const QString saved = rig.settings.write(rig.root.file(QStringLiteral("MVDurationSettings1.txt")));
+    rig.settings.write(rig.root.file(QStringLiteral("MVDurationSettings1.txt")));
+    const QString saved = rig.settings.fileText.text();
     Rig restarted(saved, QTime(8, 0, 0));
     restarted.run(3600);
     QCOMPARE(restarted.firedAt, QList<QTime> { QTime(8, 15) });
