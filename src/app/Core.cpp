@@ -138,10 +138,7 @@ void Core::wireSchedule()
             &AutomaticDelivery::deliverBufferHead);
     connect(&signClockUpdate, &SignClockUpdate::itemQueued, &automaticDelivery,
             &AutomaticDelivery::deliverBufferHead);
-    connect(&durationTimer, &DurationTimer::closingCommandSkipped, &logs.autoStatus,
-            [this](const QString &line) {
-                logs.autoStatus.addStateLine(logs.timeStamp() + QLatin1Char(' ') + line);
-            });
+    connect(&durationTimer, &DurationTimer::closingCommandSkipped, this, &Core::reportStatus);
     connect(&signClockUpdate, &SignClockUpdate::updateStarted, &emailSuppression,
             &EmailSuppression::suppressForOneMinute);
     connect(&signClockUpdate, &SignClockUpdate::pageRequested, &currentPage, &ChoiceState::setIndex);

@@ -147,11 +147,11 @@ private:
     void wireFunctionMenu();
     void wireAdminLock();
     void wireNotify();
+    void wireSchedule();
     // The line goes to the error text, at once to its file, and to the console.
     void reportError(const QString &line);
     // The line goes to the automatic status log and to the console.
     void reportStatus(const QString &line);
-    void wireSchedule();
 
     Timer *m_splashTimer;
     bool m_exiting = false;
