@@ -75,6 +75,8 @@ QWidget *durationBox(const SchedulerPage::Parts &parts)
         = Binding::named(new QPlainTextEdit, "txtTab8Incoming1", QStringLiteral("Incoming Message"));
     Binding::bind(incoming, &duration.incomingText);
     incoming->setMaximumHeight(80);
+    incoming->setTabChangesFocus(true);
+    layout->addWidget(PageSupport::captionFor(incoming, QStringLiteral("Incoming Message")));
     layout->addWidget(incoming);
 
     auto *fields = new QFormLayout;
