@@ -31,6 +31,14 @@ template<typename W> W *named(W *widget, const char *objectName, const QString &
     return widget;
 }
 
+// Names a control and binds it to its state: the step every factory shares.
+template<typename W, typename S>
+W *bound(W *widget, const char *objectName, const QString &accessibleName, S *state)
+{
+    Binding::bind(named(widget, objectName, accessibleName), state);
+    return widget;
+}
+
 } // namespace
 
 QPushButton *button(const char *objectName, const QString &caption, ActionState *state)
@@ -50,15 +58,13 @@ QPushButton *functionButton(FunctionMenu &menu, int index, const QString &captio
 
 QCheckBox *checkBox(const char *objectName, const QString &caption, FlagState *state)
 {
-    auto *box = named(new QCheckBox(caption), objectName, caption);
-    Binding::bind(box, state);
+    auto *box = bound(new QCheckBox(caption), objectName, caption, state);
     return box;
 }
 
 QLineEdit *lineEdit(const char *objectName, const QString &accessibleName, TextState *state)
 {
-    auto *edit = named(new QLineEdit, objectName, accessibleName);
-    Binding::bind(edit, state);
+    auto *edit = bound(new QLineEdit, objectName, accessibleName, state);
     return edit;
 }
 
@@ -73,22 +79,19 @@ QLineEdit *statusBox(const char *objectName, const QString &role, TextState *sta
 
 QLabel *statusLabel(const char *objectName, const QString &role, TextState *state)
 {
-    auto *label = named(new QLabel, objectName, role);
-    Binding::bind(label, state);
+    auto *label = bound(new QLabel, objectName, role, state);
     return label;
 }
 
 QComboBox *combo(const char *objectName, const QString &caption, ChoiceState *state)
 {
-    auto *c = named(new QComboBox, objectName, caption);
-    Binding::bind(c, state);
+    auto *c = bound(new QComboBox, objectName, caption, state);
     return c;
 }
 
 QListWidget *list(const char *objectName, const QString &caption, RecipientList *state)
 {
-    auto *l = named(new QListWidget, objectName, caption);
-    Binding::bind(l, state);
+    auto *l = bound(new QListWidget, objectName, caption, state);
     return l;
 }
 
@@ -102,8 +105,7 @@ QPlainTextEdit *textBox(const char *objectName, const QString &caption, TextStat
 
 QPlainTextEdit *readOnlyBox(const char *objectName, const QString &caption, TextState *state)
 {
-    auto *edit = named(new QPlainTextEdit, objectName, caption);
-    Binding::bind(edit, state);
+    auto *edit = bound(new QPlainTextEdit, objectName, caption, state);
     makeProgramWritten(edit);
     return edit;
 }
