@@ -3,6 +3,7 @@
 #include "DeliveryFixture.h"
 #include "SignSim.h"
 #include "delivery/SocketState.h"
+#include "recipients/RecipientEntry.h"
 
 #include <QSignalSpy>
 #include <QTcpSocket>
@@ -140,7 +141,7 @@ void TestDelivery::extractAddress()
 {
     QFETCH(QString, entry);
     QFETCH(QString, address);
-    QCOMPARE(DeliveryPath::extractAddress(entry), address);
+    QCOMPARE(RecipientEntry::slotAddress(entry), address);
 }
 
 void TestDelivery::allSignsAcknowledge()
@@ -250,7 +251,7 @@ void TestDelivery::replyJudgement()
 
     QVERIFY(f.advance(15000));
     QCOMPARE(path.record(1).notAcknowledged, qint16(acknowledged ? 0 : 1));
-    QCOMPARE(path.errorPending, qint16(acknowledged ? 0 : 1));
+    QCOMPARE(path.retries().errorPending(), qint16(acknowledged ? 0 : 1));
     QCOMPARE(f.core->automaticDelivery.retryNotice.isVisible(), !acknowledged);
 }
 
@@ -365,8 +366,8 @@ void TestDelivery::silentSignIsRetried()
     QVERIFY(b.waitForReceived((alertItem + alertItem).toLatin1()));
     if (answersOnRetry)
         QTRY_COMPARE(delivery.path.record(2).acknowledged, qint16(-1));
-    QCOMPARE(delivery.path.retriedCount, qint16(1));
-    QCOMPARE(delivery.path.retryActive, qint16(1));
+    QCOMPARE(delivery.path.retries().retriedCount(), qint16(1));
+    QCOMPARE(delivery.path.retries().retryActive(), qint16(1));
 
     QVERIFY(f.advance(15000));
     QCOMPARE(f.core->incomingBuffer.count(), 0);
@@ -404,17 +405,17 @@ void TestDelivery::masterTimeOutEndsRetry()
     QCOMPARE(delivery.retryNotice.color(), StatusColor::Cyan);
     QVERIFY(f.advance(30000));
     QCOMPARE(delivery.retryNotice.color(), StatusColor::Green);
-    QCOMPARE(delivery.path.retryNumber, qint16(1));
+    QCOMPARE(delivery.path.retries().retryNumber(), qint16(1));
     QVERIFY(f.advance(20000));
     QCOMPARE(removedAt, qint64(-1));
-    QCOMPARE(delivery.path.retryActive, qint16(1));
-    QVERIFY(delivery.path.retriedFinished < delivery.path.retriedCount);
+    QCOMPARE(delivery.path.retries().retryActive(), qint16(1));
+    QVERIFY(delivery.path.retries().retriedFinished() < delivery.path.retries().retriedCount());
 
     QVERIFY(f.advance(10000));
     QVERIFY2(removedAt >= 95000 && removedAt <= 99000, qPrintable(QString::number(removedAt)));
     QCOMPARE(errorWindow.size(), 1);
-    QCOMPARE(delivery.path.retryNumber, qint16(0));
-    QCOMPARE(delivery.path.masterCount, qint16(0));
+    QCOMPARE(delivery.path.retries().retryNumber(), qint16(0));
+    QCOMPARE(delivery.path.retries().masterCount(), qint16(0));
     QVERIFY(!delivery.retryNotice.isVisible());
     QVERIFY(!delivery.masterTimer()->isActive());
     QCOMPARE(delivery.holdOffFlag, QStringLiteral("1"));

@@ -59,7 +59,7 @@ void TestDeliveryManual::twoSignsAcknowledge()
     QCOMPARE(f.countLines(status, QStringLiteral(" - <ID01><PA> <FQ> Welcome")), 2);
     QCOMPARE(f.countLines(f.core->logs.manualReplies.text(), QStringLiteral(" - OK - ")), 2);
     // The manual path keeps no reply text.
-    QVERIFY(manual.path.replyText.isEmpty());
+    QVERIFY(manual.path.replyText().isEmpty());
     // The automatic path's logs are untouched.
     QVERIFY(f.core->logs.autoStatus.text().isEmpty());
 
@@ -104,7 +104,7 @@ void TestDeliveryManual::secondSignRefuses()
     QVERIFY(f.advance(15000)); // both close timers have fired
     QCOMPARE(manual.retryNotice.color(), StatusColor::Cyan);
     QVERIFY(manual.retryNotice.isVisible());
-    QCOMPARE(manual.path.retryNumber, qint16(1));
+    QCOMPARE(manual.path.retries().retryNumber(), qint16(1));
     // Every failed attempt on this path is an error line.
     QCOMPARE(f.countLines(f.core->logs.errorText.text(), QStringLiteral("ManualSend-")), 2);
     QVERIFY(f.core->logs.errorText.text().contains(QStringLiteral("ManualSend-")
@@ -116,7 +116,7 @@ void TestDeliveryManual::secondSignRefuses()
     QCOMPARE(manual.retryNotice.color(), StatusColor::Cyan);
     QVERIFY(f.advance(500));
     QCOMPARE(manual.retryNotice.color(), StatusColor::Green);
-    QCOMPARE(manual.path.retriedCount, qint16(1));
+    QCOMPARE(manual.path.retries().retriedCount(), qint16(1));
     if (listensOnRetry) {
         QVERIFY(b.waitForReceived(message.toLatin1()));
         QVERIFY(b.waitForReplies(1));
@@ -129,7 +129,7 @@ void TestDeliveryManual::secondSignRefuses()
     QVERIFY(!manual.retryNotice.isVisible());
     // The window is shown whether or not the retry succeeded.
     QCOMPARE(errorWindow.size(), 1);
-    QCOMPARE(manual.path.errorPending, qint16(0));
+    QCOMPARE(manual.path.retries().errorPending(), qint16(0));
     QCOMPARE(f.countLines(f.core->logs.errorText.text(), noAckLine), listensOnRetry ? 1 : 2);
 }
 
@@ -189,7 +189,7 @@ void TestDeliveryManual::masterTimeOut()
     QVERIFY(manual.timeoutLabel.text().isEmpty());
     QCOMPARE(manual.timeoutLabel.color(), StatusColor::None);
     QVERIFY(timeoutTexts.contains(QStringLiteral("59")));
-    QCOMPARE(manual.path.masterCount, qint16(0));
+    QCOMPARE(manual.path.retries().masterCount(), qint16(0));
 }
 
 void TestDeliveryManual::clearOutgoing()

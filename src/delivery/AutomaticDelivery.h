@@ -18,9 +18,6 @@ class Timer;
 class AutomaticDelivery final : public QObject {
     Q_OBJECT
 public:
-    static constexpr int RetryDelayMs = 5000;
-    static constexpr int MasterTickMs = 1000;
-    static constexpr int MasterTicks = 60;
     static constexpr int HoldOffTicks = 15;
 
     AutomaticDelivery(Clock &clock, Logs &logs, IncomingBuffer &buffer, RecipientList &group,
@@ -38,18 +35,19 @@ public:
     void holdOffTick();
 
     bool isHoldingOff() const { return holdOffFlag.toInt() == 1; }
-    Timer *retryTimer() const { return m_retryTimer; }
-    Timer *masterTimer() const { return m_masterTimer; }
+    Timer *retryTimer() const { return path.retries().retryTimer(); }
+    Timer *masterTimer() const { return path.retries().masterTimer(); }
 
-    DeliveryPath path;
+    TextState progressLabel; // lblTab5NumInstances1
+    TextState retryNotice; // lbltab5Error1 and lblTab7Error1
+    TextState holdOffCounter; // lblTab5ASCounter1
+    TextState indicatorCopy; // txtTab7Status2: what the path's indicator shows
 
     // "1" while the next queued item waits for its hold-off, otherwise "0".
     QString holdOffFlag = QStringLiteral("0");
     qint16 holdOffCount = 0;
 
-    TextState progressLabel; // lblTab5NumInstances1
-    TextState retryNotice; // lbltab5Error1 and lblTab7Error1
-    TextState holdOffCounter; // lblTab5ASCounter1
+    DeliveryPath path;
 
 Q_SIGNALS:
     // Hand-over of the dispatched item to e-mail paging.
@@ -63,25 +61,19 @@ Q_SIGNALS:
     void itemFinished();
 
 private:
+    DeliveryPathConfig pathConfig(Logs &logs);
     void takeHead();
-    void handleSessionJudged(int slot);
     void completeDelivery();
     void stopGroupSessions();
-    void handleRetryTimeout();
-    void retryFailedSlots();
-    void handleMasterTick();
+    void handleMasterTimeOut();
     void removeDeliveredItem();
     void setHoldOff();
-    void showRetryNotice(StatusColor color);
 
     Logs &m_logs;
     IncomingBuffer &m_buffer;
     RecipientList &m_group;
-    Timer *m_retryTimer; // tmrError2
-    Timer *m_masterTimer; // tmrMasterTimeOut2
     // The item in process, so its completion removes it and no other.
     quint64 m_deliveringId = 0;
-    int m_lastSessionSlot = 0;
 };
 
 } // namespace vantrel

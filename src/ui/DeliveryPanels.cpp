@@ -136,7 +136,7 @@ AutomaticStatusPanel::AutomaticStatusPanel(AutomaticDelivery &delivery, QWidget 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Controls::statusBox("txtTab7Status2", QStringLiteral("Automatic Connection Status"),
-                                          &delivery.path.indicatorCopy));
+                                          &delivery.indicatorCopy));
     layout->addWidget(
         Controls::statusLabel("lblTab7Error1", QStringLiteral("Retry notice"), &delivery.retryNotice));
 }

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "delivery/RetryCoordinator.h"
+
+#include <QString>
+#include <functional>
+
+namespace vantrel {
+
+class StatusLog;
+class TextState;
+
+// Everything that sets one delivery path apart from the other.
+struct DeliveryPathConfig {
+    StatusLog &statusLog; // txtStatus2 or txtStatusLog1
+    StatusLog &replyLog; // txtIncoming2 or txtIncoming1
+    // In front of every error line of the path ("ManualSend-" on the manual one).
+    QString errorPrefix;
+    // A second indicator that shows what the first one shows (txtTab7Status2).
+    TextState *indicatorCopy = nullptr;
+    // The retry notice, cyan while the retry waits and green once it runs.
+    TextState &retryNotice;
+    // What the payload is at the moment of sending.
+    std::function<QString()> payload;
+    // Besides the connection itself, what else ends a connect wait of a first walk.
+    std::function<bool()> waitBreaker;
+    // A missing acknowledgement is an error line on the first pass too, not
+    // only during the retry.
+    bool noAckLineOnFirstPass = false;
+    // An acknowledged close ends the master time-out.
+    bool acknowledgedCloseStopsMasterTimer = false;
+    // The indicator is refreshed once a close timer has judged its session.
+    bool showsStateAfterJudgement = false;
+    // The reply piece stays readable after it was handled.
+    bool keepsReplyText = true;
+    RetryCoordinator::Policy retry;
+};
+
+} // namespace vantrel

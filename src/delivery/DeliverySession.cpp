@@ -1,0 +1,260 @@
+#include "delivery/DeliverySession.h"
+
+#include "base/Clock.h"
+#include "base/TextFile.h"
+#include "delivery/DeliveryPathConfig.h"
+#include "delivery/SignSocket.h"
+#include "delivery/SlotPool.h"
+#include "delivery/SocketState.h"
+#include "logs/Logs.h"
+#include "logs/StatusLog.h"
+#include "recipients/RecipientEntry.h"
+
+namespace vantrel {
+
+namespace {
+
+constexpr quint16 SignPort = 2000;
+
+} // namespace
+
+DeliverySession::DeliverySession(const DeliveryPathConfig &config, Clock &clock, Logs &logs, SlotPool &pool,
+                                 RetryCoordinator &retries, TextState &indicator, QObject *parent)
+    : QObject(parent)
+    , m_config(config)
+    , m_clock(clock)
+    , m_logs(logs)
+    , m_pool(pool)
+    , m_retries(retries)
+    , m_indicator(indicator)
+{
+    connect(&pool, &SlotPool::socketStateChanged, this, &DeliverySession::handleStateChange);
+    connect(&pool, &SlotPool::replyArrived, this, &DeliverySession::handleReplyArrived);
+    connect(&pool, &SlotPool::noConnectTimedOut, this, &DeliverySession::handleNoConnectTimeout);
+    connect(&pool, &SlotPool::closeTimedOut, this, &DeliverySession::handleCloseTimeout);
+}
+
+QString DeliverySession::stamp()
+{
+    // Reading the date and time is dear and a walk writes many lines a second;
+    // the text changes only with the second.
+    const qint64 monotonic = m_clock.monotonicMs();
+    if (m_stamp.isEmpty() || monotonic >= m_stampValidUntil || monotonic < m_stampTakenAt) {
+        const QDateTime now = m_clock.now();
+        m_stamp = logTimeStamp(now);
+        m_stampTakenAt = monotonic;
+        m_stampValidUntil = monotonic + 1000 - now.time().msec();
+    }
+    return m_stamp;
+}
+
+bool DeliverySession::connectAndSend(std::function<void()> sent)
+{
+    return openSession(false, std::move(sent));
+}
+
+bool DeliverySession::retrySlot(std::function<void()> sent)
+{
+    return openSession(true, std::move(sent));
+}
+
+bool DeliverySession::openSession(bool retry, std::function<void()> sent)
+{
+    // A newer session takes the path over: the older wait is dropped, so
+    // nothing of it runs on a slot this session has replaced.
+    m_waitSlot = 0;
+    m_sent = nullptr;
+
+    SlotPool::Slot *s = m_pool.at(m_currentSlot);
+    m_connectAbandoned = 0;
+    if (!s) {
+        showSocketState();
+        return false;
+    }
+    m_pool.closeSocket(m_currentSlot);
+    showSocketState();
+
+    m_currentAddress = s->record.address;
+    s->remoteHost = m_currentAddress;
+    s->remoteIp.clear();
+
+    bool tried = m_currentAddress != RecipientEntry::noAddress();
+    if (retry) {
+        s->noConnect->stop();
+        s->close->stop();
+        tried = tried && (s->record.notConnected == 1 || s->record.notAcknowledged == 1);
+    }
+    if (!tried) {
+        finishSession(false);
+        return false;
+    }
+
+    // The address ends with CR LF, which resolution ignores.
+    s->socket->connectToHost(m_currentAddress.trimmed(), SignPort);
+    if (retry) {
+        s->record.notConnected = 0;
+        s->record.notAcknowledged = 0;
+        showSocketState();
+        m_retries.noteRetried();
+        s->noConnect->start();
+        s->close->stop();
+    } else {
+        s->noConnect->start();
+        s->close->stop();
+        showSocketState();
+    }
+
+    if (m_lastSocketState == SocketState::Connected) {
+        finishSession(true);
+        return false;
+    }
+    m_waitSlot = m_currentSlot;
+    m_waitUsesBreaker = !retry;
+    m_sent = std::move(sent);
+    return true;
+}
+
+// One pass of the connect wait. Passes happen when something happened to the
+// waited socket or to the path, never in a loop of their own.
+void DeliverySession::waitPass()
+{
+    if (m_waitSlot == 0)
+        return;
+    showSocketState();
+    bool leave = m_lastSocketState == SocketState::Connected;
+    if (m_connectAbandoned == 1) {
+        m_connectAbandoned = 0;
+        leave = true;
+    }
+    if (m_waitUsesBreaker && m_config.waitBreaker && m_config.waitBreaker())
+        leave = true;
+    if (!leave)
+        return;
+    m_waitSlot = 0;
+    auto sent = std::move(m_sent);
+    m_sent = nullptr;
+    finishSession(true);
+    if (sent)
+        sent();
+}
+
+void DeliverySession::recheckWait()
+{
+    waitPass();
+}
+
+void DeliverySession::finishSession(bool tried)
+{
+    SlotPool::Slot *s = m_pool.at(m_currentSlot);
+    if (tried && s) {
+        showSocketState();
+        s->noConnect->stop();
+        s->close->start();
+        sendPayload();
+    }
+    showSocketState();
+    // Only a socket that really connected is reported as connected.
+    const bool connected = s && s->socket->state() == QAbstractSocket::ConnectedState;
+    m_config.statusLog.addSessionLine(
+        stamp() + QLatin1String(" - ") + (s ? s->remoteIp : QString()) + QLatin1String(" - ")
+        + (connected ? QLatin1String("Connected") : QLatin1String("Not Connected")) + QLatin1String(" - "));
+}
+
+void DeliverySession::sendPayload()
+{
+    SlotPool::Slot *s = m_pool.at(m_currentSlot);
+    const QString payload = m_config.payload ? m_config.payload() : QString();
+    // A send on an unconnected socket fails without report.
+    if (s && s->socket->state() == QAbstractSocket::ConnectedState) {
+        s->socket->write(toBytes(payload));
+        s->socket->flush();
+    }
+    m_config.statusLog.addSessionLine(stamp() + QLatin1String(" - ") + (s ? s->remoteIp : QString())
+                                      + QLatin1String(" - ") + payload);
+}
+
+void DeliverySession::showSocketState()
+{
+    m_indicator.setText(QString());
+    if (m_config.indicatorCopy)
+        m_config.indicatorCopy->setText(QString());
+    SlotPool::Slot *s = m_pool.at(m_currentSlot);
+    m_lastSocketState = s
+        ? SocketState::fromSocket(s->socket->state(), s->socket->error(), s->socket->hostResolved())
+        : SocketState::Closed;
+    const QString text = SocketState::indicatorText(m_lastSocketState);
+    m_indicator.set(text, SocketState::indicatorColor(m_lastSocketState));
+    m_config.statusLog.addStateLine(stamp() + QLatin1Char(' ') + (s ? s->remoteIp : QString())
+                                    + QLatin1Char(' ') + text);
+    if (m_config.indicatorCopy)
+        m_config.indicatorCopy->set(m_indicator.text(), m_indicator.color());
+}
+
+void DeliverySession::handleStateChange(int slot)
+{
+    if (slot == m_waitSlot)
+        waitPass();
+}
+
+void DeliverySession::handleReplyArrived(int slot)
+{
+    SlotPool::Slot *s = m_pool.at(slot);
+    if (!s)
+        return;
+    // The sign may answer in pieces; each piece is judged on its own.
+    m_replyText = fromBytes(s->socket->readAll());
+    s->record.resendAsked = m_replyText.contains(QLatin1String("Resend")) ? 1 : 0;
+    if (s->record.resendAsked == 0 && m_replyText.contains(QLatin1String("OK"))) {
+        s->noConnect->stop();
+        s->record.acknowledged = -1;
+    }
+    m_config.statusLog.addSessionLine(stamp() + QLatin1String(" - ") + s->remoteHost + QLatin1String(" - ")
+                                      + m_replyText);
+    m_config.replyLog.addSessionLine(stamp() + QLatin1String(" - ") + s->remoteIp + QLatin1String(" - ")
+                                     + m_replyText + QLatin1String(" - "));
+    if (!m_config.keepsReplyText)
+        m_replyText.clear();
+}
+
+void DeliverySession::handleNoConnectTimeout(int slot)
+{
+    SlotPool::Slot *s = m_pool.at(slot);
+    s->noConnect->stop();
+    s->close->stop();
+    m_retries.noteFailure();
+    s->record.notConnected = 1;
+    m_config.statusLog.addStateLine(stamp() + QLatin1Char(' ') + s->record.address + QLatin1Char(' ')
+                                    + QLatin1String("**ERROR-")
+                                    + QLatin1String("**ERROR-UNable to make connection."));
+    m_logs.addErrorLine(m_config.errorPrefix + stamp() + QLatin1Char(' ') + s->record.address
+                        + QLatin1Char(' ') + QLatin1String("**ERROR-UNable to make connection."));
+    // Only the wait for this very slot is given up; a wait for another slot
+    // (a newer walk's) goes on.
+    if (slot == m_waitSlot) {
+        m_connectAbandoned = 1;
+        waitPass();
+    }
+}
+
+void DeliverySession::handleCloseTimeout(int slot)
+{
+    SlotPool::Slot *s = m_pool.at(slot);
+    s->close->stop();
+    m_pool.closeSocket(slot);
+    if (s->record.acknowledged == 0) {
+        if (m_config.noAckLineOnFirstPass || m_retries.retryNumber() >= 1)
+            m_logs.addErrorLine(m_config.errorPrefix + stamp() + QLatin1Char(' ') + s->remoteIp
+                                + QLatin1Char(' ') + QLatin1String("**Possible ERROR-NO Ack from Sign."));
+        m_retries.noteFailure();
+        s->record.notAcknowledged = 1;
+    } else {
+        s->record.acknowledged = 0;
+        if (m_config.acknowledgedCloseStopsMasterTimer)
+            m_retries.stopMasterTimer();
+    }
+    if (m_config.showsStateAfterJudgement)
+        showSocketState();
+    Q_EMIT sessionJudged(slot);
+}
+
+} // namespace vantrel

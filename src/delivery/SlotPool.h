@@ -1,0 +1,72 @@
+#pragma once
+
+#include "delivery/SocketPoller.h"
+
+#include <QObject>
+#include <QString>
+#include <vector>
+
+namespace vantrel {
+
+class Clock;
+class SignSocket;
+class Timer;
+
+// What a slot knows about its recipient and how its last session went.
+struct SlotRecord {
+    QString address; // the address followed by CR LF, or "NONE"
+    QString description; // the sign's description from its list line
+    qint16 acknowledged = 0; // -1 after an acknowledging reply
+    qint16 notConnected = 0; // 1 after the no-connect timer fired
+    qint16 notAcknowledged = 0; // 1 after the close timer found no acknowledgement
+    qint16 resendAsked = 0; // 1 when the latest reply piece asked to resend
+};
+
+// The 250 numbered slots of one delivery path, each with its socket, its
+// no-connect and close timers and its record. The pool only holds them and
+// reports their events by slot number; what the events mean is the session's.
+class SlotPool final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int SlotCount = 250;
+    static constexpr int NoConnectMs = 3000;
+    static constexpr int CloseMs = 15000;
+
+    struct Slot {
+        SignSocket *socket = nullptr;
+        Timer *noConnect = nullptr;
+        Timer *close = nullptr;
+        SlotRecord record;
+        QString remoteHost;
+        QString remoteIp; // kept after the session ended
+    };
+
+    explicit SlotPool(Clock &clock, QObject *parent = nullptr);
+    ~SlotPool() override;
+    Q_DISABLE_COPY_MOVE(SlotPool)
+
+    // Start-up: the slots with their sockets and stopped timers, records cleared.
+    void prepare();
+    bool isPrepared() const { return m_slots.size() > 1; }
+    static bool isSlot(int slot) { return slot >= 1 && slot <= SlotCount; }
+
+    // Null for a number that is not a prepared slot.
+    Slot *at(int slot) const;
+
+    // What was sent goes out before the connection ends.
+    void closeSocket(int slot);
+    void stopTimers(int slot);
+
+Q_SIGNALS:
+    void socketStateChanged(int slot);
+    void replyArrived(int slot);
+    void noConnectTimedOut(int slot);
+    void closeTimedOut(int slot);
+
+private:
+    Clock &m_clock;
+    SocketPoller m_poller;
+    std::vector<Slot *> m_slots; // index 0 is never used
+};
+
+} // namespace vantrel
