@@ -1,8 +1,13 @@
-// The session socket and its poller, against real servers on loopback.
+// The session socket of the kind this build makes (and, on Linux, its
+// poller), against real servers on loopback.
 
 #include "DeafSign.h"
 #include "delivery/SignSocket.h"
 #include "delivery/SocketPoller.h"
+#include "delivery/TcpSignSocket.h"
+#if !defined(VANTREL_PORTABLE_SOCKETS)
+#include "delivery/PollSignSocket.h"
+#endif
 #include "delivery/SocketState.h"
 
 #include <QSignalSpy>
@@ -10,6 +15,7 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <fcntl.h>
+#include <memory>
 #include <unistd.h>
 
 using namespace vantrel;
@@ -37,11 +43,31 @@ struct Peer {
     }
 };
 
+// One socket of the kind this build makes, and what it leaves watched.
+struct Made {
+#if defined(VANTREL_PORTABLE_SOCKETS)
+    std::unique_ptr<SignSocket> owned = std::make_unique<TcpSignSocket>();
+    // QTcpSocket watches its own descriptor while a session is open.
+    int watchCount() const
+    {
+        return owned->state() == QAbstractSocket::UnconnectedState ? 0 : 1;
+    }
+#else
+    SocketPoller poller;
+    std::unique_ptr<SignSocket> owned = std::make_unique<PollSignSocket>(poller);
+    int watchCount() const
+    {
+        return poller.watchCount();
+    }
+#endif
+    SignSocket &socket = *owned;
+};
+
 // A socket connected to a server of its own.
 struct Session {
     Peer peer;
-    SocketPoller poller;
-    SignSocket socket { poller };
+    Made made;
+    SignSocket &socket = made.socket;
 
     bool open(const QString &address)
     {
@@ -93,15 +119,17 @@ private Q_SLOTS:
     void pendingConnectAborted();
     void abortFromHandlerEndsSession();
     void reconnectAfterPeerClosed();
+#if !defined(VANTREL_PORTABLE_SOCKETS)
     void pollerDropsForgottenWatches();
+#endif
 };
 
 void TestDeliverySocket::connectsAndSends()
 {
     Peer peer;
     QVERIFY(peer.listen(QStringLiteral("127.0.5.1")));
-    SocketPoller poller;
-    SignSocket s(poller);
+    Made made;
+    SignSocket &s = made.socket;
     Events events(s);
 
     s.connectToHost(QStringLiteral("127.0.5.1"), 2000);
@@ -124,15 +152,15 @@ void TestDeliverySocket::connectsAndSends()
     QVERIFY(s.peerAddress().isNull());
     QCOMPARE(shownValue(s), 0);
     QTRY_COMPARE(peer.socket->state(), QAbstractSocket::UnconnectedState);
-    QCOMPARE(poller.watchCount(), 0);
+    QCOMPARE(made.watchCount(), 0);
 }
 
 void TestDeliverySocket::hostNameResolved()
 {
     Peer peer;
     QVERIFY(peer.listen(QStringLiteral("127.0.0.1"), 0));
-    SocketPoller poller;
-    SignSocket s(poller);
+    Made made;
+    SignSocket &s = made.socket;
     QList<int> shown;
     connect(&s, &SignSocket::stateChanged, this, [&] { shown << shownValue(s); });
     connect(&s, &SignSocket::hostFound, this, [&] { shown << shownValue(s); });
@@ -160,8 +188,8 @@ void TestDeliverySocket::connectionFails()
 {
     QFETCH(QString, host);
     QFETCH(QAbstractSocket::SocketError, error);
-    SocketPoller poller;
-    SignSocket s(poller);
+    Made made;
+    SignSocket &s = made.socket;
     Events events(s);
 
     s.connectToHost(host, 2000);
@@ -171,7 +199,7 @@ void TestDeliverySocket::connectionFails()
     QVERIFY(events.list.contains(QStringLiteral("error %1").arg(int(error))));
     QVERIFY(!events.list.contains(QStringLiteral("connected")));
     QCOMPARE(s.write("x"), qint64(-1));
-    QCOMPARE(poller.watchCount(), 0);
+    QCOMPARE(made.watchCount(), 0);
     // Ending the failed session clears what it reported.
     s.abort();
     QCOMPARE(s.error(), QAbstractSocket::UnknownSocketError);
@@ -222,8 +250,8 @@ void TestDeliverySocket::writeOnlyWhenConnected()
 {
     test::DeafSign deaf("127.0.5.4");
     QVERIFY(deaf.isOk());
-    SocketPoller poller;
-    SignSocket s(poller);
+    Made made;
+    SignSocket &s = made.socket;
     QCOMPARE(s.write("x"), qint64(-1));
     s.connectToHost(QStringLiteral("127.0.5.4"), 2000);
     QCOMPARE(s.state(), QAbstractSocket::ConnectingState);
@@ -262,18 +290,18 @@ void TestDeliverySocket::pendingConnectAborted()
 {
     test::DeafSign deaf("127.0.5.6");
     QVERIFY(deaf.isOk());
-    SocketPoller poller;
-    SignSocket s(poller);
+    Made made;
+    SignSocket &s = made.socket;
     Events events(s);
     s.connectToHost(QStringLiteral("127.0.5.6"), 2000);
     QTest::qWait(100);
     QCOMPARE(s.state(), QAbstractSocket::ConnectingState);
     QCOMPARE(shownValue(s), 6);
-    QCOMPARE(poller.watchCount(), 1);
+    QCOMPARE(made.watchCount(), 1);
 
     s.abort();
     QCOMPARE(s.state(), QAbstractSocket::UnconnectedState);
-    QCOMPARE(poller.watchCount(), 0);
+    QCOMPARE(made.watchCount(), 0);
     const QStringList seen = events.list;
     QCOMPARE(seen.last(), QStringLiteral("state 0"));
     QTest::qWait(100);
@@ -284,8 +312,8 @@ void TestDeliverySocket::abortFromHandlerEndsSession()
 {
     Peer peer;
     QVERIFY(peer.listen(QStringLiteral("127.0.5.7")));
-    SocketPoller poller;
-    SignSocket s(poller);
+    Made made;
+    SignSocket &s = made.socket;
     Events events(s);
     connect(&s, &SignSocket::stateChanged, this, [&](State state) {
         if (state == QAbstractSocket::ConnectedState)
@@ -297,7 +325,7 @@ void TestDeliverySocket::abortFromHandlerEndsSession()
     // The ended session reports nothing more.
     QVERIFY(!events.list.contains(QStringLiteral("connected")));
     QCOMPARE(s.state(), QAbstractSocket::UnconnectedState);
-    QCOMPARE(poller.watchCount(), 0);
+    QCOMPARE(made.watchCount(), 0);
 }
 
 void TestDeliverySocket::reconnectAfterPeerClosed()
@@ -322,6 +350,7 @@ void TestDeliverySocket::reconnectAfterPeerClosed()
     QCOMPARE(peer.socket->readAll(), QByteArray("again"));
 }
 
+#if !defined(VANTREL_PORTABLE_SOCKETS)
 void TestDeliverySocket::pollerDropsForgottenWatches()
 {
     // Two ready pipes; whichever is handled first ends the other's watch and
@@ -369,6 +398,7 @@ void TestDeliverySocket::pollerDropsForgottenWatches()
     }
     QCOMPARE(poller.watchCount(), 0);
 }
+#endif
 
 QTEST_GUILESS_MAIN(TestDeliverySocket)
 #include "tst_delivery_socket.moc"

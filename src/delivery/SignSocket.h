@@ -1,58 +1,48 @@
 #pragma once
 
-#include "delivery/SocketPoller.h"
-
 #include <QAbstractSocket>
 #include <QByteArray>
 #include <QHostAddress>
-#include <QList>
 #include <QObject>
 #include <QString>
-
-class QHostInfo;
+#include <memory>
 
 namespace vantrel {
 
-// The client socket of one sign session: a plain non-blocking TCP socket
-// watched through the path's poller, with states and errors in the terms of
-// QAbstractSocket. A connection that the system completes at once (a sign on
-// the local network usually does) is reported before connectToHost returns,
-// so a walk only waits for signs that are really slow.
-class SignSocket final : public QObject, private SocketPoller::Client {
+// The client socket of one sign session, with states and errors in the terms
+// of QAbstractSocket. Two kinds exist: plain non-blocking sockets under one
+// epoll poller (Linux) and one on QTcpSocket for every other platform; the
+// sessions cannot tell them apart.
+class SignSocket : public QObject {
     Q_OBJECT
 public:
-    explicit SignSocket(SocketPoller &poller, QObject *parent = nullptr);
-    ~SignSocket() override;
-    Q_DISABLE_COPY_MOVE(SignSocket)
+    using QObject::QObject;
 
-    QAbstractSocket::SocketState state() const { return m_state; }
+    virtual QAbstractSocket::SocketState state() const = 0;
     // Why the latest session failed; UnknownSocketError while none did.
-    QAbstractSocket::SocketError error() const { return m_error; }
+    virtual QAbstractSocket::SocketError error() const = 0;
     // The host name was just resolved and the connection is not started yet.
-    bool hostResolved() const { return m_hostResolved; }
-    // The peer while connected; null otherwise.
-    QHostAddress peerAddress() const
-    {
-        return m_state == QAbstractSocket::ConnectedState ? m_peer : QHostAddress();
-    }
-    QString peerText() const { return m_state == QAbstractSocket::ConnectedState ? m_peerText : QString(); }
+    virtual bool hostResolved() const = 0;
+    // The peer while connected; null or empty otherwise.
+    virtual QHostAddress peerAddress() const = 0;
+    virtual QString peerText() const = 0;
 
     // Starts a session; an open one is ended first. Host names are resolved
     // without blocking, address texts are used as they are.
-    void connectToHost(const QString &host, quint16 port);
+    virtual void connectToHost(const QString &host, quint16 port) = 0;
     // Queues the bytes and sends what the system takes at once; -1 when not
     // connected.
-    qint64 write(const QByteArray &data);
+    virtual qint64 write(const QByteArray &data) = 0;
     // Sends what is still queued, as far as the system takes it without
     // waiting. True when nothing is left.
-    bool flush();
-    qint64 bytesToWrite() const { return m_writeBuffer.size(); }
+    virtual bool flush() = 0;
+    virtual qint64 bytesToWrite() const = 0;
     // Everything received since the last read, also after the peer closed.
-    QByteArray readAll();
-    qint64 bytesAvailable() const { return m_readBuffer.size(); }
+    virtual QByteArray readAll() = 0;
+    virtual qint64 bytesAvailable() const = 0;
     // Ends the session at once: what is still queued is dropped, what was
     // received is dropped, the state becomes unconnected and the error is cleared.
-    void abort();
+    virtual void abort() = 0;
 
 Q_SIGNALS:
     void stateChanged(QAbstractSocket::SocketState state);
@@ -61,37 +51,22 @@ Q_SIGNALS:
     void readyRead();
     void disconnected();
     void errorOccurred(QAbstractSocket::SocketError error);
+};
+
+// Makes the sockets of one delivery path; on Linux they share one poller.
+// The maker must outlive its sockets.
+class SignSocketMaker final {
+public:
+    SignSocketMaker();
+    ~SignSocketMaker();
+    Q_DISABLE_COPY_MOVE(SignSocketMaker)
+
+    SignSocket *create(QObject *parent = nullptr);
+    // Which kind this build makes: "epoll" or "QTcpSocket".
+    static const char *kind();
 
 private:
-    void socketEvent(quint32 events) override;
-    void lookedUp(const QHostInfo &info);
-    void connectToNextAddress();
-    void testConnection(bool failed);
-    void becomeConnected();
-    void fail(QAbstractSocket::SocketError error);
-    void readIncoming();
-    void sendQueued();
-    void watchFor(quint32 events);
-    void closeDescriptor();
-    bool setState(QAbstractSocket::SocketState state);
-
-    SocketPoller &m_poller;
-    int m_fd = -1;
-    quint64 m_watchKey = 0;
-    quint32 m_watching = 0;
-    quint64 m_session = 0; // changes whenever a session starts or ends
-    int m_lookupId = -1;
-    QAbstractSocket::SocketState m_state = QAbstractSocket::UnconnectedState;
-    QAbstractSocket::SocketError m_error = QAbstractSocket::UnknownSocketError;
-    QAbstractSocket::SocketError m_connectError = QAbstractSocket::UnknownSocketError;
-    bool m_hostResolved = false;
-    quint16 m_port = 0;
-    QList<QHostAddress> m_addresses; // still to try
-    QHostAddress m_attempt;
-    QHostAddress m_peer;
-    QString m_peerText;
-    QByteArray m_readBuffer;
-    QByteArray m_writeBuffer;
+    std::unique_ptr<QObject> m_poller; // the SocketPoller of the epoll kind
 };
 
 } // namespace vantrel

@@ -1,7 +1,6 @@
 #include "delivery/SlotPool.h"
 
 #include "base/Clock.h"
-#include "delivery/SignSocket.h"
 
 namespace vantrel {
 
@@ -13,7 +12,7 @@ SlotPool::SlotPool(Clock &clock, QObject *parent)
 
 SlotPool::~SlotPool()
 {
-    // The sockets go before the poller they are watched by.
+    // The sockets go before the maker whose poller watches them.
     for (Slot *slot : m_slots) {
         if (slot)
             delete slot->socket;
@@ -29,7 +28,7 @@ void SlotPool::prepare()
     m_slots.reserve(SlotCount + 1);
     for (int n = 1; n <= SlotCount; ++n) {
         auto *slot = new Slot;
-        slot->socket = new SignSocket(m_poller, this);
+        slot->socket = m_sockets.create(this);
         slot->noConnect = m_clock.createTimer(this);
         slot->noConnect->setInterval(NoConnectMs);
         slot->close = m_clock.createTimer(this);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "delivery/SocketPoller.h"
+#include "delivery/SignSocket.h"
 
 #include <QObject>
 #include <QString>
@@ -9,7 +9,6 @@
 namespace vantrel {
 
 class Clock;
-class SignSocket;
 class Timer;
 
 // What a slot knows about its recipient and how its last session went.
@@ -31,6 +30,7 @@ public:
     static constexpr int SlotCount = 250;
     static constexpr int NoConnectMs = 3000;
     static constexpr int CloseMs = 15000;
+    static constexpr int ReplyShownLimit = 4096;
 
     struct Slot {
         SignSocket *socket = nullptr;
@@ -39,6 +39,12 @@ public:
         SlotRecord record;
         QString remoteHost;
         QString remoteIp; // kept after the session ended
+        bool retried = false; // the retry walk opened the session under way
+        // The reply of the session under way: all of it is judged, only the
+        // first ReplyShownLimit characters reach the logs.
+        qint64 replyBytes = 0;
+        qint64 replyShown = 0;
+        qint64 replyDropped = 0;
     };
 
     explicit SlotPool(Clock &clock, QObject *parent = nullptr);
@@ -65,7 +71,7 @@ Q_SIGNALS:
 
 private:
     Clock &m_clock;
-    SocketPoller m_poller;
+    SignSocketMaker m_sockets;
     std::vector<Slot *> m_slots; // index 0 is never used
 };
 

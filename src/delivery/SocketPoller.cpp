@@ -1,5 +1,7 @@
 #include "delivery/SocketPoller.h"
 
+#if !defined(VANTREL_PORTABLE_SOCKETS)
+
 #include <QSocketNotifier>
 #include <cerrno>
 #include <sys/epoll.h>
@@ -101,3 +103,5 @@ void SocketPoller::dispatch()
 }
 
 } // namespace vantrel
+
+#endif

@@ -1,5 +1,8 @@
 #pragma once
 
+// Linux only; the portable build uses TcpSignSocket.
+#if !defined(VANTREL_PORTABLE_SOCKETS)
+
 #include <QHash>
 #include <QObject>
 
@@ -52,3 +55,5 @@ private:
 };
 
 } // namespace vantrel
+
+#endif

@@ -1,4 +1,6 @@
-#include "delivery/SignSocket.h"
+#include "delivery/PollSignSocket.h"
+
+#if !defined(VANTREL_PORTABLE_SOCKETS)
 
 #include <QHostInfo>
 #include <cerrno>
@@ -70,20 +72,20 @@ bool toSockAddr(const QHostAddress &address, quint16 port, sockaddr_storage &sto
 
 } // namespace
 
-SignSocket::SignSocket(SocketPoller &poller, QObject *parent)
-    : QObject(parent)
+PollSignSocket::PollSignSocket(SocketPoller &poller, QObject *parent)
+    : SignSocket(parent)
     , m_poller(poller)
 {
 }
 
-SignSocket::~SignSocket()
+PollSignSocket::~PollSignSocket()
 {
     if (m_lookupId >= 0)
         QHostInfo::abortHostLookup(m_lookupId);
     closeDescriptor();
 }
 
-bool SignSocket::setState(QAbstractSocket::SocketState state)
+bool PollSignSocket::setState(QAbstractSocket::SocketState state)
 {
     // Handlers may start or end a session of this socket; the caller goes on
     // only while its own session is still the one under way.
@@ -93,7 +95,7 @@ bool SignSocket::setState(QAbstractSocket::SocketState state)
     return session == m_session;
 }
 
-void SignSocket::connectToHost(const QString &host, quint16 port)
+void PollSignSocket::connectToHost(const QString &host, quint16 port)
 {
     if (m_state != QAbstractSocket::UnconnectedState || m_fd >= 0 || m_lookupId >= 0)
         abort();
@@ -124,7 +126,7 @@ void SignSocket::connectToHost(const QString &host, quint16 port)
     });
 }
 
-void SignSocket::lookedUp(const QHostInfo &info)
+void PollSignSocket::lookedUp(const QHostInfo &info)
 {
     m_lookupId = -1;
     if (info.error() != QHostInfo::NoError || info.addresses().isEmpty()) {
@@ -139,7 +141,7 @@ void SignSocket::lookedUp(const QHostInfo &info)
         connectToNextAddress();
 }
 
-void SignSocket::connectToNextAddress()
+void PollSignSocket::connectToNextAddress()
 {
     while (!m_addresses.isEmpty()) {
         m_attempt = m_addresses.takeFirst();
@@ -187,7 +189,7 @@ void SignSocket::connectToNextAddress()
                                                                : m_connectError);
 }
 
-void SignSocket::testConnection(bool failed)
+void PollSignSocket::testConnection(bool failed)
 {
     int code = 0;
     if (failed) {
@@ -206,7 +208,7 @@ void SignSocket::testConnection(bool failed)
     connectToNextAddress();
 }
 
-void SignSocket::becomeConnected()
+void PollSignSocket::becomeConnected()
 {
     watchFor(SocketPoller::Readable);
     if (m_watchKey == 0) {
@@ -225,7 +227,7 @@ void SignSocket::becomeConnected()
         Q_EMIT connected();
 }
 
-void SignSocket::fail(QAbstractSocket::SocketError error)
+void PollSignSocket::fail(QAbstractSocket::SocketError error)
 {
     const bool wasConnected = m_state == QAbstractSocket::ConnectedState;
     closeDescriptor();
@@ -241,7 +243,7 @@ void SignSocket::fail(QAbstractSocket::SocketError error)
         Q_EMIT disconnected();
 }
 
-void SignSocket::watchFor(quint32 events)
+void PollSignSocket::watchFor(quint32 events)
 {
     if (events == m_watching && m_watchKey != 0)
         return;
@@ -254,7 +256,7 @@ void SignSocket::watchFor(quint32 events)
     m_watching = m_watchKey != 0 ? events : 0;
 }
 
-void SignSocket::closeDescriptor()
+void PollSignSocket::closeDescriptor()
 {
     if (m_watchKey != 0)
         m_poller.forget(m_watchKey, m_fd);
@@ -265,7 +267,7 @@ void SignSocket::closeDescriptor()
     m_fd = -1;
 }
 
-void SignSocket::socketEvent(quint32 events)
+void PollSignSocket::socketEvent(quint32 events)
 {
     if (m_fd < 0)
         return;
@@ -282,7 +284,7 @@ void SignSocket::socketEvent(quint32 events)
         readIncoming();
 }
 
-void SignSocket::readIncoming()
+void PollSignSocket::readIncoming()
 {
     const qint64 before = m_readBuffer.size();
     int failure = 0;
@@ -314,7 +316,7 @@ void SignSocket::readIncoming()
         fail(closed ? QAbstractSocket::RemoteHostClosedError : errorFromErrno(failure));
 }
 
-qint64 SignSocket::write(const QByteArray &data)
+qint64 PollSignSocket::write(const QByteArray &data)
 {
     if (m_state != QAbstractSocket::ConnectedState || m_fd < 0)
         return -1;
@@ -323,14 +325,14 @@ qint64 SignSocket::write(const QByteArray &data)
     return data.size();
 }
 
-bool SignSocket::flush()
+bool PollSignSocket::flush()
 {
     if (m_state == QAbstractSocket::ConnectedState && m_fd >= 0)
         sendQueued();
     return m_writeBuffer.isEmpty();
 }
 
-void SignSocket::sendQueued()
+void PollSignSocket::sendQueued()
 {
     qsizetype sent = 0;
     int failure = 0;
@@ -356,14 +358,14 @@ void SignSocket::sendQueued()
                                      : SocketPoller::Readable | SocketPoller::Writable);
 }
 
-QByteArray SignSocket::readAll()
+QByteArray PollSignSocket::readAll()
 {
     QByteArray data;
     data.swap(m_readBuffer);
     return data;
 }
 
-void SignSocket::abort()
+void PollSignSocket::abort()
 {
     if (m_lookupId >= 0) {
         QHostInfo::abortHostLookup(m_lookupId);
@@ -390,3 +392,5 @@ void SignSocket::abort()
 }
 
 } // namespace vantrel
+
+#endif

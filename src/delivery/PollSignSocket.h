@@ -1,0 +1,80 @@
+#pragma once
+
+// Linux only; the portable build uses TcpSignSocket.
+#if !defined(VANTREL_PORTABLE_SOCKETS)
+
+#include "delivery/SignSocket.h"
+#include "delivery/SocketPoller.h"
+
+#include <QHostAddress>
+#include <QList>
+
+class QHostInfo;
+
+namespace vantrel {
+
+// The sign socket as a plain non-blocking TCP socket watched through the
+// path's epoll poller. A connection that the system completes at once (a
+// sign on the local network usually does) is reported before connectToHost
+// returns, so a walk only waits for signs that are really slow.
+class PollSignSocket final : public SignSocket, private SocketPoller::Client {
+    Q_OBJECT
+public:
+    PollSignSocket(SocketPoller &poller, QObject *parent = nullptr);
+    ~PollSignSocket() override;
+    Q_DISABLE_COPY_MOVE(PollSignSocket)
+
+    QAbstractSocket::SocketState state() const override { return m_state; }
+    QAbstractSocket::SocketError error() const override { return m_error; }
+    bool hostResolved() const override { return m_hostResolved; }
+    QHostAddress peerAddress() const override
+    {
+        return m_state == QAbstractSocket::ConnectedState ? m_peer : QHostAddress();
+    }
+    QString peerText() const override
+    {
+        return m_state == QAbstractSocket::ConnectedState ? m_peerText : QString();
+    }
+    void connectToHost(const QString &host, quint16 port) override;
+    qint64 write(const QByteArray &data) override;
+    bool flush() override;
+    qint64 bytesToWrite() const override { return m_writeBuffer.size(); }
+    QByteArray readAll() override;
+    qint64 bytesAvailable() const override { return m_readBuffer.size(); }
+    void abort() override;
+
+private:
+    void socketEvent(quint32 events) override;
+    void lookedUp(const QHostInfo &info);
+    void connectToNextAddress();
+    void testConnection(bool failed);
+    void becomeConnected();
+    void fail(QAbstractSocket::SocketError error);
+    void readIncoming();
+    void sendQueued();
+    void watchFor(quint32 events);
+    void closeDescriptor();
+    bool setState(QAbstractSocket::SocketState state);
+
+    SocketPoller &m_poller;
+    int m_fd = -1;
+    quint64 m_watchKey = 0;
+    quint32 m_watching = 0;
+    quint64 m_session = 0; // changes whenever a session starts or ends
+    int m_lookupId = -1;
+    QAbstractSocket::SocketState m_state = QAbstractSocket::UnconnectedState;
+    QAbstractSocket::SocketError m_error = QAbstractSocket::UnknownSocketError;
+    QAbstractSocket::SocketError m_connectError = QAbstractSocket::UnknownSocketError;
+    bool m_hostResolved = false;
+    quint16 m_port = 0;
+    QList<QHostAddress> m_addresses; // still to try
+    QHostAddress m_attempt;
+    QHostAddress m_peer;
+    QString m_peerText;
+    QByteArray m_readBuffer;
+    QByteArray m_writeBuffer;
+};
+
+} // namespace vantrel
+
+#endif
