@@ -6,6 +6,7 @@
 #include "recipients/RecipientEntry.h"
 
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 
@@ -56,6 +57,10 @@ private Q_SLOTS:
     void deliveryWithoutSessionEnds();
     void newWalkTakesOver();
     void staleNoConnectLeavesNewerWait();
+    void noSignToSendTo_data();
+    void noSignToSendTo();
+    void floodedReplyIsBounded();
+    void errorLineNamesSignWithoutPeer();
 
 private:
     static bool skipWithoutSimulator();
@@ -378,6 +383,13 @@ void TestDelivery::silentSignIsRetried()
     QCOMPARE(a.connectionCount(), 1);
     QCOMPARE(b.connectionCount(), 2);
     QCOMPARE(c.connectionCount(), 1);
+    // Every sign took its connection: none reads as unconnected, and the signs
+    // the retry left alone are named on their lines.
+    const QString status = f.core->logs.autoStatus.text();
+    QCOMPARE(f.countLines(status, QStringLiteral(" - Not Connected - ")), 0);
+    QCOMPARE(f.countLines(status, a.address() + QStringLiteral(" - Connected - ")), 2);
+    QCOMPARE(f.countLines(status, c.address() + QStringLiteral(" - Connected - ")), 2);
+    QVERIFY(!f.root.bytes(QStringLiteral("MV/MVAutoLog1.txt")).contains("Not Connected"));
 }
 
 void TestDelivery::masterTimeOutEndsRetry()
@@ -521,6 +533,88 @@ void TestDelivery::staleNoConnectLeavesNewerWait()
     QCOMPARE(delivery.path.waitingSlot(), 1);
     QVERIFY(f.advance(1000));
     QCOMPARE(delivery.path.waitingSlot(), 2);
+}
+
+void TestDelivery::noSignToSendTo_data()
+{
+    QTest::addColumn<bool>("manual");
+    QTest::newRow("automatic group") << false;
+    QTest::newRow("manual outgoing list") << true;
+}
+
+void TestDelivery::noSignToSendTo()
+{
+    QFETCH(bool, manual);
+    DeliveryFixture f;
+    QSignalSpy errorWindow(&f.core->logs, &Logs::errorLogShowRequested);
+    const QStringList lines { QStringLiteral("$North"), QStringLiteral("#Lobby sign"), QString() };
+    if (manual) {
+        f.setList(f.core->outgoingList, lines);
+        f.core->composer.outgoingText.setText(alertItem);
+        f.core->manualDelivery.sendAction.trigger();
+    } else {
+        f.setList(f.core->automaticList, lines);
+        f.core->incomingBuffer.append(alertItem);
+        f.core->automaticDelivery.dispatchBufferHead();
+        QCOMPARE(f.core->incomingBuffer.count(), 0);
+    }
+    // Nothing was sent, and the operator is told so.
+    const QString errors = f.core->logs.errorText.text();
+    QCOMPARE(f.countLines(errors, QStringLiteral("**ERROR-no sign to send to")), 1);
+    QCOMPARE(errors.startsWith(QLatin1String("ManualSend-")), manual);
+    QCOMPARE(errorWindow.size(), 1);
+    QVERIFY(f.root.bytes(QStringLiteral("MV/MVErrorLog1.txt")).contains("no sign to send to"));
+}
+
+void TestDelivery::floodedReplyIsBounded()
+{
+    // A sign that answers with far more than any reply.
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress(simAddress(7)), 2000));
+    const QByteArray flood(1024 * 1024, 'x');
+    QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
+        QTcpSocket *peer = server.nextPendingConnection();
+        peer->write("OK");
+        peer->write(flood);
+    });
+    DeliveryFixture f;
+    auto &path = f.core->automaticDelivery.path;
+    f.setGroup({ simAddress(7) });
+    f.core->incomingBuffer.append(alertItem);
+    f.core->automaticDelivery.dispatchBufferHead();
+    QTRY_COMPARE_WITH_TIMEOUT(path.replyBytes(1), qint64(flood.size() + 2), 10000);
+    // Judged on all it said; shown only in part.
+    QCOMPARE(path.record(1).acknowledged, qint16(-1));
+    QVERIFY(f.core->logs.autoStatus.text().size() < 16 * 1024);
+    QVERIFY(f.core->logs.autoReplies.text().size() < 16 * 1024);
+
+    QVERIFY(f.advance(15000));
+    const QString dropped
+        = QStringLiteral("(%1 more bytes of the reply not shown)").arg(flood.size() + 2 - 4096);
+    QCOMPARE(f.countLines(f.core->logs.autoStatus.text(), dropped), 1);
+    QCOMPARE(f.countLines(f.core->logs.autoReplies.text(), dropped), 1);
+    QVERIFY(f.core->logs.autoStatus.text().size() < 16 * 1024);
+    QCOMPARE(f.core->incomingBuffer.count(), 0);
+}
+
+void TestDelivery::errorLineNamesSignWithoutPeer()
+{
+    // A sign that never connects: its no-acknowledgement line in the retry
+    // has no peer address to give, so the list line names it.
+    DeliveryFixture f;
+    f.setList(f.core->automaticList,
+              { f.recipient(QStringLiteral("Gate North"), refusedAddress(3)), QString() });
+    f.core->incomingBuffer.append(alertItem);
+    f.core->automaticDelivery.dispatchBufferHead();
+    QVERIFY(f.advance(3000 + 15000 + 5000 + 3000 + 15000));
+    QStringList noAck;
+    for (const QString &line : f.core->logs.errorText.text().split(QStringLiteral("\r\n"))) {
+        if (line.contains(noAckLine))
+            noAck.append(line);
+    }
+    QCOMPARE(noAck.size(), 1);
+    QVERIFY2(noAck.first().endsWith(refusedAddress(3) + QStringLiteral(" (Gate North) ") + noAckLine),
+             qPrintable(noAck.first()));
 }
 
 QTEST_GUILESS_MAIN(TestDelivery)

@@ -2,6 +2,7 @@
 // receiver, three simulated signs listen on 127.0.0.2-4 port 2000, the
 // automatic group comes from its file. Sockets are real; timers virtual.
 
+#include "DeafSign.h"
 #include "DeliveryFixture.h"
 #include "SerialRig.h"
 #include "SignSim.h"
@@ -18,8 +19,17 @@ using vantrel::test::SignSim;
 class TestDeliveryEndToEnd : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void init();
     void alertReachesEverySign();
+    void alertDuringRetryDelayStillRetries();
+    void alertDuringWalkWaitsForLastSign();
 };
+
+void TestDeliveryEndToEnd::init()
+{
+    if (!SignSim::isAvailable())
+        QSKIP(qPrintable(test::signSimMissingReason()));
+}
 
 void TestDeliveryEndToEnd::alertReachesEverySign()
 {
@@ -72,6 +82,79 @@ void TestDeliveryEndToEnd::alertReachesEverySign()
     QCOMPARE(DeliveryFixture::countLines(autoLog,
                                          QStringLiteral(" - ") + item.section(QStringLiteral("\r\n"), 0, 0)),
              3);
+}
+
+void TestDeliveryEndToEnd::alertDuringRetryDelayStillRetries()
+{
+    SerialRig rig;
+    REQUIRE_PTY(rig.pty);
+    SignSim a(QStringLiteral("127.0.6.2")), b(QStringLiteral("127.0.6.3"), { "--reply", "silent" });
+    QVERIFY(a.start() && b.start());
+    rig.root.write(QStringLiteral("MVAutomatic1.txt"), "#Lobby;127.0.6.2*\r\n#Gate;127.0.6.3*\r\n\r\n");
+    Core &core = *rig.core;
+    QVERIFY(core.start());
+    core.serialLink.chooseReceivePort(0);
+    QSignalSpy errorWindow(&core.logs, &Logs::errorLogShowRequested);
+
+    QVERIFY(rig.sendAndSettle("FIRE ALARM Hall 3"));
+    QVERIFY(rig.runUntilAlerts(1));
+    const QString first = rig.items.at(0);
+    QVERIFY(a.waitForReplies(1) && b.waitForReceived(first.toLatin1()));
+    rig.run(15100);
+    QVERIFY(core.automaticDelivery.retryNotice.isVisible());
+    QCOMPARE(core.automaticDelivery.retryNotice.color(), StatusColor::Cyan);
+
+    // The second alert arrives inside the 5-second delay and dispatches the head again.
+    QVERIFY(rig.sendAndSettle("FLOOD Basement"));
+    QVERIFY(rig.runUntilAlerts(2));
+    QCOMPARE(core.incomingBuffer.count(), 2);
+    QVERIFY(b.waitForConnections(2));
+    rig.run(2000);
+    // The silent sign is still retried ...
+    QCOMPARE(core.automaticDelivery.retryNotice.color(), StatusColor::Green);
+    QVERIFY(b.waitForConnections(3));
+    QCOMPARE(a.connectionCount(), 2);
+    // ... and when it stays silent the failure is reported and the item leaves.
+    rig.run(15000);
+    QCOMPARE(errorWindow.size(), 1);
+    QCOMPARE(core.incomingBuffer.items(), QStringList { rig.items.at(1) });
+    QCOMPARE(DeliveryFixture::countLines(core.logs.errorText.text(),
+                                         QStringLiteral("127.0.6.3 **Possible ERROR-NO Ack from Sign.")),
+             1);
+}
+
+void TestDeliveryEndToEnd::alertDuringWalkWaitsForLastSign()
+{
+    SerialRig rig;
+    REQUIRE_PTY(rig.pty);
+    // The first sign never answers the connection: the walk waits 3 s on it.
+    test::DeafSign deaf("127.0.6.4");
+    QVERIFY(deaf.isOk());
+    SignSim a(QStringLiteral("127.0.6.5")), b(QStringLiteral("127.0.6.6"));
+    QVERIFY(a.start() && b.start());
+    rig.root.write(QStringLiteral("MVAutomatic1.txt"),
+                   "#Deaf;127.0.6.4*\r\n#Lobby;127.0.6.5*\r\n#Gate;127.0.6.6*\r\n\r\n");
+    Core &core = *rig.core;
+    QVERIFY(core.start());
+    core.serialLink.chooseReceivePort(0);
+    bool walkingWhenQueued = true;
+    QObject::connect(&core.incomingBuffer, &IncomingBuffer::itemsChanged, &core, [&] {
+        if (core.incomingBuffer.count() == 2)
+            walkingWhenQueued = core.automaticDelivery.path.isWalking();
+    });
+
+    QVERIFY(rig.sendAndSettle("FIRE ALARM Hall 3"));
+    QVERIFY(rig.runUntilAlerts(1));
+    QVERIFY(core.automaticDelivery.path.isWalking());
+    QVERIFY(rig.sendAndSettle("FLOOD Basement"));
+    QVERIFY(rig.runUntilAlerts(2));
+    // The second alert was read only once the walk had sent to its last line.
+    QVERIFY(!walkingWhenQueued);
+    const QString first = rig.items.at(0);
+    QVERIFY(a.waitForReceived(first.toLatin1()) && b.waitForReceived(first.toLatin1()));
+    QCOMPARE(a.connectionCount(), 1);
+    QCOMPARE(rig.pty.receive(18),
+             SignProtocol::serialAcknowledgement() + SignProtocol::serialAcknowledgement());
 }
 
 QTEST_GUILESS_MAIN(TestDeliveryEndToEnd)

@@ -29,6 +29,8 @@ private Q_SLOTS:
     void entriesWithoutAddressEnd();
     void masterTimeOut();
     void clearOutgoing();
+    void reopenedSlotForgetsAcknowledgement();
+    void sendDuringRetryDelayKeepsRetry();
 };
 
 void TestDeliveryManual::init()
@@ -201,6 +203,67 @@ void TestDeliveryManual::clearOutgoing()
     manual.clearOutgoingAction.trigger();
     QVERIFY(f.core->composer.outgoingText.text().isEmpty());
     QVERIFY(f.core->composer.requestedAction.text().isEmpty());
+}
+
+void TestDeliveryManual::reopenedSlotForgetsAcknowledgement()
+{
+    SignSim a(QStringLiteral("127.0.3.4"));
+    QVERIFY(a.start());
+    DeliveryFixture f;
+    auto &manual = f.core->manualDelivery;
+    f.setList(f.core->outgoingList, { f.recipient(QStringLiteral("A"), a.address()) });
+    f.core->composer.outgoingText.setText(message);
+    manual.sendAction.trigger();
+    QVERIFY(a.waitForReplies(1));
+    QTRY_COMPARE(manual.path.record(1).acknowledged, qint16(-1));
+
+    // A second message within the 15 seconds, to a sign that now stays silent.
+    QVERIFY(a.command(QStringLiteral("reply silent")));
+    QVERIFY(f.advance(5000));
+    f.core->composer.outgoingText.setText(QStringLiteral("<ID01><RPB>\r\n"));
+    manual.sendAction.trigger();
+    QVERIFY(a.waitForReceived((message + QStringLiteral("<ID01><RPB>\r\n")).toLatin1()));
+    QCOMPARE(manual.path.record(1).acknowledged, qint16(0));
+    QVERIFY(f.advance(15000));
+    // The silence is a failure, not an acknowledgement left over from the first message.
+    QCOMPARE(manual.path.record(1).notAcknowledged, qint16(1));
+    QCOMPARE(f.countLines(f.core->logs.errorText.text(), noAckLine), 1);
+    QVERIFY(manual.retryNotice.isVisible());
+}
+
+void TestDeliveryManual::sendDuringRetryDelayKeepsRetry()
+{
+    SignSim a(QStringLiteral("127.0.3.5")),
+        b(QStringLiteral("127.0.3.6"), { QStringLiteral("--reply"), QStringLiteral("silent") });
+    QVERIFY(a.start() && b.start());
+    DeliveryFixture f;
+    auto &manual = f.core->manualDelivery;
+    f.setList(
+        f.core->outgoingList,
+        { f.recipient(QStringLiteral("A"), a.address()), f.recipient(QStringLiteral("B"), b.address()) });
+    f.core->composer.outgoingText.setText(message);
+    QSignalSpy errorWindow(&f.core->logs, &Logs::errorLogShowRequested);
+    manual.sendAction.trigger();
+    QVERIFY(a.waitForReplies(1) && b.waitForReceived(message.toLatin1()));
+    QTRY_COMPARE(manual.path.record(1).acknowledged, qint16(-1));
+    QVERIFY(f.advance(15000));
+    QCOMPARE(manual.retryNotice.color(), StatusColor::Cyan);
+
+    // Send pressed again inside the 5-second delay.
+    QVERIFY(f.advance(2000));
+    manual.sendAction.trigger();
+    QVERIFY(b.waitForConnections(2));
+    QVERIFY(f.advance(3000));
+    // The retry still reopens the silent sign ...
+    QCOMPARE(manual.retryNotice.color(), StatusColor::Green);
+    QVERIFY(b.waitForConnections(3));
+    QCOMPARE(manual.path.retries().retriedCount(), qint16(1));
+    QCOMPARE(a.connectionCount(), 2);
+    // ... and its second silence ends the delivery with the error window.
+    QVERIFY(f.advance(15000));
+    QCOMPARE(errorWindow.size(), 1);
+    QVERIFY(!manual.retryNotice.isVisible());
+    QCOMPARE(f.countLines(f.core->logs.errorText.text(), b.address() + QLatin1Char(' ') + noAckLine), 2);
 }
 
 QTEST_GUILESS_MAIN(TestDeliveryManual)

@@ -67,6 +67,7 @@ void Core::wireDelivery()
     connect(&receiveLoop, &ReceiveLoop::alertReceived, &automaticDelivery,
             [this] { automaticDelivery.dispatchBufferHead(); });
     connect(&receiveLoop, &ReceiveLoop::started, &automaticDelivery.path, &DeliveryPath::showSocketState);
+    connect(&automaticDelivery, &AutomaticDelivery::groupWalkChanged, &receiveLoop, &ReceiveLoop::setHeld);
     connect(&automaticDelivery, &AutomaticDelivery::itemFinished, &receiveLoop.countLabel,
             [this] { receiveLoop.countLabel.setText(QString()); });
 }

@@ -54,6 +54,9 @@ Q_SIGNALS:
     void pagingRequested(const QString &item);
     // The dispatched item may start the duration timer.
     void durationCheckRequested(const QString &item);
+    // The walk to the group is under way (true) or has sent to its last line,
+    // stopped, or given way (false). The port is not read meanwhile.
+    void groupWalkChanged(bool walking);
     // Delivery ended: the e-mail paging status may have changed.
     void emailStatusRefreshRequested();
     // The delivered item left the queue (completion or master time-out); the

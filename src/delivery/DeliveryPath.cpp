@@ -1,5 +1,6 @@
 #include "delivery/DeliveryPath.h"
 
+#include "base/Clock.h"
 #include "logs/Logs.h"
 #include "recipients/RecipientEntry.h"
 
@@ -43,6 +44,9 @@ QString DeliveryPath::remoteIp(int slot) const
 
 void DeliveryPath::loadRecipients(const QStringList &entries, int count, TextState &progress)
 {
+    // A retry that waits for its delay still retries the signs that failed,
+    // whatever walk comes meanwhile; otherwise earlier failures are forgotten.
+    const bool keepFailures = m_retries.retryTimer()->isActive();
     m_session.setCurrentSlot(1);
     m_numInstances = 0;
     // Slots beyond the last one are not walked.
@@ -52,8 +56,10 @@ void DeliveryPath::loadRecipients(const QStringList &entries, int count, TextSta
             const QString &entry = entries.at(k - 1);
             s->record.address = RecipientEntry::slotAddress(entry);
             s->record.description = RecipientEntry::description(entry);
-            s->record.notConnected = 0;
-            s->record.notAcknowledged = 0;
+            if (!keepFailures) {
+                s->record.notConnected = 0;
+                s->record.notAcknowledged = 0;
+            }
         }
         ++m_numInstances;
         m_session.setCurrentSlot(k + 1);
@@ -71,11 +77,35 @@ void DeliveryPath::loadRecipients(const QStringList &entries, int count, TextSta
 void DeliveryPath::handleSessionJudged(int slot)
 {
     // The last slot that opened a session judges the delivery.
-    const RetryCoordinator::Judgement judgement = m_retries.judge(slot >= m_lastSessionSlot);
+    SlotPool::Slot *s = m_pool.at(slot);
+    const bool retried = s && s->retried;
+    if (s)
+        s->retried = false;
+    const RetryCoordinator::Judgement judgement = m_retries.judge(slot >= m_lastSessionSlot, retried);
     if (judgement.retryDue)
         m_retries.scheduleRetry();
     if (judgement.complete)
         Q_EMIT deliveryJudgedComplete();
+}
+
+void DeliveryPath::startFirstWalk(SlotWalk::Steps steps)
+{
+    m_retries.firstWalkStarting();
+    m_walk.start(SlotWalk::Kind::First, std::move(steps));
+}
+
+void DeliveryPath::reportNoSign()
+{
+    m_retries.noteFailure();
+    m_logs.addErrorLine(
+        m_config.errorPrefix + m_logs.timeStamp()
+        + QLatin1String(" **ERROR-no sign to send to: no line of the list holds an address."));
+}
+
+qint64 DeliveryPath::replyBytes(int slot) const
+{
+    const SlotPool::Slot *s = m_pool.at(slot);
+    return s ? s->replyBytes : 0;
 }
 
 void DeliveryPath::reportPendingErrors()

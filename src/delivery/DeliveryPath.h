@@ -38,13 +38,14 @@ public:
     void stopSlotTimers(int slot) { m_pool.stopTimers(slot); }
 
     // Fills slots 1 to `count` from the entries; numInstances becomes the count.
-    // Failures recorded by earlier deliveries are forgotten.
+    // Failures recorded by earlier deliveries are forgotten, unless a retry
+    // waits to reopen them.
     void loadRecipients(const QStringList &entries, int count, TextState &progress);
     int numInstances() const { return m_numInstances; }
     // The highest walked slot that opens a session; 0 when none does.
     int lastSessionSlot() const { return m_lastSessionSlot; }
 
-    void startFirstWalk(SlotWalk::Steps steps) { m_walk.start(SlotWalk::Kind::First, std::move(steps)); }
+    void startFirstWalk(SlotWalk::Steps steps);
     bool isWalking() const { return m_walk.isWalking(); }
     bool isWaiting() const { return m_session.isWaiting(); }
     int waitingSlot() const { return m_session.waitingSlot(); }
@@ -53,6 +54,11 @@ public:
     QString replyText() const { return m_session.replyText(); }
     StatusLog &statusLog() const { return m_config.statusLog; }
 
+    // A delivery to a list in which no line names a sign: an error line, and
+    // the delivery counts as failed.
+    void reportNoSign();
+    // Bytes of reply the session under way on the slot has received.
+    qint64 replyBytes(int slot) const;
     // At the end of a delivery: failures bring up the error log window.
     void reportPendingErrors();
 

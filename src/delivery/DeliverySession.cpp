@@ -10,6 +10,8 @@
 #include "logs/StatusLog.h"
 #include "recipients/RecipientEntry.h"
 
+#include <algorithm>
+
 namespace vantrel {
 
 namespace {
@@ -71,23 +73,35 @@ bool DeliverySession::openSession(bool retry, std::function<void()> sent)
         showSocketState();
         return false;
     }
+    noteDroppedReply(m_currentSlot);
     m_pool.closeSocket(m_currentSlot);
     showSocketState();
 
     m_currentAddress = s->record.address;
     s->remoteHost = m_currentAddress;
-    s->remoteIp.clear();
-
-    bool tried = m_currentAddress != RecipientEntry::noAddress();
+    const bool hasAddress = m_currentAddress != RecipientEntry::noAddress();
+    bool tried = hasAddress;
     if (retry) {
         s->noConnect->stop();
         s->close->stop();
         tried = tried && (s->record.notConnected == 1 || s->record.notAcknowledged == 1);
     }
     if (!tried) {
-        finishSession(false);
+        // A sign the retry leaves alone took the message in the first pass:
+        // its line names it and does not call it unconnected.
+        const bool skipped = retry && hasAddress;
+        if (!skipped)
+            s->remoteIp.clear();
+        finishSession(false, skipped);
         return false;
     }
+    s->remoteIp.clear();
+    // A new session is judged by its own replies only.
+    s->record.acknowledged = 0;
+    s->retried = retry;
+    s->replyBytes = 0;
+    s->replyShown = 0;
+    s->replyDropped = 0;
 
     // The address ends with CR LF, which resolution ignores.
     s->socket->connectToHost(m_currentAddress.trimmed(), SignPort);
@@ -143,7 +157,7 @@ void DeliverySession::recheckWait()
     waitPass();
 }
 
-void DeliverySession::finishSession(bool tried)
+void DeliverySession::finishSession(bool tried, bool skipped)
 {
     SlotPool::Slot *s = m_pool.at(m_currentSlot);
     if (tried && s) {
@@ -154,7 +168,7 @@ void DeliverySession::finishSession(bool tried)
     }
     showSocketState();
     // Only a socket that really connected is reported as connected.
-    const bool connected = s && s->socket->state() == QAbstractSocket::ConnectedState;
+    const bool connected = skipped || (s && s->socket->state() == QAbstractSocket::ConnectedState);
     m_config.statusLog.addSessionLine(
         stamp() + QLatin1String(" - ") + (s ? s->remoteIp : QString()) + QLatin1String(" - ")
         + (connected ? QLatin1String("Connected") : QLatin1String("Not Connected")) + QLatin1String(" - "));
@@ -201,13 +215,24 @@ void DeliverySession::handleReplyArrived(int slot)
     SlotPool::Slot *s = m_pool.at(slot);
     if (!s)
         return;
-    // The sign may answer in pieces; each piece is judged on its own.
-    m_replyText = fromBytes(s->socket->readAll());
-    s->record.resendAsked = m_replyText.contains(QLatin1String("Resend")) ? 1 : 0;
-    if (s->record.resendAsked == 0 && m_replyText.contains(QLatin1String("OK"))) {
+    // The sign may answer in pieces; each piece is judged on its own, whole.
+    const QString piece = fromBytes(s->socket->readAll());
+    s->replyBytes += piece.size();
+    s->record.resendAsked = piece.contains(QLatin1String("Resend")) ? 1 : 0;
+    if (s->record.resendAsked == 0 && piece.contains(QLatin1String("OK"))) {
         s->noConnect->stop();
         s->record.acknowledged = -1;
     }
+    // A sign that floods must not grow the logs without limit: they show the
+    // first part of the reply and, at the end of the session, how much was left out.
+    const qint64 room = std::max<qint64>(0, SlotPool::ReplyShownLimit - s->replyShown);
+    if (room == 0) {
+        s->replyDropped += piece.size();
+        return;
+    }
+    m_replyText = piece.size() > room ? piece.left(room) : piece;
+    s->replyDropped += piece.size() - m_replyText.size();
+    s->replyShown += m_replyText.size();
     m_config.statusLog.addSessionLine(stamp() + QLatin1String(" - ") + s->remoteHost + QLatin1String(" - ")
                                       + m_replyText);
     m_config.replyLog.addSessionLine(stamp() + QLatin1String(" - ") + s->remoteIp + QLatin1String(" - ")
@@ -236,14 +261,43 @@ void DeliverySession::handleNoConnectTimeout(int slot)
     }
 }
 
+void DeliverySession::noteDroppedReply(int slot)
+{
+    SlotPool::Slot *s = m_pool.at(slot);
+    if (!s || s->replyDropped == 0)
+        return;
+    const QString note = QStringLiteral("(%1 more bytes of the reply not shown)").arg(s->replyDropped);
+    s->replyDropped = 0;
+    m_config.statusLog.addSessionLine(stamp() + QLatin1String(" - ") + s->remoteHost + QLatin1String(" - ")
+                                      + note);
+    m_config.replyLog.addSessionLine(stamp() + QLatin1String(" - ") + s->remoteIp + QLatin1String(" - ")
+                                     + note + QLatin1String(" - "));
+}
+
+// The sign as an error line names it: its peer address, or, when the socket
+// never had a peer, the address and description of its list line.
+QString DeliverySession::signName(int slot) const
+{
+    const SlotPool::Slot *s = m_pool.at(slot);
+    if (!s)
+        return QString();
+    if (!s->remoteIp.isEmpty())
+        return s->remoteIp;
+    const QString address = s->record.address.trimmed();
+    return s->record.description.isEmpty()
+        ? address
+        : address + QLatin1String(" (") + s->record.description + QLatin1Char(')');
+}
+
 void DeliverySession::handleCloseTimeout(int slot)
 {
     SlotPool::Slot *s = m_pool.at(slot);
     s->close->stop();
+    noteDroppedReply(slot);
     m_pool.closeSocket(slot);
     if (s->record.acknowledged == 0) {
         if (m_config.noAckLineOnFirstPass || m_retries.retryNumber() >= 1)
-            m_logs.addErrorLine(m_config.errorPrefix + stamp() + QLatin1Char(' ') + s->remoteIp
+            m_logs.addErrorLine(m_config.errorPrefix + stamp() + QLatin1Char(' ') + signName(slot)
                                 + QLatin1Char(' ') + QLatin1String("**Possible ERROR-NO Ack from Sign."));
         m_retries.noteFailure();
         s->record.notAcknowledged = 1;

@@ -58,10 +58,12 @@ void ManualDelivery::manualSend()
     const QStringList entries = m_outgoingList.lines();
     path.loadRecipients(entries, static_cast<int>(entries.size()), progressLabel);
     SlotWalk::Steps steps;
-    // An outgoing list of entries without an address is judged at once.
+    // An outgoing list of entries without an address is judged at once, as a failure.
     steps.finished = [this] {
-        if (path.lastSessionSlot() == 0 && path.numInstances() > 0)
+        if (path.lastSessionSlot() == 0 && path.numInstances() > 0) {
+            path.reportNoSign();
             completeManualDelivery();
+        }
     };
     path.startFirstWalk(std::move(steps));
 }

@@ -39,14 +39,15 @@ void RetryCoordinator::retryWalkFinished()
     m_retriedFinished = 0;
 }
 
-RetryCoordinator::Judgement RetryCoordinator::judge(bool last)
+RetryCoordinator::Judgement RetryCoordinator::judge(bool last, bool retried)
 {
     Judgement judgement;
-    judgement.retryDue = last && m_errorPending == 1 && m_retryNumber == 0;
-    if (m_retryActive == 1)
+    const bool retryUnderWay = isRetryUnderWay();
+    judgement.retryDue = last && m_errorPending == 1 && m_retryNumber == 0 && !retryUnderWay;
+    if (m_retryActive == 1 && retried)
         ++m_retriedFinished;
-    judgement.complete
-        = (last && m_errorPending == 0) || (m_retriedFinished == m_retriedCount && m_retryActive == 1);
+    judgement.complete = (last && m_errorPending == 0 && !retryUnderWay)
+        || (m_retriedFinished == m_retriedCount && m_retryActive == 1 && retried);
     return judgement;
 }
 

@@ -42,6 +42,8 @@ public:
 
     // A dispatch of the queue head: nothing failed yet, no retry counts.
     void clearForDispatch();
+    // A first walk takes the path over; a retry walk it cut short goes no further.
+    void firstWalkStarting() { m_retryWalking = false; }
     // A first-pass session starts: the retry of this delivery is still to come.
     void startFirstPass();
     void resetMasterCount() { m_masterCount = 0; }
@@ -52,12 +54,17 @@ public:
     void retryWalkFinished();
 
     // What the close timer of a slot means for the delivery. `last` says it is
-    // the last slot that opened a session. Counts the slot when the retry is active.
+    // the last slot that opened a session, `retried` that the retry walk opened
+    // it. Counts the slot when the retry is active.
+    //
+    // While the retry is under way only the sessions it reopened decide the
+    // delivery: a new walk of the same item (a dispatch during the retry
+    // delay) neither ends it early nor is counted as retried.
     struct Judgement {
         bool retryDue = false;
         bool complete = false;
     };
-    Judgement judge(bool last);
+    Judgement judge(bool last, bool retried);
     void scheduleRetry();
 
     // The delivery ended: the retry is over, the master time-out stops.

@@ -33,7 +33,7 @@ bool ReceiveLoop::isRunning() const
 void ReceiveLoop::handlePollTimeout()
 {
     // A handler run from inside the dispatch of an alert must not begin another.
-    if (m_handling)
+    if (m_handling || m_held)
         return;
     const int port = m_config.portIndex();
     // A closed port answers negative, which counts as nothing waiting.

@@ -41,6 +41,10 @@ public:
 
     void start();
     bool isRunning() const;
+    // While held the port is not read: what arrives waits in its queue, as it
+    // does while the group delivery a dispatch started is still sending.
+    void setHeld(bool held) { m_held = held; }
+    bool isHeld() const { return m_held; }
 
     // The alert being collected; an open may put bytes already waiting here.
     QString receivedText() const { return m_receivedText; }
@@ -68,6 +72,7 @@ private:
     AlertClassifier m_classifier;
     QString m_receivedText;
     bool m_handling = false;
+    bool m_held = false;
 };
 
 } // namespace vantrel
