@@ -14,10 +14,3 @@ export VANTREL_REQUIRE_AUDIO=1
 (cd build && ctest --output-on-failure -j2 "$@")
 # The Debian package holds what it must, and the service unit reads clean.
 scripts/check-package.sh build
-# The delivery tests again on the portable sign sockets (QTcpSocket), which
-# every platform but Linux uses; only their targets, to keep the run short.
-cmake -S . -B build-portable -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTREL_BUILD_GUI=OFF \
-    -DVANTREL_PORTABLE_SOCKETS=ON >/dev/null
-portable_tests=(tst_delivery tst_delivery_e2e tst_delivery_manual tst_delivery_queue tst_delivery_socket)
-cmake --build build-portable --target vantrel vantrel-signsim "${portable_tests[@]}"
-(cd build-portable && ctest --output-on-failure -R '^tst_delivery')

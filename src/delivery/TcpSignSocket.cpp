@@ -29,10 +29,7 @@ void TcpSignSocket::newSocket()
     ++m_session;
     m_socket = new QTcpSocket(this);
     connect(m_socket, &QAbstractSocket::stateChanged, this, &TcpSignSocket::handleStateChanged);
-    connect(m_socket, &QAbstractSocket::hostFound, this, [this] {
-        m_hostResolved = true;
-        Q_EMIT hostFound();
-    });
+    connect(m_socket, &QAbstractSocket::hostFound, this, &TcpSignSocket::reportHostFound);
     connect(m_socket, &QAbstractSocket::connected, this, &SignSocket::connected);
     connect(m_socket, &QIODevice::readyRead, this, [this] {
         m_received.append(m_socket->readAll());
@@ -43,8 +40,25 @@ void TcpSignSocket::newSocket()
     connect(m_socket, &QAbstractSocket::errorOccurred, this, &TcpSignSocket::handleErrorOccurred);
 }
 
+// QTcpSocket tells of the found host only once it is connecting; the sessions
+// see it, as from the epoll kind, while the lookup state still holds.
+bool TcpSignSocket::reportHostFound()
+{
+    if (m_hostReported)
+        return true;
+    m_hostReported = true;
+    m_hostResolved = true;
+    m_lookingUp = true;
+    const quint64 session = m_session;
+    Q_EMIT hostFound();
+    m_lookingUp = false;
+    return session == m_session;
+}
+
 QAbstractSocket::SocketState TcpSignSocket::state() const
 {
+    if (m_lookingUp)
+        return QAbstractSocket::HostLookupState;
     // A peer that closed leaves the socket closing for a moment; the session
     // sees it closed, as the epoll kind reports it.
     const QAbstractSocket::SocketState s = m_socket->state();
@@ -66,6 +80,7 @@ void TcpSignSocket::connectToHost(const QString &host, quint16 port)
     abort();
     m_error = QAbstractSocket::UnknownSocketError;
     m_hostResolved = false;
+    m_hostReported = false;
     m_socket->connectToHost(host, port);
 }
 
@@ -118,6 +133,8 @@ void TcpSignSocket::abort()
 
 void TcpSignSocket::handleStateChanged(QAbstractSocket::SocketState s)
 {
+    if (s == QAbstractSocket::ConnectingState && !reportHostFound())
+        return;
     if (s == QAbstractSocket::ConnectingState)
         m_hostResolved = false;
     if (s == QAbstractSocket::ClosingState)

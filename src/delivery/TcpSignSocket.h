@@ -33,11 +33,14 @@ private:
     void handleStateChanged(QAbstractSocket::SocketState state);
     void handleErrorOccurred(QAbstractSocket::SocketError error);
     void newSocket();
+    bool reportHostFound();
 
     QTcpSocket *m_socket = nullptr;
     quint64 m_session = 0; // changes with every fresh QTcpSocket
     QAbstractSocket::SocketError m_error = QAbstractSocket::UnknownSocketError;
     bool m_hostResolved = false;
+    bool m_hostReported = false;
+    bool m_lookingUp = false;
     QByteArray m_received; // kept when the peer closes
 };
 
