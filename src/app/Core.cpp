@@ -6,6 +6,7 @@
 #include "base/SettingsText.h"
 #include "base/TextFile.h"
 #include "base/UserDialogs.h"
+#include "recipients/RecipientEntry.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -186,7 +187,7 @@ bool Core::makeInstallFolder()
 QString Core::readyLine() const
 {
     const QStringList lines = automaticList.lines();
-    const auto signs = std::count_if(lines.cbegin(), lines.cend(), &DeliveryPath::hasAddress);
+    const auto signs = std::count_if(lines.cbegin(), lines.cend(), &RecipientEntry::hasAddress);
     QString port = QStringLiteral("comm Port ") + QString::number(serialLink.portIndex() + 1)
         + QStringLiteral(" (") + CommPort::deviceName(serialLink.portIndex()) + QStringLiteral(") ");
     if (!commSettings.autoOpenOnLaunch())
