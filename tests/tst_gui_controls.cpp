@@ -217,6 +217,7 @@ void TestGuiControls::controlsAreNamed_data()
         { 5, "lblTab5NumInstances1", "Automatic Delivery Progress", "" },
         { 5, "lbltab5Error1", "Retry notice", "" },
         { 5, "lblTab5ASCounter1", "Hold-off count", "" },
+        { 5, "lblTab5NoGroup1", "No automatic group", "" },
         // Settings
         { 6, "ckSettings1", "Open Comm Port On Launch", "Open Comm Port On Launch" },
         { 6, "ckSettingsMaster1",
@@ -232,6 +233,7 @@ void TestGuiControls::controlsAreNamed_data()
         { 7, "LblTab7PortChosen1", "Comm Port Chosen", "" },
         { 7, "txtTab7Status2", "Automatic Connection Status", "" },
         { 7, "lblTab7Error1", "Retry notice", "" },
+        { 7, "lblTab7NoGroup1", "No automatic group", "" },
         // Scheduler, email-paging, ftp transfer
         { 8, "cboHourSet1", "Hour", "Hour" },
         { 9, "txtTab9TO1", "Send Email TO:", "Send Email TO:" },

@@ -431,8 +431,12 @@ void TestSerialLoop::vanishedDeviceIsReopened()
     vantrel::SerialLink &link = core.serialLink;
     const QList<const vantrel::TextState *> labels { &link.monitorStatus, &link.sendStatus,
                                                      &link.settingsStatus };
-    const auto errorLines
-        = [&core] { return core.logs.errorText.text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts); };
+    // The port's own lines; an alert meeting no automatic group has its own.
+    const auto errorLines = [&core] {
+        return core.logs.errorText.text()
+            .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)
+            .filter(QStringLiteral("**ERROR-Comm Port"));
+    };
     const auto allLabels = [&labels](const QString &text, StatusColor color) {
         for (const vantrel::TextState *label : labels) {
             if (label->text() != text || label->color() != color)

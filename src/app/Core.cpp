@@ -26,6 +26,7 @@ Core::Core(Clock &clock, UserDialogs &dialogs, const QString &root, QObject *par
     , recipients(
           { recipientEditList, groupEditList, recipientPickList, groupPickList, outgoingList, automaticList },
           m_folder, dialogs)
+    , queueJournal(m_folder.path(QStringLiteral("MV/MVQueue1.txt")))
     , logs(clock, m_folder, dialogs)
     , composer(clock, dialogs, m_folder)
     , serialLink({ clock, commPort, dialogs, composer.serialMessage })
@@ -71,6 +72,39 @@ void Core::wireDelivery()
     connect(&automaticDelivery, &AutomaticDelivery::groupWalkChanged, &receiveLoop, &ReceiveLoop::setHeld);
     connect(&automaticDelivery, &AutomaticDelivery::itemFinished, &receiveLoop.countLabel,
             [this] { receiveLoop.countLabel.setText(QString()); });
+    noGroupNotice.setVisible(false);
+    connect(&incomingBuffer, &IncomingBuffer::itemsChanged, this, &Core::checkAutomaticGroup);
+    connect(&automaticList, &RecipientList::linesChanged, this, &Core::checkAutomaticGroup);
+}
+
+QString Core::noGroupText()
+{
+    return QStringLiteral(
+        "No sign in the automatic group: alerts wait in the queue. Load a group on Send Automatic.");
+}
+
+void Core::checkAutomaticGroup()
+{
+    const QStringList lines = automaticList.lines();
+    const bool hasSign = std::any_of(lines.cbegin(), lines.cend(), &RecipientEntry::hasAddress);
+    const bool waiting = !hasSign && !incomingBuffer.isEmpty();
+    if (waiting == m_waitingForGroup)
+        return;
+    m_waitingForGroup = waiting;
+    if (waiting) {
+        noGroupNotice.set(noGroupText(), StatusColor::Red);
+        noGroupNotice.setVisible(true);
+        reportError(QStringLiteral("**ERROR-No sign in the automatic group: ")
+                    + QString::number(incomingBuffer.count())
+                    + QStringLiteral(" queued item(s) wait until a group is loaded on Send Automatic."));
+        return;
+    }
+    noGroupNotice.setVisible(false);
+    // The head met an empty group and was walked to nobody; a delivery still
+    // under way or a hold-off moves the queue on by itself.
+    if (hasSign && !incomingBuffer.isEmpty() && automaticDelivery.path.numInstances() == 0
+        && !automaticDelivery.isHoldingOff())
+        automaticDelivery.deliverBufferHead();
 }
 
 void Core::wireFunctionMenu()
@@ -213,6 +247,7 @@ bool Core::start()
         return false;
     ftpClient.prepare();
     emailPaging.refreshStatus();
+    restoreQueue();
     automaticDelivery.path.showSocketState();
     wavRecorder.prepare();
 
@@ -278,6 +313,9 @@ void Core::handleSplashTimeout()
     currentPage.setIndex(MainPage);
     mainWindowVisible.setChecked(true);
     Q_EMIT mainWindowShown();
+    // What an earlier run had acknowledged but not delivered goes first.
+    if (m_restoredItems > 0)
+        automaticDelivery.deliverBufferHead();
     if (commSettings.autoOpenOnLaunch())
         serialLink.autoOpen(commSettings.defaultPortNumber());
     else
@@ -315,10 +353,26 @@ void Core::wireSerial()
     connect(&serialLink, &SerialLink::monitorClosed, this,
             [this] { commSettings.portChosenLabel.setColor(StatusColor::Red); });
     connect(&serialLink.clear, &ActionState::triggered, &composer, &Composer::clearSerialMessage);
-    connect(&receiveLoop, &ReceiveLoop::alertReceived, &incomingBuffer, &IncomingBuffer::append);
+    // Queued and on disk before the receiver is answered.
+    connect(&receiveLoop, &ReceiveLoop::alertRead, &incomingBuffer, &IncomingBuffer::append);
+    connect(&incomingBuffer, &IncomingBuffer::journalFailed, this, [this](const QString &reason) {
+        reportError(QStringLiteral("**ERROR-The queue cannot be kept in ")
+                    + InstallFolder::display(queueJournal.path()) + QStringLiteral(": ") + reason
+                    + QStringLiteral(". Queued alerts are lost if the program ends now."));
+    });
     connect(&serialLink, &SerialLink::portFailed, this, &Core::reportError);
     connect(&serialLink, &SerialLink::unreadDropped, this, &Core::reportError);
     connect(&serialLink, &SerialLink::portRecovered, this, &Core::reportStatus);
+}
+
+void Core::restoreQueue()
+{
+    incomingBuffer.setJournal(&queueJournal);
+    m_restoredItems = incomingBuffer.restore();
+    if (m_restoredItems > 0)
+        reportStatus(
+            QString::number(m_restoredItems)
+            + QStringLiteral(" queued item(s) restored from the last run; they are delivered first."));
 }
 
 void Core::reportError(const QString &line)

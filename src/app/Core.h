@@ -21,6 +21,7 @@
 #include "serial/CommPort.h"
 #include "serial/CommSettings.h"
 #include "serial/IncomingBuffer.h"
+#include "serial/QueueJournal.h"
 #include "serial/ReceiveLoop.h"
 #include "serial/SerialLink.h"
 #include "serial/WavRecordFlags.h"
@@ -92,6 +93,7 @@ public:
     RecipientList automaticList; // lstTab5Group1
     Recipients recipients; // their loaders, files and actions
     IncomingBuffer incomingBuffer;
+    QueueJournal queueJournal; // MV\MVQueue1.txt: the IncomingBuffer kept on disk
     Logs logs;
 
     // Sign command composition: the Create Msg and Control Msg pages, the
@@ -107,6 +109,10 @@ public:
     // Ethernet delivery to signs: the automatic and the manual path.
     AutomaticDelivery automaticDelivery;
     ManualDelivery manualDelivery;
+    // Red on Send Automatic and Main while queued items wait for an automatic
+    // group that holds no sign (lblTab5NoGroup1, lblTab7NoGroup1).
+    TextState noGroupNotice;
+    static QString noGroupText();
 
     // The function buttons of the pages and the operator lock of the Main page.
     FunctionMenu functionMenu;
@@ -139,11 +145,15 @@ private:
     // False when the installation folder cannot be made: the box has been shown.
     bool makeInstallFolder();
     void dataFileCheckAndLoad();
+    // Items an earlier run left in the queue's journal are queued again.
+    void restoreQueue();
     void handleSplashTimeout();
     void reportSettingsSave(const QString &path, const TextFile::WriteResult &result);
     void wireComposer();
     void wireSerial();
     void wireDelivery();
+    // Queued items and no sign to send them to: say so; a group again: send.
+    void checkAutomaticGroup();
     void wireFunctionMenu();
     void wireAdminLock();
     void wireNotify();
@@ -154,6 +164,8 @@ private:
     void reportStatus(const QString &line);
 
     Timer *m_splashTimer;
+    int m_restoredItems = 0;
+    bool m_waitingForGroup = false;
     bool m_exiting = false;
 };
 

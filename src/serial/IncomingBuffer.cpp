@@ -1,5 +1,7 @@
 #include "serial/IncomingBuffer.h"
 
+#include "serial/QueueJournal.h"
+
 #include <algorithm>
 
 namespace vantrel {
@@ -9,6 +11,37 @@ IncomingBuffer::IncomingBuffer(QObject *parent)
 {
     connect(&deleteAction, &ActionState::triggered, this, &IncomingBuffer::deleteSelected);
     connect(&clearProcessAction, &ActionState::triggered, this, &IncomingBuffer::clearItemInProcess);
+}
+
+void IncomingBuffer::setJournal(QueueJournal *journal)
+{
+    m_journal = journal;
+}
+
+int IncomingBuffer::restore()
+{
+    if (!m_journal)
+        return 0;
+    const QStringList found = m_journal->read();
+    for (const QString &item : found)
+        m_items.append(Item { m_nextId++, item });
+    if (!found.isEmpty())
+        Q_EMIT itemsChanged();
+    return static_cast<int>(found.size());
+}
+
+void IncomingBuffer::writeJournal()
+{
+    if (!m_journal)
+        return;
+    if (m_journal->write(items())) {
+        m_journalFailing = false;
+        return;
+    }
+    if (m_journalFailing)
+        return;
+    m_journalFailing = true;
+    Q_EMIT journalFailed(m_journal->errorString());
 }
 
 QStringList IncomingBuffer::items() const
@@ -28,6 +61,7 @@ bool IncomingBuffer::contains(quint64 id) const
 void IncomingBuffer::append(const QString &item)
 {
     m_items.append(Item { m_nextId++, item });
+    writeJournal();
     Q_EMIT itemsChanged();
 }
 
@@ -35,6 +69,7 @@ void IncomingBuffer::removeItem(int position)
 {
     const quint64 id = m_items.at(position).id;
     m_items.removeAt(position);
+    writeJournal();
     if (m_selected.removeAll(id) > 0)
         Q_EMIT selectionChanged();
     Q_EMIT itemsChanged();
@@ -62,6 +97,7 @@ void IncomingBuffer::clear()
 {
     m_items.clear();
     m_selected.clear();
+    writeJournal();
     Q_EMIT itemsChanged();
 }
 

@@ -12,10 +12,18 @@ namespace vantrel {
 // delivery. Position 0 is the oldest item. Each item keeps an identity of its
 // own, so the end of a delivery removes the item that was delivered even when
 // the operator deleted items meanwhile.
+class QueueJournal;
+
 class IncomingBuffer final : public QObject {
     Q_OBJECT
 public:
     explicit IncomingBuffer(QObject *parent = nullptr);
+
+    // From now on every change of the items is written there before it is
+    // announced. The journal's items are not taken in: see restore().
+    void setJournal(QueueJournal *journal);
+    // Appends the items the journal holds from an earlier run; their count.
+    int restore();
 
     QStringList items() const;
     int count() const { return static_cast<int>(m_items.size()); }
@@ -50,6 +58,8 @@ public:
 Q_SIGNALS:
     void itemsChanged();
     void selectionChanged();
+    // The journal could not be written (once, until a write succeeds again).
+    void journalFailed(const QString &reason);
 
 private:
     struct Item {
@@ -57,10 +67,13 @@ private:
         QString text;
     };
     void removeItem(int position);
+    void writeJournal();
 
     QList<Item> m_items;
     QList<quint64> m_selected;
     quint64 m_nextId = 1;
+    QueueJournal *m_journal = nullptr;
+    bool m_journalFailing = false;
 };
 
 } // namespace vantrel

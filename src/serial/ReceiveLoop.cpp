@@ -42,13 +42,13 @@ void ReceiveLoop::handlePollTimeout()
 
     m_handling = true;
     m_pollTimer->stop();
-    collectAlert(port);
-    handleAlert();
+    const bool complete = collectAlert(port);
+    handleAlert(port, complete);
     m_handling = false;
     m_pollTimer->start();
 }
 
-void ReceiveLoop::collectAlert(int port)
+bool ReceiveLoop::collectAlert(int port)
 {
     // The alert has no end marker: whatever arrives within the settle time
     // belongs to it. Nothing else runs meanwhile.
@@ -57,26 +57,32 @@ void ReceiveLoop::collectAlert(int port)
     int count = 0;
     while (count < MaximumLength) {
         const int byte = m_config.port.getc(port);
-        if (byte == CommPort::NoData) {
-            m_config.port.puts(port, SignProtocol::serialAcknowledgement());
-            return;
-        }
+        if (byte == CommPort::NoData)
+            return true;
         if (byte < 0)
-            return;
+            return false;
         m_receivedText.append(QChar(static_cast<char16_t>(byte)));
         ++count;
         countLabel.setText(QString::number(count) + QStringLiteral(" bytes"));
     }
     // Cut at the length limit: the rest stays queued and starts the next alert.
+    return false;
 }
 
-void ReceiveLoop::handleAlert()
+void ReceiveLoop::acknowledge(int port)
+{
+    m_config.port.puts(port, SignProtocol::serialAcknowledgement());
+}
+
+void ReceiveLoop::handleAlert(int port, bool complete)
 {
     const QString text = m_receivedText;
     m_receivedText.clear();
 
     if (text.contains(QLatin1String("WavRecord}"))) {
         // A recording control message is never an alert.
+        if (complete)
+            acknowledge(port);
         if (!m_config.wavOption.isChecked())
             return;
         WavRecordFlags &flags = m_config.wavFlags;
@@ -91,7 +97,11 @@ void ReceiveLoop::handleAlert()
         return;
     }
 
-    Q_EMIT alertReceived(m_classifier.classifyAlert(text));
+    const QString item = m_classifier.classifyAlert(text);
+    Q_EMIT alertRead(item);
+    if (complete)
+        acknowledge(port);
+    Q_EMIT alertReceived(item);
 }
 
 } // namespace vantrel

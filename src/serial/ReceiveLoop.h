@@ -57,15 +57,20 @@ public:
 Q_SIGNALS:
     // Each start, so the delivery socket's state can be reported.
     void started();
-    // An alert, classified into the command to queue for the signs.
+    // An alert, classified, before the receiver is answered: it is queued (and
+    // kept on disk) now, so nothing acknowledged can be lost.
+    void alertRead(const QString &bufferItem);
+    // The same alert once the receiver has been answered: time to dispatch it.
     void alertReceived(const QString &bufferItem);
     // A start marker with recording on: the flags are set, a recording should begin.
     void wavRecordRequested();
 
 private:
     void handlePollTimeout();
-    void collectAlert(int port);
-    void handleAlert();
+    // True when the line ran dry, so the alert is to be acknowledged.
+    bool collectAlert(int port);
+    void handleAlert(int port, bool complete);
+    void acknowledge(int port);
 
     Config m_config;
     Timer *m_pollTimer;

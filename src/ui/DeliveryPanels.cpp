@@ -81,7 +81,8 @@ ManualSendPanel::ManualSendPanel(ManualDelivery &manual, QWidget *parent)
     layout->addLayout(state);
 }
 
-AutomaticQueuePanel::AutomaticQueuePanel(AutomaticDelivery &delivery, IncomingBuffer &buffer, QWidget *parent)
+AutomaticQueuePanel::AutomaticQueuePanel(AutomaticDelivery &delivery, IncomingBuffer &buffer,
+                                         TextState &noGroupNotice, QWidget *parent)
     : QWidget(parent)
 {
     using Controls::statusLabel;
@@ -127,10 +128,12 @@ AutomaticQueuePanel::AutomaticQueuePanel(AutomaticDelivery &delivery, IncomingBu
     state->addWidget(statusLabel("lbltab5Error1", QStringLiteral("Retry notice"), &delivery.retryNotice));
     state->addWidget(
         statusLabel("lblTab5ASCounter1", QStringLiteral("Hold-off count"), &delivery.holdOffCounter));
+    state->addWidget(statusLabel("lblTab5NoGroup1", QStringLiteral("No automatic group"), &noGroupNotice));
     layout->addLayout(state);
 }
 
-AutomaticStatusPanel::AutomaticStatusPanel(AutomaticDelivery &delivery, QWidget *parent)
+AutomaticStatusPanel::AutomaticStatusPanel(AutomaticDelivery &delivery, TextState &noGroupNotice,
+                                           QWidget *parent)
     : QWidget(parent)
 {
     auto *layout = new QHBoxLayout(this);
@@ -139,6 +142,8 @@ AutomaticStatusPanel::AutomaticStatusPanel(AutomaticDelivery &delivery, QWidget 
                                           &delivery.indicatorCopy));
     layout->addWidget(
         Controls::statusLabel("lblTab7Error1", QStringLiteral("Retry notice"), &delivery.retryNotice));
+    layout->addWidget(
+        Controls::statusLabel("lblTab7NoGroup1", QStringLiteral("No automatic group"), &noGroupNotice));
 }
 
 } // namespace vantrel

@@ -7,6 +7,7 @@ namespace vantrel {
 class AutomaticDelivery;
 class IncomingBuffer;
 class ManualDelivery;
+class TextState;
 
 // Send Ethernet page: the send controls and the manual
 // path's state.
@@ -21,7 +22,9 @@ public:
 class AutomaticQueuePanel final : public QWidget {
     Q_OBJECT
 public:
-    AutomaticQueuePanel(AutomaticDelivery &delivery, IncomingBuffer &buffer, QWidget *parent = nullptr);
+    // `noGroupNotice` says that alerts wait for an automatic group with a sign.
+    AutomaticQueuePanel(AutomaticDelivery &delivery, IncomingBuffer &buffer, TextState &noGroupNotice,
+                        QWidget *parent = nullptr);
 };
 
 // Main page: the automatic path's state and retry notice, as on the Send
@@ -29,7 +32,7 @@ public:
 class AutomaticStatusPanel final : public QWidget {
     Q_OBJECT
 public:
-    explicit AutomaticStatusPanel(AutomaticDelivery &delivery, QWidget *parent = nullptr);
+    AutomaticStatusPanel(AutomaticDelivery &delivery, TextState &noGroupNotice, QWidget *parent = nullptr);
 };
 
 } // namespace vantrel

@@ -40,7 +40,7 @@ MainPage::MainPage(Core &core, QWidget *parent)
     Controls::addCaptioned(
         layout, QStringLiteral("Status Log"),
         Controls::log("txtStatus21", QStringLiteral("Automatic Status"), &core.logs.autoStatusSecondView), 1);
-    layout->addWidget(new AutomaticStatusPanel(core.automaticDelivery));
+    layout->addWidget(new AutomaticStatusPanel(core.automaticDelivery, core.noGroupNotice));
     layout->addWidget(new AdminLockPanel(core.adminLock, core.functionMenu));
     layout->addWidget(new NotifyStatusPanel(core.emailPaging, core.wavRecorder, 7));
     layout->addStretch();

@@ -20,7 +20,7 @@ SendAutomaticPage::SendAutomaticPage(const Parts &parts, QWidget *parent)
                           "lblTab5Time1");
     layout->addWidget(new SendAutomaticListsPanel(parts.recipients, parts.automaticList, parts.logs), 1);
     layout->addWidget(new SerialReceivePanel(parts.serialLink, parts.receiveLoop));
-    layout->addWidget(new AutomaticQueuePanel(parts.delivery, parts.buffer));
+    layout->addWidget(new AutomaticQueuePanel(parts.delivery, parts.buffer, parts.noGroupNotice));
     layout->addWidget(Controls::statusLabel("lblTab5FtpStatus1",
                                             QStringLiteral("FTP Status (Send Automatic)"), &parts.ftpStatus));
     layout->addWidget(new NotifyStatusPanel(parts.emailPaging, parts.wavRecorder, 5));

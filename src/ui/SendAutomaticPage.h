@@ -28,6 +28,7 @@ public:
         ReceiveLoop &receiveLoop;
         IncomingBuffer &buffer;
         AutomaticDelivery &delivery;
+        TextState &noGroupNotice;
         TextState &ftpStatus;
         EmailPaging &emailPaging;
         WavRecorder &wavRecorder;

@@ -1,0 +1,57 @@
+#include "HeadlessProcess.h"
+
+#include <QElapsedTimer>
+#include <csignal>
+
+namespace vantrel::test {
+
+HeadlessProcess::~HeadlessProcess()
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
+
+void HeadlessProcess::start(const QString &root, const QString &comm1)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VANTREL_ROOT"), root);
+    if (!comm1.isEmpty())
+        env.insert(QStringLiteral("VANTREL_COMM1"), comm1);
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM")); // headless must need no platform plugin at all
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(VANTREL_BINARY_PATH), { QStringLiteral("--headless") });
+}
+
+QString HeadlessProcess::console()
+{
+    m_text += QString::fromLocal8Bit(process.readAllStandardError());
+    return m_text;
+}
+
+QString HeadlessProcess::waitFor(const QString &text, int timeoutMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        console();
+        const qsizetype at = m_text.indexOf(text, m_from);
+        const qsizetype end = at < 0 ? -1 : m_text.indexOf(QLatin1Char('\n'), at);
+        if (end >= 0) {
+            const qsizetype begin = m_text.lastIndexOf(QLatin1Char('\n'), at) + 1;
+            m_from = end + 1;
+            return m_text.mid(begin, end - begin);
+        }
+        if (waited.elapsed() > timeoutMs || process.state() == QProcess::NotRunning)
+            return QString();
+        process.waitForReadyRead(100);
+    }
+}
+
+} // namespace vantrel::test

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+
+namespace vantrel::test {
+
+// `vantrel --headless` on an installation folder of its own, with no display,
+// its console (stderr) read line by line.
+class HeadlessProcess final {
+public:
+    HeadlessProcess() = default;
+    // Ends the program (SIGTERM) if it still runs.
+    ~HeadlessProcess();
+    Q_DISABLE_COPY_MOVE(HeadlessProcess)
+
+    // `comm1` becomes VANTREL_COMM1 when given.
+    void start(const QString &root, const QString &comm1 = QString());
+    // The first line not yet returned that holds `text`; empty after the time-out
+    // or when the program has ended.
+    QString waitFor(const QString &text, int timeoutMs = 15000);
+    // Everything it printed on its console so far.
+    QString console();
+
+    QProcess process;
+
+private:
+    QString m_text;
+    qsizetype m_from = 0;
+};
+
+} // namespace vantrel::test
