@@ -186,7 +186,7 @@ int main(int argc, char **argv)
     routeTerminationSignals(core);
     auto window = std::make_unique<vantrel::MainWindow>(core);
     dialogs.setParentWidget(window.get());
-    vantrel::SplashWindow splash(core);
+    vantrel::SplashWindow splash(core.splashVisible, core.splashExitButton);
     if (!core.start())
         return 1;
     splash.show();

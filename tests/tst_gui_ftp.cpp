@@ -41,9 +41,13 @@ struct Fixture {
                       settings.ftp } };
     FunctionMenu menu;
     ActionState exitButton;
-    FtpTransferPage page { ftp, settings, menu, exitButton };
+    FtpTransferPage page { ftp, settings, menu };
 
-    Fixture() { ftp.prepare(); }
+    Fixture()
+    {
+        ftp.prepare();
+        page.bindExit(exitButton);
+    }
 
     QPushButton *button(int index) const
     {

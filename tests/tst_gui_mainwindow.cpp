@@ -27,7 +27,7 @@ struct Fixture {
     Fixture()
         : core(clock, dialogs, root.path())
         , window(core)
-        , splash(core)
+        , splash(core.splashVisible, core.splashExitButton)
     {
         root.write("VantrelInstructions.rtf", "{\\rtf1 {\\b Instructions} here\\par}");
     }

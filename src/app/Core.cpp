@@ -124,6 +124,7 @@ void Core::wireAdminLock()
     for (int page = 0; page < PageCount; ++page)
         connect(&exitButtons[page], &ActionState::triggered, this, [this, page] { exitButton(page); });
     connect(&settingsSaveButton, &ActionState::triggered, this, &Core::saveCommSettings);
+    connect(&splashExitButton, &ActionState::triggered, this, &Core::exitProcedure);
 
     // Pages 0 to 6: the buttons with which an operator changes what reaches the signs.
     QList<ActionState *> lockSet = composer.lockableButtons() + recipients.lockableButtons()

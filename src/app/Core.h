@@ -72,6 +72,7 @@ public:
     // Shell state.
     ChoiceState currentPage; // the main window's tab
     FlagState splashVisible;
+    ActionState splashExitButton; // cmdFlashExit1
     FlagState mainWindowVisible;
     TextState instructions; // rtxtInstructions1, as HTML
     std::array<ActionState, PageCount> exitButtons; // cmdExitArray1, one per page

@@ -2,8 +2,7 @@
 
 #include "admin/AdminLock.h"
 #include "admin/FunctionMenu.h"
-#include "ui/Binding.h"
-#include "ui/PageSupport.h"
+#include "ui/Controls.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -22,19 +21,15 @@ AdminLockPanel::AdminLockPanel(AdminLock &lock, FunctionMenu &menu, QWidget *par
     layout->addWidget(new QLabel(AdminLock::instruction()));
 
     auto *form = new QFormLayout;
-    auto *id = Binding::named(new QLineEdit, "txtTab7ID1", QStringLiteral("User ID"));
-    Binding::bind(id, &lock.idBox);
-    form->addRow(PageSupport::captionFor(id, QStringLiteral("User ID")), id);
-    auto *password = Binding::named(new QLineEdit, "txtTab7PW1", QStringLiteral("PW"));
-    // Never shown, and never copied out of the box.
-    password->setEchoMode(QLineEdit::Password);
-    Binding::bind(password, &lock.passwordBox);
-    form->addRow(PageSupport::captionFor(password, QStringLiteral("PW")), password);
+    auto *id = Controls::lineEdit("txtTab7ID1", QStringLiteral("User ID"), &lock.idBox);
+    form->addRow(Controls::caption(QStringLiteral("User ID"), id), id);
+    auto *password = Controls::passwordBox("txtTab7PW1", QStringLiteral("PW"), &lock.passwordBox);
+    form->addRow(Controls::caption(QStringLiteral("PW"), password), password);
     layout->addLayout(form);
 
     auto *buttons = new QHBoxLayout;
-    buttons->addWidget(PageSupport::functionButton(menu, 1, QStringLiteral("&Continue")));
-    buttons->addWidget(PageSupport::functionButton(menu, 2, QStringLiteral("&Lock Controls")));
+    buttons->addWidget(Controls::functionButton(menu, 1, QStringLiteral("&Continue")));
+    buttons->addWidget(Controls::functionButton(menu, 2, QStringLiteral("&Lock Controls")));
     buttons->addStretch();
     layout->addLayout(buttons);
 }

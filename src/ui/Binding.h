@@ -23,15 +23,6 @@ class RecipientList;
 // and writes the operator's edits back. No logic lives here.
 namespace Binding {
 
-// The control's documented name becomes the objectName; the caption or label text
-// becomes the accessible name, so tests and screen readers find the control.
-template<typename W> W *named(W *widget, const char *objectName, const QString &accessibleName)
-{
-    widget->setObjectName(QLatin1String(objectName));
-    widget->setAccessibleName(accessibleName);
-    return widget;
-}
-
 QString colorStyle(StatusColor color);
 void applyColor(QWidget *widget, StatusColor color);
 

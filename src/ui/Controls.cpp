@@ -24,13 +24,6 @@ QString withoutMnemonic(const QString &caption)
     return QString(caption).remove(QLatin1Char('&')).trimmed();
 }
 
-template<typename W> W *named(W *widget, const char *objectName, const QString &accessibleName)
-{
-    widget->setObjectName(QLatin1String(objectName));
-    widget->setAccessibleName(withoutMnemonic(accessibleName));
-    return widget;
-}
-
 // Names a control and binds it to its state: the step every factory shares.
 template<typename W, typename S>
 W *bound(W *widget, const char *objectName, const QString &accessibleName, S *state)
@@ -65,6 +58,15 @@ QCheckBox *checkBox(const char *objectName, const QString &caption, FlagState *s
 QLineEdit *lineEdit(const char *objectName, const QString &accessibleName, TextState *state)
 {
     auto *edit = bound(new QLineEdit, objectName, accessibleName, state);
+    return edit;
+}
+
+QLineEdit *passwordBox(const char *objectName, const QString &accessibleName, TextState *state)
+{
+    auto *edit = named(new QLineEdit, objectName, accessibleName);
+    // Set before binding, so the text never shows, not even for a moment.
+    edit->setEchoMode(QLineEdit::Password);
+    Binding::bind(edit, state);
     return edit;
 }
 

@@ -30,12 +30,23 @@ class TextState;
 // The accessible name is the caption without its '&' mnemonic.
 namespace Controls {
 
+// Names a control that no factory below makes: its objectName and its accessible
+// name (the caption without its '&' mnemonic).
+template<typename W> W *named(W *widget, const char *objectName, const QString &accessibleName)
+{
+    widget->setObjectName(QLatin1String(objectName));
+    widget->setAccessibleName(QString(accessibleName).remove(QLatin1Char('&')).trimmed());
+    return widget;
+}
+
 QPushButton *button(const char *objectName, const QString &caption, ActionState *state = nullptr);
 // A general function button (cmdCmdArray1 instance `index`), pressed through the menu's dispatch.
 QPushButton *functionButton(FunctionMenu &menu, int index, const QString &caption);
 QCheckBox *checkBox(const char *objectName, const QString &caption, FlagState *state);
 // A box the operator types into.
 QLineEdit *lineEdit(const char *objectName, const QString &accessibleName, TextState *state);
+// A box whose text is never shown (a password).
+QLineEdit *passwordBox(const char *objectName, const QString &accessibleName, TextState *state);
 // A one-line box only the program writes: read-only, selectable, out of the Tab order.
 QLineEdit *statusBox(const char *objectName, const QString &role, TextState *state);
 // A label the program writes: its accessible name is its role, its accessible

@@ -5,7 +5,6 @@
 #include "notify/WavRecorder.h"
 #include "ui/Binding.h"
 #include "ui/Controls.h"
-#include "ui/PageSupport.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -17,56 +16,41 @@
 
 namespace vantrel {
 
-namespace {
-
-QLabel *statusLabel(const char *name, const QString &accessibleName, TextState *state)
-{
-    auto *label = Binding::named(new QLabel, name, accessibleName);
-    Binding::bind(label, state);
-    return label;
-}
-
-// Operator-typed: Tab moves on instead of typing a tab.
-QPlainTextEdit *textBox(const char *name, const QString &caption, TextState *state)
-{
-    return Controls::textBox(name, caption, state);
-}
-
-} // namespace
+using Controls::caption;
+using Controls::statusLabel;
+using Controls::textBox;
 
 EmailPagingPage::EmailPagingPage(const Parts &parts, QWidget *parent)
-    : QWidget(parent)
+    : Page(parent)
 {
     auto *layout = new QVBoxLayout(this);
     EmailSettings &settings = parts.settings;
     EmailPaging &paging = parts.paging;
     WavRecorder &recorder = parts.recorder;
 
-    auto *email = Binding::named(new QCheckBox(QStringLiteral(" Activate Email and Paging")), "chkTab9Email1",
-                                 QStringLiteral("Activate Email and Paging"));
-    Binding::bind(email, &settings.email);
+    auto *email
+        = Controls::checkBox("chkTab9Email1", QStringLiteral(" Activate Email and Paging"), &settings.email);
     Binding::bindCaption(email, &paging.emailCaption);
     layout->addWidget(email);
-    auto *wav = Binding::named(new QCheckBox(QStringLiteral("Activate Wav Record  attached to email")),
-                               "chkTab9Wav1", QStringLiteral("Activate Wav Record attached to email"));
-    Binding::bind(wav, &settings.wav);
+    auto *wav = Controls::checkBox("chkTab9Wav1", QStringLiteral("Activate Wav Record  attached to email"),
+                                   &settings.wav);
+    wav->setAccessibleName(QStringLiteral("Activate Wav Record attached to email"));
     Binding::bindCaption(wav, &recorder.optionCaption);
     layout->addWidget(wav);
 
     auto *form = new QFormLayout;
-    auto *to = Binding::named(new QLineEdit, "txtTab9TO1", QStringLiteral("Send Email TO:"));
+    auto *to = Controls::lineEdit("txtTab9TO1", QStringLiteral("Send Email TO:"), &settings.to);
     to->setToolTip(QStringLiteral("Enter a Subscriber or Group as defined in AirMessenger ascii"));
-    Binding::bind(to, &settings.to);
-    form->addRow(PageSupport::captionFor(to, QStringLiteral("Send Email TO:")), to);
+    form->addRow(caption(QStringLiteral("Send Email TO:"), to), to);
     form->addRow(new QLabel(QStringLiteral("Enter a Subscriber or Group as defined in AirMessenger ascii")));
     auto *incoming
         = textBox("txtTab9Incoming1", QStringLiteral("Incoming Text For Email"), &paging.incomingText);
-    form->addRow(PageSupport::captionFor(incoming, QStringLiteral("Incoming Text For Email")), incoming);
+    form->addRow(caption(QStringLiteral("Incoming Text For Email"), incoming), incoming);
     auto *outgoing
         = textBox("txtTab9Outgoing1", QStringLiteral("Outgoing Text For Email"), &paging.outgoingText);
-    form->addRow(PageSupport::captionFor(outgoing, QStringLiteral("Outgoing Text For Email")), outgoing);
+    form->addRow(caption(QStringLiteral("Outgoing Text For Email"), outgoing), outgoing);
     auto *audio = statusLabel("lblTab9MCIStatus1", QStringLiteral("Audio Status"), &recorder.deviceStatus);
-    form->addRow(PageSupport::captionFor(audio, QStringLiteral("Audio Status")), audio);
+    form->addRow(caption(QStringLiteral("Audio Status"), audio), audio);
     layout->addLayout(form);
 
     layout->addWidget(statusLabel("lblTab9EmailStatus1", QStringLiteral("Email Status"), &paging.status));
@@ -78,12 +62,10 @@ EmailPagingPage::EmailPagingPage(const Parts &parts, QWidget *parent)
     layout->addWidget(new QLabel(QStringLiteral("SX400 menu MUST be set to wav for this function to work.")));
     layout->addWidget(new QLabel(QStringLiteral("Turn OFF wav files and ftp if they are  not being used.")));
 
-    auto *text
-        = Binding::named(new QPlainTextEdit, "txtTab9EmailSettings1", QStringLiteral("Email Settings File"));
-    text->setReadOnly(true);
-    Binding::bind(text, &settings.emailFileText);
-    layout->addWidget(PageSupport::captionFor(text, QStringLiteral("Email Settings File")));
-    layout->addWidget(text);
+    Controls::addCaptioned(layout, QStringLiteral("Email Settings File"),
+                           Controls::readOnlyBox("txtTab9EmailSettings1",
+                                                 QStringLiteral("Email Settings File"),
+                                                 &settings.emailFileText));
 
     auto *buttons = new QHBoxLayout;
     const QList<QPair<int, QString>> functions {
@@ -93,11 +75,11 @@ EmailPagingPage::EmailPagingPage(const Parts &parts, QWidget *parent)
         { 14, QStringLiteral("Stop") }
     };
     for (const auto &[index, caption] : functions)
-        buttons->addWidget(PageSupport::functionButton(parts.functionMenu, index, caption));
+        buttons->addWidget(Controls::functionButton(parts.functionMenu, index, caption));
     buttons->addStretch();
     layout->addLayout(buttons);
 
-    PageSupport::addExitButton(layout, parts.exitButton, 9);
+    addExitButton(layout, PageIndex);
 }
 
 } // namespace vantrel

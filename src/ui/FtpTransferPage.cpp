@@ -5,7 +5,6 @@
 #include "ui/Binding.h"
 #include "ui/Controls.h"
 #include "ui/LogTextView.h"
-#include "ui/PageSupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,20 +20,17 @@ namespace vantrel {
 
 namespace {
 
-QLineEdit *line(const char *objectName, const QString &accessibleName, TextState *state, bool readOnly)
-{
-    auto *edit = Binding::named(new QLineEdit, objectName, accessibleName);
-    edit->setReadOnly(readOnly);
-    Binding::bind(edit, state);
-    return edit;
-}
-
 QLabel *label(const char *objectName, const QString &accessibleName, TextState *state)
 {
-    auto *shown = Binding::named(new QLabel, objectName, accessibleName);
+    auto *shown = Controls::statusLabel(objectName, accessibleName, state);
     shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    Binding::bind(shown, state);
     return shown;
+}
+
+// A box with its caption in the form.
+void addRow(QFormLayout *form, const QString &caption, QWidget *box)
+{
+    form->addRow(Controls::caption(caption, box), box);
 }
 
 QPlainTextEdit *box(const char *objectName, const QString &accessibleName, TextState *state, bool readOnly)
@@ -47,49 +43,40 @@ QPlainTextEdit *box(const char *objectName, const QString &accessibleName, TextS
 
 QLabel *FtpTransferPage::statusLabel(TextState *state, const char *objectName, const QString &accessibleName)
 {
-    auto *shown = Binding::named(new QLabel, objectName, accessibleName);
-    Binding::bind(shown, state);
-    return shown;
+    return Controls::statusLabel(objectName, accessibleName, state);
 }
 
-FtpTransferPage::FtpTransferPage(FtpClient &ftp, EmailSettings &settings, FunctionMenu &menu,
-                                 ActionState &exitButton, QWidget *parent)
-    : QWidget(parent)
+FtpTransferPage::FtpTransferPage(FtpClient &ftp, EmailSettings &settings, FunctionMenu &menu, QWidget *parent)
+    : Page(parent)
 {
     auto *layout = new QVBoxLayout(this);
 
-    auto *activation = Binding::named(new QCheckBox(QStringLiteral("Activate ftp file transfer")),
-                                      "chkTab10ftp1", QStringLiteral("Activate ftp file transfer"));
-    Binding::bind(activation, &settings.ftp);
+    auto *activation
+        = Controls::checkBox("chkTab10ftp1", QStringLiteral("Activate ftp file transfer"), &settings.ftp);
     const auto colour = [activation, &ftp] { Binding::applyColor(activation, ftp.activationBox.color()); };
     colour();
     connect(&ftp.activationBox, &TextState::changed, activation, colour);
     layout->addWidget(activation);
 
     auto *form = new QFormLayout;
-    auto *site = Binding::named(new QLineEdit, "txtFtpSite1", QStringLiteral("ftp Site"));
-    Binding::bind(site, &settings.ftpSite);
-    form->addRow(PageSupport::captionFor(site, QStringLiteral("ftp Site")), site);
-    auto *user = Binding::named(new QLineEdit, "txtUserName1", QStringLiteral("User Name"));
-    Binding::bind(user, &settings.userName);
-    form->addRow(PageSupport::captionFor(user, QStringLiteral("User Name")), user);
-    auto *password = Binding::named(new QLineEdit, "txtPassword1", QStringLiteral("Password"));
-    password->setEchoMode(QLineEdit::Password);
-    Binding::bind(password, &settings.password);
-    form->addRow(PageSupport::captionFor(password, QStringLiteral("Password")), password);
-    auto *action = Binding::named(new QComboBox, "cboFtpAction1", QStringLiteral("FTP Action"));
-    Binding::bind(action, &ftp.actionList);
-    form->addRow(PageSupport::captionFor(action, QStringLiteral("FTP Action")), action);
-    auto *command = line("txtSendCommand1", QStringLiteral("Send Command"), &ftp.sendCommand, false);
-    form->addRow(PageSupport::captionFor(command, QStringLiteral("Send Command")), command);
-    auto *retrieve
-        = line("txtRetrieveFileName1", QStringLiteral("File to Retrieve"), &ftp.retrieveName, false);
-    form->addRow(PageSupport::captionFor(retrieve, QStringLiteral("File to Retrieve")), retrieve);
-    auto *dataIp = line("txtRemoteDataIP1", QStringLiteral("Remote Data IP"), &ftp.remoteDataIp, true);
-    form->addRow(PageSupport::captionFor(dataIp, QStringLiteral("Remote Data IP")), dataIp);
-    auto *dataPort
-        = line("txtRemoteDataPort1", QStringLiteral("Remote Data Port"), &ftp.remoteDataPort, true);
-    form->addRow(PageSupport::captionFor(dataPort, QStringLiteral("Remote Data Port")), dataPort);
+    using Controls::lineEdit;
+    using Controls::statusBox;
+    addRow(form, QStringLiteral("ftp Site"),
+           lineEdit("txtFtpSite1", QStringLiteral("ftp Site"), &settings.ftpSite));
+    addRow(form, QStringLiteral("User Name"),
+           lineEdit("txtUserName1", QStringLiteral("User Name"), &settings.userName));
+    addRow(form, QStringLiteral("Password"),
+           Controls::passwordBox("txtPassword1", QStringLiteral("Password"), &settings.password));
+    addRow(form, QStringLiteral("FTP Action"),
+           Controls::combo("cboFtpAction1", QStringLiteral("FTP Action"), &ftp.actionList));
+    addRow(form, QStringLiteral("Send Command"),
+           lineEdit("txtSendCommand1", QStringLiteral("Send Command"), &ftp.sendCommand));
+    addRow(form, QStringLiteral("File to Retrieve"),
+           lineEdit("txtRetrieveFileName1", QStringLiteral("File to Retrieve"), &ftp.retrieveName));
+    addRow(form, QStringLiteral("Remote Data IP"),
+           statusBox("txtRemoteDataIP1", QStringLiteral("Remote Data IP"), &ftp.remoteDataIp));
+    addRow(form, QStringLiteral("Remote Data Port"),
+           statusBox("txtRemoteDataPort1", QStringLiteral("Remote Data Port"), &ftp.remoteDataPort));
     form->addRow(QStringLiteral("Control Connection"),
                  label("txtTab10Status1", QStringLiteral("Control Connection State"), &ftp.controlState));
     form->addRow(QStringLiteral("Data Connection"),
@@ -107,8 +94,7 @@ FtpTransferPage::FtpTransferPage(FtpClient &ftp, EmailSettings &settings, Functi
     for (int index = 0; index < captions.size(); ++index) {
         if (captions.at(index).isEmpty())
             continue;
-        auto *button
-            = Binding::named(new QPushButton(captions.at(index)), "cmdFtpArray1", captions.at(index));
+        auto *button = Controls::button("cmdFtpArray1", captions.at(index));
         button->setProperty("index", index);
         connect(button, &QPushButton::clicked, &ftp, [&ftp, index] { ftp.press(index); });
         buttons->addWidget(button, cell / 5, cell % 5);
@@ -137,11 +123,11 @@ FtpTransferPage::FtpTransferPage(FtpClient &ftp, EmailSettings &settings, Functi
     Controls::addCaptioned(layout, QStringLiteral("ftp Settings File"), text);
 
     auto *row = new QHBoxLayout;
-    row->addWidget(PageSupport::functionButton(menu, 15, QStringLiteral("Save Settings")));
+    row->addWidget(Controls::functionButton(menu, 15, QStringLiteral("Save Settings")));
     row->addStretch();
     layout->addLayout(row);
 
-    PageSupport::addExitButton(layout, exitButton, PageIndex);
+    addExitButton(layout, PageIndex);
 }
 
 } // namespace vantrel

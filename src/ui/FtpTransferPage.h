@@ -1,12 +1,11 @@
 #pragma once
 
-#include <QWidget>
+#include "ui/Page.h"
 
 class QLabel;
 
 namespace vantrel {
 
-class ActionState;
 class EmailSettings;
 class FtpClient;
 class FunctionMenu;
@@ -14,13 +13,12 @@ class TextState;
 
 // The ftp transfer page: the client's settings, button array, action list,
 // boxes and logs, with the page's Save Settings and Exit buttons.
-class FtpTransferPage final : public QWidget {
+class FtpTransferPage final : public Page {
     Q_OBJECT
 public:
     static constexpr int PageIndex = 10;
 
-    FtpTransferPage(FtpClient &ftp, EmailSettings &settings, FunctionMenu &menu, ActionState &exitButton,
-                    QWidget *parent = nullptr);
+    FtpTransferPage(FtpClient &ftp, EmailSettings &settings, FunctionMenu &menu, QWidget *parent = nullptr);
 
     // The "FTP Is Active" label other pages carry.
     static QLabel *statusLabel(TextState *state, const char *objectName, const QString &accessibleName);

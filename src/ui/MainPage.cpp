@@ -1,13 +1,13 @@
 #include "ui/MainPage.h"
 
-#include "app/Core.h"
+#include "logs/Logs.h"
+#include "notify/FtpClient.h"
+#include "serial/CommSettings.h"
 #include "ui/AdminLockPanel.h"
-#include "ui/Binding.h"
 #include "ui/Controls.h"
 #include "ui/DeliveryPanels.h"
 #include "ui/FtpTransferPage.h"
 #include "ui/NotifyStatusPanel.h"
-#include "ui/PageSupport.h"
 #include "ui/SplashWindow.h"
 
 #include <QLabel>
@@ -16,8 +16,8 @@
 
 namespace vantrel {
 
-MainPage::MainPage(Core &core, QWidget *parent)
-    : QWidget(parent)
+MainPage::MainPage(const Parts &parts, QWidget *parent)
+    : Page(parent)
 {
     auto *layout = new QVBoxLayout(this);
     auto *name = new QLabel(QStringLiteral("Vantrel"));
@@ -31,20 +31,20 @@ MainPage::MainPage(Core &core, QWidget *parent)
     layout->addWidget(sentence);
     layout->addWidget(new QLabel(QStringLiteral("Version 2.018  08/01/2007")));
 
-    auto *port = Binding::named(new QLabel, "LblTab7PortChosen1", QStringLiteral("Comm Port Chosen"));
-    Binding::bind(port, &core.commSettings.portChosenLabel);
-    layout->addWidget(port);
-    layout->addWidget(FtpTransferPage::statusLabel(&core.ftpClient.mainStatus, "lblTab7FtpStatus1",
+    layout->addWidget(Controls::statusLabel("LblTab7PortChosen1", QStringLiteral("Comm Port Chosen"),
+                                            &parts.commSettings.portChosenLabel));
+    layout->addWidget(FtpTransferPage::statusLabel(&parts.ftp.mainStatus, "lblTab7FtpStatus1",
                                                    QStringLiteral("FTP Status (Main)")));
 
     Controls::addCaptioned(
         layout, QStringLiteral("Status Log"),
-        Controls::log("txtStatus21", QStringLiteral("Automatic Status"), &core.logs.autoStatusSecondView), 1);
-    layout->addWidget(new AutomaticStatusPanel(core.automaticDelivery, core.noGroupNotice));
-    layout->addWidget(new AdminLockPanel(core.adminLock, core.functionMenu));
-    layout->addWidget(new NotifyStatusPanel(core.emailPaging, core.wavRecorder, 7));
+        Controls::log("txtStatus21", QStringLiteral("Automatic Status"), &parts.logs.autoStatusSecondView),
+        1);
+    layout->addWidget(new AutomaticStatusPanel(parts.delivery, parts.noGroupNotice));
+    layout->addWidget(new AdminLockPanel(parts.adminLock, parts.menu));
+    layout->addWidget(new NotifyStatusPanel(parts.emailPaging, parts.wavRecorder, PageIndex));
     layout->addStretch();
-    PageSupport::addExitButton(layout, core, Core::MainPage);
+    addExitButton(layout, PageIndex);
 }
 
 } // namespace vantrel

@@ -1,15 +1,38 @@
 #pragma once
 
-#include <QWidget>
+#include "ui/Page.h"
 
 namespace vantrel {
 
-class Core;
+class AdminLock;
+class AutomaticDelivery;
+class CommSettings;
+class EmailPaging;
+class FtpClient;
+class FunctionMenu;
+class Logs;
+class TextState;
+class WavRecorder;
 
-class MainPage final : public QWidget {
+// Page 7: the product, the chosen port, the automatic path's state and the admin lock.
+class MainPage final : public Page {
     Q_OBJECT
 public:
-    explicit MainPage(Core &core, QWidget *parent = nullptr);
+    static constexpr int PageIndex = 7;
+
+    struct Parts {
+        CommSettings &commSettings;
+        FtpClient &ftp;
+        Logs &logs;
+        AutomaticDelivery &delivery;
+        TextState &noGroupNotice;
+        AdminLock &adminLock;
+        FunctionMenu &menu;
+        EmailPaging &emailPaging;
+        WavRecorder &wavRecorder;
+    };
+
+    explicit MainPage(const Parts &parts, QWidget *parent = nullptr);
 };
 
 } // namespace vantrel

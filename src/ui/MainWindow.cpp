@@ -22,6 +22,10 @@
 
 namespace vantrel {
 
+static_assert(MainPage::PageIndex == Core::MainPage);
+static_assert(SchedulerPage::PageIndex == 8 && EmailPagingPage::PageIndex == 9
+              && FtpTransferPage::PageIndex == 10);
+
 MainWindow::MainWindow(Core &core, QWidget *parent)
     : QMainWindow(parent)
     , m_core(core)
@@ -36,9 +40,12 @@ MainWindow::MainWindow(Core &core, QWidget *parent)
                                     core.groupPickList,     core.outgoingList,  core.automaticList };
     const QStringList captions = Core::pageCaptions();
     const EmailPagingPage::Parts emailPagingParts { core.emailSettings, core.emailPaging, core.wavRecorder,
-                                                    core.functionMenu, core.exitButtons[9] };
+                                                    core.functionMenu };
     const SchedulerPage::Parts schedule { core.durationSettings, core.durationTimer, core.signClockUpdate,
-                                          core.mainClock,        core.functionMenu,  core.exitButtons[8] };
+                                          core.mainClock, core.functionMenu };
+    const MainPage::Parts mainParts { core.commSettings,      core.ftpClient,     core.logs,
+                                      core.automaticDelivery, core.noGroupNotice, core.adminLock,
+                                      core.functionMenu,      core.emailPaging,   core.wavRecorder };
     const QList<QWidget *> pages {
         new CreateMsgPage(core.composer),
         new ControlMsgPage(core.composer),
@@ -52,11 +59,10 @@ MainWindow::MainWindow(Core &core, QWidget *parent)
                                 core.ftpClient.sendAutomaticStatus, core.emailPaging, core.wavRecorder }),
         new SettingsPage(core.commSettings, core.serialLink.settingsStatus, core.functionMenu,
                          core.settingsSaveButton),
-        new MainPage(core),
+        new MainPage(mainParts),
         new SchedulerPage(schedule),
         new EmailPagingPage(emailPagingParts),
-        new FtpTransferPage(core.ftpClient, core.emailSettings, core.functionMenu,
-                            core.exitButtons[FtpTransferPage::PageIndex]),
+        new FtpTransferPage(core.ftpClient, core.emailSettings, core.functionMenu),
         new InstructionsPage(core.instructions),
     };
     for (int i = 0; i < pages.size(); ++i) {

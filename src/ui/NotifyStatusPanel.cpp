@@ -2,7 +2,7 @@
 
 #include "notify/EmailPaging.h"
 #include "notify/WavRecorder.h"
-#include "ui/Binding.h"
+#include "ui/Controls.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,14 +15,12 @@ NotifyStatusPanel::NotifyStatusPanel(EmailPaging &paging, WavRecorder &recorder,
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     const QByteArray emailName = "lblTab" + QByteArray::number(page) + "EmailStatus1";
-    auto *email = Binding::named(new QLabel, emailName.constData(), QStringLiteral("Email Status"));
-    Binding::bind(email, &paging.status);
-    layout->addWidget(email);
+    layout->addWidget(
+        Controls::statusLabel(emailName.constData(), QStringLiteral("Email Status"), &paging.status));
     layout->addWidget(new QLabel(EmailPaging::notice()));
     const QByteArray timerName = "lblTab" + QByteArray::number(page) + "WavTimer1";
-    auto *timer = Binding::named(new QLabel, timerName.constData(), QStringLiteral("Wav File Timer"));
-    Binding::bind(timer, &recorder.timerLabel);
-    layout->addWidget(timer);
+    layout->addWidget(
+        Controls::statusLabel(timerName.constData(), QStringLiteral("Wav File Timer"), &recorder.timerLabel));
     layout->addStretch();
 }
 

@@ -5,7 +5,7 @@
 #include "schedule/DurationTimer.h"
 #include "schedule/SignClockUpdate.h"
 #include "ui/Binding.h"
-#include "ui/PageSupport.h"
+#include "ui/Controls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,9 +25,8 @@ namespace {
 
 QLabel *boundLabel(TextState *state, const char *name, const QString &caption, QFormLayout *form)
 {
-    auto *label = Binding::named(new QLabel, name, caption);
-    Binding::bind(label, state);
-    form->addRow(PageSupport::captionFor(label, caption), label);
+    auto *label = Controls::statusLabel(name, caption, state);
+    form->addRow(Controls::caption(caption, label), label);
     return label;
 }
 
@@ -35,7 +34,7 @@ QLabel *boundLabel(TextState *state, const char *name, const QString &caption, Q
 QListWidget *letterList(ChoiceState *state)
 {
     auto *list
-        = Binding::named(new QListWidget, "lstTab8PageDuration1", QStringLiteral("Duration Page Letters"));
+        = Controls::named(new QListWidget, "lstTab8PageDuration1", QStringLiteral("Duration Page Letters"));
     list->addItems(state->entries());
     const auto sync = [list, state] {
         const QSignalBlocker blocker(list);
@@ -59,9 +58,8 @@ QWidget *durationBox(const SchedulerPage::Parts &parts)
     hint->setWordWrap(true);
     layout->addWidget(hint);
 
-    auto *activate
-        = Binding::named(new QCheckBox, "chkActivateDuration1", DurationTimer::defaultActivateCaption());
-    Binding::bind(activate, &settings.activateDuration);
+    auto *activate = Controls::checkBox("chkActivateDuration1", DurationTimer::defaultActivateCaption(),
+                                        &settings.activateDuration);
     const auto showCaption = [activate, &duration] {
         activate->setText(duration.activateCaption.text());
         Binding::applyColor(activate, duration.activateCaption.color());
@@ -72,12 +70,9 @@ QWidget *durationBox(const SchedulerPage::Parts &parts)
     layout->addWidget(activate);
 
     auto *incoming
-        = Binding::named(new QPlainTextEdit, "txtTab8Incoming1", QStringLiteral("Incoming Message"));
-    Binding::bind(incoming, &duration.incomingText);
+        = Controls::textBox("txtTab8Incoming1", QStringLiteral("Incoming Message"), &duration.incomingText);
     incoming->setMaximumHeight(80);
-    incoming->setTabChangesFocus(true);
-    layout->addWidget(PageSupport::captionFor(incoming, QStringLiteral("Incoming Message")));
-    layout->addWidget(incoming);
+    Controls::addCaptioned(layout, QStringLiteral("Incoming Message"), incoming);
 
     auto *fields = new QFormLayout;
     boundLabel(&duration.durationLabel, "lblTab8Duration2", QStringLiteral("Duration hh:mm"), fields);
@@ -86,31 +81,27 @@ QWidget *durationBox(const SchedulerPage::Parts &parts)
                fields);
     boundLabel(&parts.mainClock.tab8CurrentTime, "lblTab8CurrentTime2", QStringLiteral("Current Time:"),
                fields);
-    auto *state = Binding::named(new QLabel, "lblTab8Color1", QStringLiteral("Timer State"));
-    Binding::bind(state, &duration.stateLabel);
-    fields->addRow(state);
+    fields->addRow(
+        Controls::statusLabel("lblTab8Color1", QStringLiteral("Timer State"), &duration.stateLabel));
     layout->addLayout(fields);
 
     auto *options = new QHBoxLayout;
     QList<QRadioButton *> optionButtons;
     for (int i = 0; i < settings.durationOption.entries().size(); ++i) {
         const QString caption = settings.durationOption.entries().at(i);
-        auto *option = Binding::named(new QRadioButton(caption), "optDuration1", caption);
+        auto *option = Controls::named(new QRadioButton(caption), "optDuration1", caption);
         option->setProperty("index", i + 1);
         options->addWidget(option);
         optionButtons << option;
     }
     Binding::bind(optionButtons, &settings.durationOption);
-    auto *page = Binding::named(new QLabel, "lblTab8Page1", QStringLiteral("Duration Page Letter"));
-    Binding::bind(page, &settings.durationPageLabel);
-    options->addWidget(page);
+    options->addWidget(Controls::statusLabel("lblTab8Page1", QStringLiteral("Duration Page Letter"),
+                                             &settings.durationPageLabel));
     layout->addLayout(options);
 
     auto *letters = letterList(&duration.pageLetterList);
     letters->setMaximumHeight(60);
-    layout->addWidget(
-        PageSupport::captionFor(letters, QStringLiteral("Scroll and Click on a Page Letter to Select!")));
-    layout->addWidget(letters);
+    Controls::addCaptioned(layout, QStringLiteral("Scroll and Click on a Page Letter to Select!"), letters);
     return box;
 }
 
@@ -119,31 +110,24 @@ QWidget *clockUpdateBox(const SchedulerPage::Parts &parts)
     DurationSettings &settings = parts.settings;
     auto *box = new QGroupBox(QStringLiteral("AutoSignTimeUpdate"));
     auto *form = new QFormLayout(box);
-    auto *autoUpdate = Binding::named(new QCheckBox(QStringLiteral("AutoSignTimeUpdate")),
-                                      "ChkAutoTimeUpdate1", QStringLiteral("AutoSignTimeUpdate"));
-    Binding::bind(autoUpdate, &settings.autoTimeUpdate);
-    form->addRow(autoUpdate);
+    form->addRow(Controls::checkBox("ChkAutoTimeUpdate1", QStringLiteral("AutoSignTimeUpdate"),
+                                    &settings.autoTimeUpdate));
     boundLabel(&settings.resetTimeLabel, "lblResetTime2", QStringLiteral("Update Time"), form);
     boundLabel(&settings.pageAfterResetLabel, "lblPageAfterReset1", QStringLiteral("Page After Update"),
                form);
     const auto addList = [form](ChoiceState *state, const char *name, const QString &caption) {
-        auto *combo = Binding::named(new QComboBox, name, caption);
-        Binding::bind(combo, state);
-        form->addRow(PageSupport::captionFor(combo, caption), combo);
+        auto *combo = Controls::combo(name, caption, state);
+        form->addRow(Controls::caption(caption, combo), combo);
     };
     addList(&settings.hourList, "cboHourSet1", QStringLiteral("Hour"));
     addList(&settings.minuteList, "cboMinSet1", QStringLiteral("Minute"));
     addList(&settings.pageList, "cboPageToRun1", QStringLiteral("Page To Run"));
 
     auto *buttons = new QHBoxLayout;
-    auto *set = Binding::named(new QPushButton(QStringLiteral("Set Update Time")), "cmdSetAutoTime1",
-                               QStringLiteral("Set Update Time"));
-    Binding::bind(set, &parts.clockUpdate.setButton);
-    auto *test = Binding::named(new QPushButton(QStringLiteral("Test Time Update")), "cmdTestAutoTimeUpdate",
-                                QStringLiteral("Test Time Update"));
-    Binding::bind(test, &parts.clockUpdate.testButton);
-    buttons->addWidget(set);
-    buttons->addWidget(test);
+    buttons->addWidget(
+        Controls::button("cmdSetAutoTime1", QStringLiteral("Set Update Time"), &parts.clockUpdate.setButton));
+    buttons->addWidget(Controls::button("cmdTestAutoTimeUpdate", QStringLiteral("Test Time Update"),
+                                        &parts.clockUpdate.testButton));
     form->addRow(buttons);
     return box;
 }
@@ -151,14 +135,12 @@ QWidget *clockUpdateBox(const SchedulerPage::Parts &parts)
 } // namespace
 
 SchedulerPage::SchedulerPage(const Parts &parts, QWidget *parent)
-    : QWidget(parent)
+    : Page(parent)
 {
     auto *layout = new QVBoxLayout(this);
 
     auto *times = new QFormLayout;
-    auto *time1 = Binding::named(new QLabel, "lblTab8Time1", QStringLiteral("Time"));
-    Binding::bind(time1, &parts.mainClock.tab8Time);
-    times->addRow(PageSupport::captionFor(time1, QStringLiteral("Time")), time1);
+    boundLabel(&parts.mainClock.tab8Time, "lblTab8Time1", QStringLiteral("Time"), times);
     layout->addLayout(times);
 
     auto *columns = new QHBoxLayout;
@@ -166,29 +148,26 @@ SchedulerPage::SchedulerPage(const Parts &parts, QWidget *parent)
     columns->addWidget(clockUpdateBox(parts));
     layout->addLayout(columns);
 
-    auto *schedule = Binding::named(new QTreeWidget, "lstvSched1", QStringLiteral("Schedule"));
+    auto *schedule = Controls::named(new QTreeWidget, "lstvSched1", QStringLiteral("Schedule"));
     schedule->setHeaderLabels({ QStringLiteral("Field1"), QStringLiteral("Field2"), QStringLiteral("Field3"),
                                 QStringLiteral("Field4") });
     schedule->setMaximumHeight(80);
     layout->addWidget(schedule);
 
-    auto *text = Binding::named(new QPlainTextEdit, "txtTab8DurationSettings1",
-                                QStringLiteral("Scheduler Settings File"));
-    text->setReadOnly(true);
+    auto *text = Controls::readOnlyBox("txtTab8DurationSettings1", QStringLiteral("Scheduler Settings File"),
+                                       &parts.settings.fileText);
     text->setMaximumHeight(60);
-    Binding::bind(text, &parts.settings.fileText);
-    layout->addWidget(PageSupport::captionFor(text, QStringLiteral("Scheduler Settings File")));
-    layout->addWidget(text);
+    Controls::addCaptioned(layout, QStringLiteral("Scheduler Settings File"), text);
 
     auto *buttons = new QHBoxLayout;
     for (const auto &[number, caption] :
          { std::pair { 3, "Test" }, std::pair { 4, "Run Test Msg" }, std::pair { 5, "Stop Timer" },
            std::pair { 6, "Save Settings" }, std::pair { 7, "Load Test Msg" } })
-        buttons->addWidget(PageSupport::functionButton(parts.menu, number, QLatin1String(caption)));
+        buttons->addWidget(Controls::functionButton(parts.menu, number, QLatin1String(caption)));
     buttons->addStretch();
     layout->addLayout(buttons);
 
-    PageSupport::addExitButton(layout, parts.exitButton, 8);
+    addExitButton(layout, PageIndex);
 }
 
 } // namespace vantrel

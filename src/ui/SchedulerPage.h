@@ -1,10 +1,9 @@
 #pragma once
 
-#include <QWidget>
+#include "ui/Page.h"
 
 namespace vantrel {
 
-class ActionState;
 class DurationSettings;
 class DurationTimer;
 class FunctionMenu;
@@ -12,16 +11,17 @@ class MainClock;
 class SignClockUpdate;
 
 // Page 8: the duration timer, the daily sign clock update and their settings.
-class SchedulerPage final : public QWidget {
+class SchedulerPage final : public Page {
     Q_OBJECT
 public:
+    static constexpr int PageIndex = 8;
+
     struct Parts {
         DurationSettings &settings;
         DurationTimer &duration;
         SignClockUpdate &clockUpdate;
         MainClock &mainClock;
         FunctionMenu &menu; // buttons 3 to 7 of the function menu
-        ActionState &exitButton;
     };
 
     explicit SchedulerPage(const Parts &parts, QWidget *parent = nullptr);

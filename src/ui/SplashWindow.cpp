@@ -1,6 +1,6 @@
 #include "ui/SplashWindow.h"
 
-#include "app/Core.h"
+#include "base/ControlState.h"
 #include "ui/Controls.h"
 
 #include <QLabel>
@@ -9,7 +9,7 @@
 
 namespace vantrel {
 
-SplashWindow::SplashWindow(Core &core, QWidget *parent)
+SplashWindow::SplashWindow(FlagState &visible, ActionState &exit, QWidget *parent)
     : QWidget(parent, Qt::SplashScreen)
 {
     setObjectName(QStringLiteral("frmSplash"));
@@ -25,13 +25,11 @@ SplashWindow::SplashWindow(Core &core, QWidget *parent)
     auto *sentence = new QLabel(QLatin1String(productSentence()));
     sentence->setWordWrap(true);
     layout->addWidget(sentence);
-    auto *exit = Controls::button("cmdFlashExit1", QStringLiteral("&Exit"));
-    layout->addWidget(exit, 0, Qt::AlignRight);
-    connect(exit, &QPushButton::clicked, &core, &Core::exitProcedure);
+    layout->addWidget(Controls::button("cmdFlashExit1", QStringLiteral("&Exit"), &exit), 0, Qt::AlignRight);
     resize(460, 220);
 
-    const auto sync = [this, &core] { setVisible(core.splashVisible.isChecked()); };
-    connect(&core.splashVisible, &FlagState::changed, this, sync);
+    const auto sync = [this, &visible] { setVisible(visible.isChecked()); };
+    connect(&visible, &FlagState::changed, this, sync);
 }
 
 } // namespace vantrel

@@ -4,12 +4,14 @@
 
 namespace vantrel {
 
-class Core;
+class ActionState;
+class FlagState;
 
+// The splash window: shown while `visible` is checked; its Exit ends the program.
 class SplashWindow final : public QWidget {
     Q_OBJECT
 public:
-    explicit SplashWindow(Core &core, QWidget *parent = nullptr);
+    SplashWindow(FlagState &visible, ActionState &exit, QWidget *parent = nullptr);
 };
 
 inline const char *productSentence()
