@@ -8,6 +8,7 @@
 #include "recipients/Recipients.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTest>
 #include <functional>
 
@@ -49,6 +50,23 @@ void select(RecipientList &list, const QList<int> &rows, int current)
     list.setCurrentRow(current);
 }
 
+// A sorted list holding `existing` with the selection given, grown by
+// `added`, one entry at a time or all at once.
+void growSortedList(RecipientList &list, const QStringList &existing, const QList<int> &selected, int current,
+                    const QStringList &added, bool oneByOne)
+{
+    list.setExtendedSelection(true);
+    for (const QString &line : existing)
+        list.append(line);
+    select(list, selected, current);
+    if (oneByOne) {
+        for (const QString &line : added)
+            list.append(line);
+    } else {
+        list.append(added);
+    }
+}
+
 } // namespace
 
 class TestRecipients : public QObject {
@@ -75,6 +93,9 @@ private Q_SLOTS:
     void deleteRemovesFirstSelectedInListOrder_data();
     void deleteRemovesFirstSelectedInListOrder();
     void selectionFollowsEntriesWhenListGrows();
+    void loadingSortedListKeepsOrderOfSingleAdds_data();
+    void loadingSortedListKeepsOrderOfSingleAdds();
+    void loadingSortedListMatchesSingleAddsOnRandomLists();
     void addOutgoingGroup_data();
     void addOutgoingGroup();
     void addOutgoingRecipientTakesCurrentEntry();
@@ -393,6 +414,97 @@ void TestRecipients::deleteRemovesFirstSelectedInListOrder()
     }
     QCOMPARE(list.lines(), (QStringList { QStringLiteral("a"), QStringLiteral("c"), QStringLiteral("d") }));
     QCOMPARE(list.selectedRows(), QList<int> { 2 });
+}
+
+void TestRecipients::loadingSortedListKeepsOrderOfSingleAdds_data()
+{
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<QList<int>>("selected");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<QStringList>("added");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QList<int>>("expectedSelected");
+    QTest::addColumn<int>("expectedCurrent");
+
+    // Entries that differ only in case compare equal and keep the order they came in.
+    QTest::newRow("into empty list") << QStringList {} << QList<int> {} << -1
+                                     << QStringList { "#c;3*", "#a;1*", "#b;2*" }
+                                     << QStringList { "#a;1*", "#b;2*", "#c;3*" } << QList<int> {} << -1;
+    QTest::newRow("duplicates keep their arrival order")
+        << QStringList {} << QList<int> {} << -1 << QStringList { "#B;2*", "#a;1*", "#b;2*", "#B;2*" }
+        << QStringList { "#a;1*", "#B;2*", "#b;2*", "#B;2*" } << QList<int> {} << -1;
+    QTest::newRow("case differences compare equal")
+        << QStringList {} << QList<int> {} << -1 << QStringList { "#ALPHA;1*", "#alpha;1*", "#Alpha;1*" }
+        << QStringList { "#ALPHA;1*", "#alpha;1*", "#Alpha;1*" } << QList<int> {} << -1;
+    QTest::newRow("new equals go after the old ones")
+        << QStringList { "#b;2*", "#d;4*" } << QList<int> { 0 } << 0 << QStringList { "#B;2*", "#a;1*" }
+        << QStringList { "#a;1*", "#b;2*", "#B;2*", "#d;4*" } << QList<int> { 1 } << 1;
+    QTest::newRow("selection stays on its entries")
+        << QStringList { "$b", "$d", "$f" } << QList<int> { 0, 2 } << 1
+        << QStringList { "$e", "$a", "$c", "$g" } << QStringList { "$a", "$b", "$c", "$d", "$e", "$f", "$g" }
+        << QList<int> { 1, 5 } << 3;
+    QTest::newRow("empty lines and symbols")
+        << QStringList { "#m;5*" } << QList<int> { 0 } << 0 << QStringList { "", "$z", "#m;5*", "" }
+        << QStringList { "", "", "#m;5*", "#m;5*", "$z" } << QList<int> { 2 } << 2;
+}
+
+void TestRecipients::loadingSortedListKeepsOrderOfSingleAdds()
+{
+    QFETCH(QStringList, existing);
+    QFETCH(QList<int>, selected);
+    QFETCH(int, current);
+    QFETCH(QStringList, added);
+    QFETCH(QStringList, expected);
+    QFETCH(QList<int>, expectedSelected);
+    QFETCH(int, expectedCurrent);
+
+    RecipientList whole(true);
+    growSortedList(whole, existing, selected, current, added, false);
+    QCOMPARE(whole.lines(), expected);
+    QCOMPARE(whole.selectedRows(), expectedSelected);
+    QCOMPARE(whole.currentRow(), expectedCurrent);
+
+    RecipientList single(true);
+    growSortedList(single, existing, selected, current, added, true);
+    QCOMPARE(single.lines(), expected);
+    QCOMPARE(single.selectedRows(), expectedSelected);
+    QCOMPARE(single.currentRow(), expectedCurrent);
+}
+
+void TestRecipients::loadingSortedListMatchesSingleAddsOnRandomLists()
+{
+    const quint32 seed = QRandomGenerator::global()->generate();
+    QRandomGenerator random(seed);
+    // Few distinct texts in mixed case, so entries that compare equal, and
+    // exact duplicates, are common.
+    const QStringList stems { "#a;1*", "#A;1*", "#b;2*", "$g", "$G", "", "#a;10*", "$g1" };
+    const auto randomLines = [&](int count) {
+        QStringList out;
+        for (int i = 0; i < count; ++i)
+            out << stems.at(random.bounded(static_cast<int>(stems.size())))
+                    + QString::number(random.bounded(3));
+        return out;
+    };
+    for (int round = 0; round < 200; ++round) {
+        const QByteArray context = "seed " + QByteArray::number(seed) + " round " + QByteArray::number(round);
+        const QStringList existing = randomLines(random.bounded(12));
+        const QStringList added = randomLines(random.bounded(1, 30));
+        QList<int> selected;
+        for (int row = 0; row < existing.size(); ++row) {
+            if (random.bounded(3) == 0)
+                selected << row;
+        }
+        const int current = existing.isEmpty() ? -1 : random.bounded(-1, static_cast<int>(existing.size()));
+
+        RecipientList whole(true);
+        growSortedList(whole, existing, selected, current, added, false);
+        RecipientList single(true);
+        growSortedList(single, existing, selected, current, added, true);
+        QVERIFY2(whole.lines() == single.lines(), context.constData());
+        QVERIFY2(whole.selectedRows() == single.selectedRows(), context.constData());
+        QVERIFY2(whole.currentRow() == single.currentRow(), context.constData());
+        QVERIFY2(whole.count() == existing.size() + added.size(), context.constData());
+    }
 }
 
 void TestRecipients::selectionFollowsEntriesWhenListGrows()

@@ -1,8 +1,19 @@
 #include "recipients/RecipientList.h"
 
 #include <algorithm>
+#include <numeric>
+#include <vector>
 
 namespace vantrel {
+
+namespace {
+
+bool sortsBefore(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) < 0;
+}
+
+} // namespace
 
 RecipientList::RecipientList(bool sorted, QObject *parent)
     : QObject(parent)
@@ -22,10 +33,7 @@ int RecipientList::insertionRow(const QString &line) const
     if (!m_sorted)
         return count();
     // After equal entries, so entries that compare equal keep the order they came in.
-    const auto it
-        = std::upper_bound(m_lines.begin(), m_lines.end(), line, [](const QString &a, const QString &b) {
-              return a.compare(b, Qt::CaseInsensitive) < 0;
-          });
+    const auto it = std::upper_bound(m_lines.begin(), m_lines.end(), line, sortsBefore);
     return static_cast<int>(it - m_lines.begin());
 }
 
@@ -50,9 +58,44 @@ void RecipientList::append(const QStringList &lines)
 {
     if (lines.isEmpty())
         return;
-    for (const QString &line : lines)
-        insertRow(insertionRow(line), line);
+    if (m_sorted)
+        mergeIn(lines);
+    else
+        m_lines += lines; // the selection is all before the new rows
     Q_EMIT linesChanged();
+}
+
+void RecipientList::mergeIn(const QStringList &lines)
+{
+    // A whole file at once: the newcomers are sorted among themselves and then
+    // merged in, both stable, with the entries already there first among equals.
+    // That is the order one insertion after another leaves, without shifting
+    // the list once per entry.
+    const qsizetype old = m_lines.size();
+    const auto lineAt
+        = [&](qsizetype i) -> const QString & { return i < old ? m_lines.at(i) : lines.at(i - old); };
+    const auto before = [&](qsizetype a, qsizetype b) { return sortsBefore(lineAt(a), lineAt(b)); };
+    std::vector<qsizetype> order(static_cast<size_t>(old + lines.size()));
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    std::stable_sort(order.begin() + old, order.end(), before);
+    std::inplace_merge(order.begin(), order.begin() + old, order.end(), before);
+
+    QStringList merged;
+    merged.reserve(static_cast<qsizetype>(order.size()));
+    std::vector<int> rowOfOld(static_cast<size_t>(old));
+    for (size_t row = 0; row < order.size(); ++row) {
+        const qsizetype from = order[row];
+        merged.append(lineAt(from));
+        if (from < old)
+            rowOfOld[static_cast<size_t>(from)] = static_cast<int>(row);
+    }
+    QSet<int> selected;
+    for (int row : std::as_const(m_selected))
+        selected.insert(rowOfOld[static_cast<size_t>(row)]);
+    m_selected = selected;
+    if (m_current >= 0)
+        m_current = rowOfOld[static_cast<size_t>(m_current)];
+    m_lines = std::move(merged);
 }
 
 void RecipientList::removeAt(int row)

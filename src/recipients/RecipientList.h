@@ -24,6 +24,7 @@ public:
     QString at(int row) const { return m_lines.value(row); }
 
     // Adds in sorted place or at the end; the selection stays on the same entries.
+    // Entries that compare equal keep the order they came in.
     void append(const QString &line);
     void append(const QStringList &lines);
     void removeAt(int row);
@@ -50,6 +51,7 @@ Q_SIGNALS:
 private:
     int insertionRow(const QString &line) const;
     void insertRow(int row, const QString &line);
+    void mergeIn(const QStringList &lines);
 
     bool m_sorted;
     bool m_extended = false;
