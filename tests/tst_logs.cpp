@@ -6,8 +6,10 @@
 #include "base/TimeText.h"
 #include "logs/Logs.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -48,6 +50,81 @@ const QString autoLog = QStringLiteral("MV/MVAutoLog1.txt");
 const QString manLog = QStringLiteral("MV/MVManLog1.txt");
 const QString errLog = QStringLiteral("MV/MVErrorLog1.txt");
 
+// The screen text of each bounded log, its twin status log (the reply lines'
+// copy that goes to a file) and the file that must keep everything.
+struct BoundedLog {
+    StatusLog &screen;
+    StatusLog *twin;
+    QString file;
+};
+
+BoundedLog boundedLog(Fixture &f, int which)
+{
+    if (which == 0)
+        return { f.logs.errorText, nullptr, errLog };
+    if (which == 1)
+        return { f.logs.autoReplies, &f.logs.autoStatus, autoLog };
+    return { f.logs.manualReplies, &f.logs.manualStatus, manLog };
+}
+
+void addBoundedLine(Fixture &f, const BoundedLog &log, const QString &line)
+{
+    if (!log.twin) {
+        f.logs.addErrorLine(line);
+        return;
+    }
+    log.twin->addSessionLine(line);
+    log.screen.addSessionLine(line);
+}
+
+// `count` lines of about 1 kB, each named by its number; returns them oldest first.
+QStringList addBoundedLines(Fixture &f, const BoundedLog &log, int from, int count)
+{
+    QStringList added;
+    for (int n = from; n < from + count; ++n) {
+        f.clock.advance(250);
+        const QString line
+            = f.logs.timeStamp() + QStringLiteral(" line %1 ").arg(n) + QString(1000, QLatin1Char('r'));
+        addBoundedLine(f, log, line);
+        added << line;
+    }
+    return added;
+}
+
+// What the screen would hold with no bound: newest first, then the empty
+// lines that session lines leave at the end.
+QString unboundedText(const QStringList &oldestFirst, bool sessionLines)
+{
+    QString text;
+    for (auto it = oldestFirst.crbegin(); it != oldestFirst.crend(); ++it)
+        text += *it + QStringLiteral("\r\n");
+    if (sessionLines)
+        text += QStringLiteral("\r\n").repeated(oldestFirst.size());
+    return text;
+}
+
+QSet<QByteArray> fileLines(const QByteArray &bytes)
+{
+    const QList<QByteArray> lines = bytes.split('\n');
+    QSet<QByteArray> out;
+    for (const QByteArray &line : lines)
+        out.insert(line.endsWith('\r') ? line.chopped(1) : line);
+    return out;
+}
+
+void checkKeptNewest(const QString &kept, const QString &whole)
+{
+    QVERIFY(kept.size() <= Logs::ScreenTextLimit);
+    QVERIFY(kept.size() < whole.size());
+    // A front part of the whole text, cut between two lines...
+    QVERIFY(whole.startsWith(kept));
+    QVERIFY(kept.endsWith(QStringLiteral("\r\n")));
+    // ...and no shorter than it had to be: the next line would not fit.
+    const qsizetype nextEnd = whole.indexOf(QStringLiteral("\r\n"), kept.size());
+    QVERIFY(nextEnd >= 0);
+    QVERIFY(nextEnd + 2 > Logs::ScreenTextLimit);
+}
+
 } // namespace
 
 class TestLogs : public QObject {
@@ -61,7 +138,16 @@ private Q_SLOTS:
     void secondRotationSameDayAddsToDatedCopy();
     void rotationOnAnotherDayStartsAnotherCopy();
     void fullErrorLogEmptiesOnlyTheWindow();
-    void fullManualLogWarnsEverySaveAndIsNeverCut();
+    void fullManualLogNoticeOncePerCrossing_data();
+    void fullManualLogNoticeOncePerCrossing();
+    void manualLogNoticeComesAfterTheOtherSaves();
+    void screenTextKeepsNewestPartOnceSaved_data();
+    void screenTextKeepsNewestPartOnceSaved();
+    void unsavedScreenTextIsNeverDropped_data();
+    void unsavedScreenTextIsNeverDropped();
+    void keepNewestCutsBetweenLines_data();
+    void keepNewestCutsBetweenLines();
+    void errorWindowEmptiedByCutStaysEmpty();
     void saveErrorLogFromWindow_data();
     void saveErrorLogFromWindow();
     void clearErrorLogThenOneLine();
@@ -259,20 +345,40 @@ void TestLogs::fullErrorLogEmptiesOnlyTheWindow()
     QCOMPARE(f.bytes(errLog), QByteArray("\r\nnew error\r\n\r\n"));
 }
 
-void TestLogs::fullManualLogWarnsEverySaveAndIsNeverCut()
+void TestLogs::fullManualLogNoticeOncePerCrossing_data()
 {
+    QTest::addColumn<QList<bool>>("overBeforeEachSave"); // the file as each save finds it
+    QTest::addColumn<int>("notices");
+    QTest::newRow("stays small") << QList<bool> { false, false, false } << 0;
+    QTest::newRow("stays over: once") << QList<bool> { true, true, true } << 1;
+    QTest::newRow("grows over later") << QList<bool> { false, false, true, true } << 1;
+    QTest::newRow("over, emptied, over again") << QList<bool> { true, false, true } << 2;
+    QTest::newRow("emptied between every save") << QList<bool> { true, false, true, false, true } << 3;
+}
+
+void TestLogs::fullManualLogNoticeOncePerCrossing()
+{
+    QFETCH(QList<bool>, overBeforeEachSave);
+    QFETCH(int, notices);
     Fixture f;
-    const QByteArray held = filler(3999990);
-    f.root.write(manLog, held);
-    f.logs.manualStatus.addStateLine(lineOf(20));
-    f.logs.saveManualLog();
-    f.logs.saveManualLog();
-    QCOMPARE(f.bytes(manLog), held + lineOf(20).toLatin1() + "\r\n\r\n");
+    for (const bool over : overBeforeEachSave) {
+        const QByteArray held = filler(over ? 3999990 : 100);
+        f.root.write(manLog, held);
+        f.logs.manualStatus.addStateLine(lineOf(20));
+        const qsizetype shownBefore = f.dialogs.shown.size();
+        f.logs.saveManualLog();
+        // The notice never comes while the save runs, only after it.
+        QCOMPARE(f.dialogs.shown.size(), shownBefore);
+        // Never cut, never copied: the file holds what it held and the new line.
+        QCOMPARE(f.bytes(manLog), held + lineOf(20).toLatin1() + "\r\n\r\n");
+        QCoreApplication::sendPostedEvents();
+    }
     QCOMPARE(QDir(f.root.file(QStringLiteral("MV"))).entryList({ QStringLiteral("MVManLog1[0-9]*") }),
              QStringList {});
-    QCOMPARE(f.logs.manualStatus.text(), lineOf(20) + QStringLiteral("\r\n"));
-    const auto boxes = f.dialogs.messages();
-    QCOMPARE(boxes.size(), 2);
+    // No box that waits for the operator.
+    QVERIFY(f.dialogs.messages().isEmpty());
+    const auto boxes = f.dialogs.notices();
+    QCOMPARE(boxes.size(), notices);
     for (const auto &box : boxes) {
         QCOMPARE(box.icon, MessageIcon::Information);
         QCOMPARE(box.title, QStringLiteral("MVManLog1.txt is getting too large!"));
@@ -282,6 +388,167 @@ void TestLogs::fullManualLogWarnsEverySaveAndIsNeverCut()
                 + QStringLiteral("' Exceeds 4 Meg (4000 KB). Save or delete the contents of this file to "
                                  "avoid progam performance problems!"));
     }
+}
+
+void TestLogs::manualLogNoticeComesAfterTheOtherSaves()
+{
+    Fixture f;
+    f.root.write(manLog, filler(3999990));
+    f.logs.manualStatus.addStateLine(QStringLiteral("manual line"));
+    f.logs.autoStatus.addStateLine(QStringLiteral("automatic line"));
+    f.logs.addErrorLine(QStringLiteral("error line"));
+    QByteArray autoAtNotice;
+    QByteArray errorAtNotice;
+    f.dialogs.onShown = [&](const test::ScriptedDialogs::Shown &) {
+        autoAtNotice = f.bytes(autoLog);
+        errorAtNotice = f.bytes(errLog);
+    };
+    f.logs.saveAll();
+    QVERIFY(f.dialogs.shown.isEmpty());
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(f.dialogs.notices().size(), 1);
+    QVERIFY(autoAtNotice.contains("automatic line"));
+    QVERIFY(errorAtNotice.contains("error line"));
+}
+
+void TestLogs::screenTextKeepsNewestPartOnceSaved_data()
+{
+    QTest::addColumn<int>("which"); // 0 error text, 1 automatic replies, 2 manual replies
+    QTest::newRow("error text") << 0;
+    QTest::newRow("automatic replies") << 1;
+    QTest::newRow("manual replies") << 2;
+}
+
+void TestLogs::screenTextKeepsNewestPartOnceSaved()
+{
+    QFETCH(int, which);
+    Fixture f;
+    const BoundedLog log = boundedLog(f, which);
+    QStringList added;
+    // Deliveries of about 70 kB each, every one ending with the saves.
+    for (int delivery = 0; delivery < 40; ++delivery) {
+        added += addBoundedLines(f, log, static_cast<int>(added.size()), 70);
+        f.logs.saveAll();
+        QVERIFY(log.screen.size() <= Logs::ScreenTextLimit);
+        QCOMPARE(log.screen.size(), log.screen.text().size());
+    }
+    const QString kept = log.screen.text();
+    checkKeptNewest(kept, unboundedText(added, log.twin != nullptr));
+    QVERIFY(kept.startsWith(added.last() + QStringLiteral("\r\n")));
+    if (which == 0)
+        QCOMPARE(f.logs.errorWindowText.text(), kept);
+
+    // The file has every line, the dropped ones too.
+    const QSet<QByteArray> inFile = fileLines(f.bytes(log.file));
+    for (const QString &line : std::as_const(added))
+        QVERIFY2(inFile.contains(line.toLatin1()), qPrintable(line.left(40)));
+
+    // New lines go in front as before, and only they are saved next.
+    const QByteArray fileBefore = f.bytes(log.file);
+    const QStringList more = addBoundedLines(f, log, static_cast<int>(added.size()), 1);
+    QVERIFY(log.screen.text().startsWith(more.first() + QStringLiteral("\r\n") + kept.left(100)));
+    f.logs.saveAll();
+    QVERIFY(f.bytes(log.file).startsWith(fileBefore));
+    QCOMPARE(f.bytes(log.file).count(more.first().toLatin1()), 1);
+}
+
+void TestLogs::unsavedScreenTextIsNeverDropped_data()
+{
+    screenTextKeepsNewestPartOnceSaved_data();
+}
+
+void TestLogs::unsavedScreenTextIsNeverDropped()
+{
+    QFETCH(int, which);
+    Fixture f;
+    const BoundedLog log = boundedLog(f, which);
+    // A folder where the file should be: nothing reaches the file.
+    QFile::remove(f.root.file(log.file));
+    QVERIFY(QDir().mkpath(f.root.file(log.file)));
+    const QStringList added = addBoundedLines(f, log, 0, 1500);
+    f.logs.saveAll();
+    f.logs.saveAll();
+    const QString whole = unboundedText(added, log.twin != nullptr);
+    QVERIFY(whole.size() > Logs::ScreenTextLimit);
+    QCOMPARE(log.screen.text(), whole);
+
+    // Once the file takes it, the screen is bounded again.
+    QVERIFY(QDir().rmdir(f.root.file(log.file)));
+    f.logs.saveAll();
+    checkKeptNewest(log.screen.text(), whole);
+    const QSet<QByteArray> inFile = fileLines(f.bytes(log.file));
+    for (const QString &line : added)
+        QVERIFY2(inFile.contains(line.toLatin1()), qPrintable(line.left(40)));
+}
+
+void TestLogs::keepNewestCutsBetweenLines_data()
+{
+    QTest::addColumn<QStringList>("operations"); // "s:" session line, "t:" state line, "b:" set the text
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QString>("kept");
+
+    const QStringList threeLines { "t:aaaa", "t:bbbb", "t:cccc" };
+    QTest::newRow("fits: nothing dropped") << threeLines << true << 18 << "cccc\r\nbbbb\r\naaaa\r\n";
+    QTest::newRow("one over: oldest line goes") << threeLines << true << 17 << "cccc\r\nbbbb\r\n";
+    QTest::newRow("never half a line") << threeLines << true << 11 << "cccc\r\n";
+    QTest::newRow("newest longer than the limit") << threeLines << true << 5 << "";
+    QTest::newRow("not saved: nothing dropped") << threeLines << false << 6 << "cccc\r\nbbbb\r\naaaa\r\n";
+    QTest::newRow("empty lines at the end go first")
+        << QStringList { "s:aa", "s:bb" } << true << 10 << "bb\r\naa\r\n\r\n";
+    QTest::newRow("then the lines") << QStringList { "s:aa", "s:bb" } << true << 7 << "bb\r\n";
+    QTest::newRow("set text cut at a line end")
+        << QStringList { "b:x1\r\nx2\r\nx3", "t:n" } << true << 10 << "n\r\nx1\r\n";
+    QTest::newRow("set text kept to its last whole line")
+        << QStringList { "b:x1\r\nx2\r\nx3", "t:n" } << true << 12 << "n\r\nx1\r\nx2\r\n";
+}
+
+void TestLogs::keepNewestCutsBetweenLines()
+{
+    QFETCH(QStringList, operations);
+    QFETCH(bool, saved);
+    QFETCH(int, limit);
+    QFETCH(QString, kept);
+    StatusLog log;
+    for (const QString &op : operations) {
+        if (op.startsWith(QLatin1String("s:")))
+            log.addSessionLine(op.mid(2));
+        else if (op.startsWith(QLatin1String("t:")))
+            log.addStateLine(op.mid(2));
+        else
+            log.setText(op.mid(2));
+    }
+    if (saved)
+        log.markSaved();
+    const QString before = log.text();
+    QSignalSpy resets(&log, &LogText::reset);
+    QCOMPARE(log.keepNewestSaved(limit), kept != before);
+    QCOMPARE(log.text(), kept);
+    QCOMPARE(log.size(), kept.size());
+    QCOMPARE(resets.size(), kept != before ? 1 : 0);
+
+    // What is left counts as saved; a new line is all there is to save next.
+    log.addStateLine(QStringLiteral("z"));
+    QCOMPARE(log.text(), QStringLiteral("z\r\n") + kept);
+    QCOMPARE(log.unsavedText(), saved ? QStringLiteral("z\r\n") : log.text());
+}
+
+void TestLogs::errorWindowEmptiedByCutStaysEmpty()
+{
+    Fixture f;
+    f.root.write(errLog, filler(3000000));
+    const BoundedLog log = boundedLog(f, 0);
+    const QStringList added = addBoundedLines(f, log, 0, 1200);
+    f.logs.saveErrorLog();
+    // The file was cut and the window emptied; the error text keeps its newest part.
+    QCOMPARE(f.bytes(errLog), QByteArray("\r\n"));
+    QVERIFY(f.logs.errorWindowText.isEmpty());
+    const QString kept = f.logs.errorText.text();
+    checkKeptNewest(kept, unboundedText(added, false));
+    f.logs.saveErrorLog();
+    QVERIFY(f.logs.errorWindowText.isEmpty());
+    f.logs.addErrorLine(QStringLiteral("next"));
+    QCOMPARE(f.logs.errorWindowText.text(), QStringLiteral("next\r\n") + kept);
 }
 
 void TestLogs::saveErrorLogFromWindow_data()

@@ -42,6 +42,11 @@ void HeadlessDialogs::message(MessageIcon, const QString &title, const QString &
     printLine(title, text);
 }
 
+void HeadlessDialogs::notice(MessageIcon, const QString &title, const QString &text)
+{
+    printLine(title, text);
+}
+
 bool HeadlessDialogs::confirm(const QString &title, const QString &text)
 {
     printLine(title, text + QStringLiteral(" (no operator: Cancel)"));

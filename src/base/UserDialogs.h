@@ -14,6 +14,10 @@ public:
     virtual ~UserDialogs();
 
     virtual void message(MessageIcon icon, const QString &title, const QString &text) = 0;
+    // The same box without waiting for it: the caller goes on at once and the
+    // operator closes the box when it suits. For warnings raised in the middle
+    // of work that must not stop.
+    virtual void notice(MessageIcon icon, const QString &title, const QString &text) = 0;
     // An OK / Cancel box: true for OK.
     virtual bool confirm(const QString &title, const QString &text) = 0;
     // An input box: nullopt when cancelled.
@@ -47,6 +51,7 @@ public:
 class HeadlessDialogs final : public UserDialogs {
 public:
     void message(MessageIcon icon, const QString &title, const QString &text) override;
+    void notice(MessageIcon icon, const QString &title, const QString &text) override;
     bool confirm(const QString &title, const QString &text) override;
     std::optional<QString> input(const QString &title, const QString &prompt,
                                  const QString &defaultAnswer) override;

@@ -131,14 +131,27 @@ void Logs::saveManualLog()
 {
     const QString path = manualLogPath();
     appendUnsaved(manualStatus, path);
-    if (fileSize(path) < FileSizeLimit)
+    boundReplies(manualStatus, manualReplies);
+    const bool oversize = fileSize(path) >= FileSizeLimit;
+    const bool crossed = oversize && !m_manualLogOversize;
+    m_manualLogOversize = oversize;
+    if (!crossed)
         return;
-    m_dialogs.message(
-        MessageIcon::Information, QStringLiteral("MVManLog1.txt is getting too large!"),
-        QStringLiteral("The file size of '") + InstallFolder::display(path) + QStringLiteral("' ")
-            + QStringLiteral("Exceeds 4 Meg (4000 KB). Save or delete the contents of this file "
-                             "to avoid progam performance")
-            + QStringLiteral(" problems!"));
+    // Saves run at the end of every delivery: the warning comes once each time
+    // the file grows over the limit, and only after the delivery has finished
+    // its work, never as a box it waits on.
+    const QString text = QStringLiteral("The file size of '") + InstallFolder::display(path)
+        + QStringLiteral("' ")
+        + QStringLiteral("Exceeds 4 Meg (4000 KB). Save or delete the contents of this file "
+                         "to avoid progam performance")
+        + QStringLiteral(" problems!");
+    QMetaObject::invokeMethod(
+        this,
+        [this, text] {
+            m_dialogs.notice(MessageIcon::Information, QStringLiteral("MVManLog1.txt is getting too large!"),
+                             text);
+        },
+        Qt::QueuedConnection);
 }
 
 bool Logs::saveAndCut(StatusLog &log, const QString &path, const QString &baseName)
@@ -150,17 +163,30 @@ bool Logs::saveAndCut(StatusLog &log, const QString &path, const QString &baseNa
     return rotate(path, baseName) && !log.hasUnsaved();
 }
 
+void Logs::boundReplies(const StatusLog &statusLog, StatusLog &replies)
+{
+    if (statusLog.hasUnsaved())
+        return;
+    replies.markSaved();
+    replies.keepNewestSaved(ScreenTextLimit);
+}
+
 void Logs::saveAutoLog()
 {
-    if (saveAndCut(autoStatus, autoLogPath(), QStringLiteral("MVAutoLog1")))
+    const bool cut = saveAndCut(autoStatus, autoLogPath(), QStringLiteral("MVAutoLog1"));
+    boundReplies(autoStatus, autoReplies);
+    if (cut)
         autoStatus.clear();
 }
 
 void Logs::saveErrorLog()
 {
-    // Only the window is emptied; the error text keeps growing, and its next
-    // line shows it whole again.
-    if (saveAndCut(errorText, errorLogPath(), QStringLiteral("MVErrorLog1")))
+    // Only the window is emptied; the error text keeps its newest part, and
+    // its next line shows that again. The window follows the shortened text,
+    // so it is emptied after.
+    const bool cut = saveAndCut(errorText, errorLogPath(), QStringLiteral("MVErrorLog1"));
+    errorText.keepNewestSaved(ScreenTextLimit);
+    if (cut)
         errorWindowText.clear();
 }
 

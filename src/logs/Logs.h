@@ -17,6 +17,9 @@ class Logs final : public QObject {
 public:
     // A log file this large is cut (automatic and error log) or reported (manual log).
     static constexpr qint64 FileSizeLimit = 4000000;
+    // The reply logs and the error text keep at most this many characters on
+    // screen once their text is in a file; the files keep everything.
+    static constexpr qsizetype ScreenTextLimit = 1048576;
 
     Logs(Clock &clock, const InstallFolder &folder, UserDialogs &dialogs, QObject *parent = nullptr);
     Q_DISABLE_COPY_MOVE(Logs)
@@ -81,10 +84,15 @@ private:
     bool rotate(const QString &path, const QString &baseName);
     // Appends, then cuts a full file; true when the log's screen may be emptied.
     bool saveAndCut(StatusLog &log, const QString &path, const QString &baseName);
+    // Every reply line has its twin in the status log of its path: once that
+    // log is in its file, the reply log keeps only its newest part.
+    static void boundReplies(const StatusLog &statusLog, StatusLog &replies);
 
     Clock &m_clock;
     const InstallFolder &m_folder;
     UserDialogs &m_dialogs;
+    // The manual log file was over the size limit at the last save.
+    bool m_manualLogOversize = false;
 };
 
 } // namespace vantrel

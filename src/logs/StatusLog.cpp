@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <algorithm>
 
 namespace vantrel {
 
@@ -106,6 +107,47 @@ void StatusLog::markSaved()
     m_savedPieces = state().pieceCount;
     m_savedEmptyLines = state().emptyLines;
     m_baseSaved = true;
+}
+
+bool StatusLog::keepNewestSaved(qsizetype limit)
+{
+    if (size() <= limit || hasUnsaved())
+        return false;
+    // Newest first: the pieces from the newest back, then the base, then the
+    // empty lines at the very end, for as long as they fit.
+    const State &old = state();
+    qsizetype room = limit;
+    int first = old.pieceCount;
+    while (first > 0 && old.pieces->at(first - 1).size() <= room) {
+        --first;
+        room -= old.pieces->at(first).size();
+    }
+    State kept;
+    kept.pieceCount = old.pieceCount - first;
+    if (kept.pieceCount > 0)
+        kept.pieces = std::make_shared<Pieces>(old.pieces->mid(first, kept.pieceCount));
+    if (first == 0) {
+        if (old.base.size() <= room) {
+            kept.base = old.base;
+            room -= kept.base.size();
+            kept.emptyLines = static_cast<int>(std::min<qsizetype>(old.emptyLines, room / crlf().size()));
+        } else if (room >= crlf().size()) {
+            const qsizetype end = old.base.lastIndexOf(crlf(), room - crlf().size());
+            if (end >= 0)
+                kept.base = old.base.left(end + crlf().size());
+        }
+    }
+    qsizetype size = kept.base.size() + kept.emptyLines * crlf().size();
+    if (kept.pieces) {
+        for (const QString &piece : std::as_const(*kept.pieces))
+            size += piece.size();
+    }
+    kept.size = size;
+    m_savedPieces = kept.pieceCount;
+    m_savedEmptyLines = kept.emptyLines;
+    m_baseSaved = true;
+    setState(kept);
+    return true;
 }
 
 void StatusLogCopy::copy(const StatusLog &log)

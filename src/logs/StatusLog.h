@@ -80,6 +80,10 @@ public:
     bool hasUnsaved() const;
     void markSaved();
 
+    // Once everything is saved, drops the oldest lines until at most `limit`
+    // characters are left, cutting only between lines. True if it dropped any.
+    bool keepNewestSaved(qsizetype limit);
+
 Q_SIGNALS:
     void sessionLineAdded();
     void stateLineAdded(const QString &line);

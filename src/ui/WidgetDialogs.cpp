@@ -6,13 +6,30 @@
 
 namespace vantrel {
 
+namespace {
+
+QMessageBox::Icon toQtIcon(MessageIcon icon)
+{
+    return icon == MessageIcon::Information ? QMessageBox::Information
+        : icon == MessageIcon::Critical     ? QMessageBox::Critical
+                                            : QMessageBox::Warning;
+}
+
+} // namespace
+
 void WidgetDialogs::message(MessageIcon icon, const QString &title, const QString &text)
 {
-    const QMessageBox::Icon qtIcon = icon == MessageIcon::Information ? QMessageBox::Information
-        : icon == MessageIcon::Critical                               ? QMessageBox::Critical
-                                                                      : QMessageBox::Warning;
-    QMessageBox box(qtIcon, title, text, QMessageBox::Ok, m_parent);
+    QMessageBox box(toQtIcon(icon), title, text, QMessageBox::Ok, m_parent);
     box.exec();
+}
+
+void WidgetDialogs::notice(MessageIcon icon, const QString &title, const QString &text)
+{
+    auto *box = new QMessageBox(toQtIcon(icon), title, text, QMessageBox::Ok, m_parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    // A message box is modal unless told otherwise.
+    box->setWindowModality(Qt::NonModal);
+    box->show();
 }
 
 bool WidgetDialogs::confirm(const QString &title, const QString &text)

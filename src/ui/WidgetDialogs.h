@@ -12,6 +12,7 @@ public:
     void setParentWidget(QWidget *parent) { m_parent = parent; }
 
     void message(MessageIcon icon, const QString &title, const QString &text) override;
+    void notice(MessageIcon icon, const QString &title, const QString &text) override;
     bool confirm(const QString &title, const QString &text) override;
     std::optional<QString> input(const QString &title, const QString &prompt,
                                  const QString &defaultAnswer) override;

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QQueue>
 #include <QString>
+#include <functional>
 
 namespace vantrel::test {
 
@@ -12,7 +13,7 @@ namespace vantrel::test {
 class ScriptedDialogs final : public UserDialogs {
 public:
     struct Shown {
-        QString kind; // "message", "confirm", "input", "password", "open", "save"
+        QString kind; // "message", "notice", "confirm", "input", "password", "open", "save"
         MessageIcon icon = MessageIcon::Information;
         QString title;
         QString text;
@@ -22,6 +23,7 @@ public:
     };
 
     void message(MessageIcon icon, const QString &title, const QString &text) override;
+    void notice(MessageIcon icon, const QString &title, const QString &text) override;
     bool confirm(const QString &title, const QString &text) override;
     std::optional<QString> input(const QString &title, const QString &prompt,
                                  const QString &defaultAnswer) override;
@@ -41,8 +43,15 @@ public:
     QQueue<QString> fileAnswers;
 
     QList<Shown> shown;
+    // Called as each box comes up, so a test can see what the system had done by then.
+    std::function<void(const Shown &)> onShown;
     QList<Shown> messages() const;
+    QList<Shown> notices() const;
     void clear() { shown.clear(); }
+
+private:
+    void record(const Shown &box);
+    QList<Shown> ofKind(const QString &kind) const;
 };
 
 } // namespace vantrel::test
