@@ -61,6 +61,7 @@ private Q_SLOTS:
     void noSignToSendTo();
     void floodedReplyIsBounded();
     void errorLineNamesSignWithoutPeer();
+    void fullManualLogNoticeWaitsForCompletion();
 
 private:
     static bool skipWithoutSimulator();
@@ -615,6 +616,51 @@ void TestDelivery::errorLineNamesSignWithoutPeer()
     QCOMPARE(noAck.size(), 1);
     QVERIFY2(noAck.first().endsWith(refusedAddress(3) + QStringLiteral(" (Gate North) ") + noAckLine),
              qPrintable(noAck.first()));
+}
+
+void TestDelivery::fullManualLogNoticeWaitsForCompletion()
+{
+    if (skipWithoutSimulator())
+        QSKIP(qPrintable(test::signSimMissingReason()));
+    SignSim a(simAddress(2));
+    QVERIFY(a.start());
+    DeliveryFixture f;
+    auto &delivery = f.core->automaticDelivery;
+    f.setGroup({ a.address() });
+    f.root.write(QStringLiteral("MV/MVManLog1.txt"), QByteArray(Logs::FileSizeLimit + 10, 'm'));
+    // What completion had done by the time the warning came up.
+    QString holdOffAtNotice;
+    QByteArray autoLogAtNotice;
+    QByteArray errorLogAtNotice;
+    f.dialogs.onShown = [&](const test::ScriptedDialogs::Shown &) {
+        holdOffAtNotice = delivery.holdOffFlag;
+        autoLogAtNotice = f.root.bytes(QStringLiteral("MV/MVAutoLog1.txt"));
+        errorLogAtNotice = f.root.bytes(QStringLiteral("MV/MVErrorLog1.txt"));
+    };
+    f.core->logs.addErrorLine(QStringLiteral("earlier error"));
+    f.core->incomingBuffer.append(alertItem);
+    f.core->incomingBuffer.append(alertItem);
+
+    delivery.dispatchBufferHead();
+    QVERIFY(a.waitForReplies(1));
+    QVERIFY(f.advance(15000));
+    QCOMPARE(f.core->incomingBuffer.count(), 1);
+    QTRY_COMPARE(f.dialogs.notices().size(), 1);
+    QCOMPARE(f.dialogs.notices().constFirst().title, QStringLiteral("MVManLog1.txt is getting too large!"));
+    QCOMPARE(holdOffAtNotice, QStringLiteral("1"));
+    QVERIFY(autoLogAtNotice.contains(" - Connected - "));
+    QVERIFY(errorLogAtNotice.contains("earlier error"));
+
+    // The second delivery, after the hold-off, finds the file still over the
+    // limit: no new warning.
+    for (int tick = 0; tick < AutomaticDelivery::HoldOffTicks; ++tick)
+        delivery.holdOffTick();
+    QVERIFY(a.waitForReplies(2));
+    QVERIFY(f.advance(15000));
+    QCOMPARE(f.core->incomingBuffer.count(), 0);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(f.dialogs.notices().size(), 1);
+    QVERIFY(f.dialogs.messages().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestDelivery)

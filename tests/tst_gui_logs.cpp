@@ -1,10 +1,14 @@
 #include "StartedWindow.h"
 #include "ui/ErrorLogWindow.h"
+#include "ui/WidgetDialogs.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 using namespace vantrel;
 
@@ -32,6 +36,7 @@ private Q_SLOTS:
     void clearButtonsOnThePages();
     void errorWindowMadeOnFirstShowAndOnlyHidden();
     void errorWindowButtons();
+    void noticeDoesNotWaitForTheOperator();
 };
 
 void TestGuiLogs::viewsFollowTheirLogs_data()
@@ -190,6 +195,38 @@ void TestGuiLogs::errorWindowButtons()
     QCOMPARE(Fixture::find<QPlainTextEdit>(window, QLatin1String("txtError1"))->toPlainText(),
              QStringLiteral("next\n"));
     QCOMPARE(f.root.bytes(QStringLiteral("MV/MVErrorLog1.txt")), QByteArray("E1\r\n\r\n"));
+}
+
+void TestGuiLogs::noticeDoesNotWaitForTheOperator()
+{
+    QWidget window;
+    window.show();
+    WidgetDialogs dialogs;
+    dialogs.setParentWidget(&window);
+    // A box that waited would run this inside its own event loop; closing it
+    // lets the test go on either way.
+    bool waited = false;
+    QTimer::singleShot(0, &window, [&] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            waited = true;
+            modal->close();
+        }
+    });
+    dialogs.notice(MessageIcon::Information, QStringLiteral("Too large"), QStringLiteral("Save the file."));
+    QVERIFY(!waited);
+    const auto boxes = window.findChildren<QMessageBox *>();
+    QCOMPARE(boxes.size(), 1);
+    QMessageBox *box = boxes.constFirst();
+    QVERIFY(box->isVisible());
+    QCOMPARE(box->windowModality(), Qt::NonModal);
+    QCOMPARE(box->windowTitle(), QStringLiteral("Too large"));
+    QCOMPARE(box->text(), QStringLiteral("Save the file."));
+    QCOMPARE(box->icon(), QMessageBox::Information);
+    QTest::qWait(0);
+    QVERIFY(!waited);
+    // Closed by the operator, it goes away.
+    box->close();
+    QTRY_VERIFY(window.findChildren<QMessageBox *>().isEmpty());
 }
 
 QTEST_MAIN(TestGuiLogs)
