@@ -14,6 +14,13 @@
 #include <filesystem>
 #include <system_error>
 
+// Construction order is the member order of Core.h, which the compiler keeps:
+// the shell state and the settings records first, then each subsystem after
+// every member it is given a reference to (the lists before their loaders, logs
+// before delivery, the comm port before the serial link and the receive loop,
+// the WAV recorder before e-mail paging). A constructor keeps what it is given
+// and reads only members built before it; every connection is made in the body
+// below, once all members exist. Where two slots hang on one signal, the wire* order below is their order.
 namespace vantrel {
 
 Core::Core(Clock &clock, UserDialogs &dialogs, const QString &root, QObject *parent)
