@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #ifndef Q_OS_WIN
@@ -118,30 +119,52 @@ bool hasDisplay()
 }
 #endif
 
+// One run of the core on the system clock: exits with the code the core asks for.
+class CoreRun final {
+public:
+    explicit CoreRun(vantrel::UserDialogs &dialogs)
+        : core(clock, dialogs, vantrel::InstallFolder::defaultRoot())
+    {
+        QObject::connect(&core, &vantrel::Core::exitRequested, &core, [this](int code) {
+            m_status = code;
+            QCoreApplication::exit(code);
+        });
+        routeTerminationSignals(core);
+    }
+    Q_DISABLE_COPY_MOVE(CoreRun)
+
+    // Starts the core, then `started` (the windows show), then the event loop.
+    int exec(const std::function<void()> &started = {})
+    {
+        if (!core.start())
+            return 1;
+        if (started)
+            started();
+        const int loop = QCoreApplication::exec();
+        return m_status != 0 ? m_status : loop;
+    }
+
+    vantrel::SystemClock clock;
+    vantrel::Core core;
+
+private:
+    int m_status = 0;
+};
+
 int runHeadless(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     if (!argumentsAreKnown())
         return 2;
-    vantrel::SystemClock clock;
     vantrel::HeadlessDialogs dialogs;
-    vantrel::Core core(clock, dialogs, vantrel::InstallFolder::defaultRoot());
-    int status = 0;
-    QObject::connect(&core, &vantrel::Core::exitRequested, &app, [&status](int code) {
-        status = code;
-        QCoreApplication::exit(code);
-    });
+    CoreRun run(dialogs);
     // Status and failures of an unattended run, one line each, for the journal.
-    QObject::connect(&core, &vantrel::Core::noticeReported, &app, [](const QString &line) {
+    QObject::connect(&run.core, &vantrel::Core::noticeReported, &app, [](const QString &line) {
         const QByteArray bytes = (line + QLatin1Char('\n')).toLocal8Bit();
         std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
         std::fflush(stderr);
     });
-    routeTerminationSignals(core);
-    if (!core.start())
-        return 1;
-    const int loop = app.exec();
-    return status != 0 ? status : loop;
+    return run.exec();
 }
 
 } // namespace
@@ -175,23 +198,12 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     if (!argumentsAreKnown())
         return 2;
-    vantrel::SystemClock clock;
     vantrel::WidgetDialogs dialogs;
-    vantrel::Core core(clock, dialogs, vantrel::InstallFolder::defaultRoot());
-    int status = 0;
-    QObject::connect(&core, &vantrel::Core::exitRequested, &app, [&status](int code) {
-        status = code;
-        QCoreApplication::exit(code);
-    });
-    routeTerminationSignals(core);
-    auto window = std::make_unique<vantrel::MainWindow>(core);
+    CoreRun run(dialogs);
+    auto window = std::make_unique<vantrel::MainWindow>(run.core);
     dialogs.setParentWidget(window.get());
-    vantrel::SplashWindow splash(core.splashVisible, core.splashExitButton);
-    if (!core.start())
-        return 1;
-    splash.show();
-    const int loop = app.exec();
-    return status != 0 ? status : loop;
+    vantrel::SplashWindow splash(run.core.splashVisible, run.core.splashExitButton);
+    return run.exec([&splash] { splash.show(); });
 #else
     return runHeadless(argc, argv);
 #endif
