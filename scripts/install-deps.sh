@@ -8,7 +8,8 @@ packages=(build-essential cmake ninja-build ccache pkg-config
           qt6-base-dev qt6-base-dev-tools libqt6serialport6-dev qt6-multimedia-dev
           libgl1-mesa-dev qt6-qpa-plugins)
 if [[ "${1:-}" == "--test" ]]; then
-    packages+=(clang-format socat python3-pyftpdlib xvfb xauth pulseaudio pulseaudio-utils)
+    packages+=(clang-format socat python3-pyftpdlib xvfb xauth pulseaudio pulseaudio-utils
+               dbus dbus-bin at-spi2-core)
 fi
 
 missing=()

@@ -15,8 +15,9 @@ cmake -S . -B build-portable -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTREL_BUILD_G
 delivery_tests=$(basename -s .cpp tests/tst_delivery*.cpp)
 # shellcheck disable=SC2086 # one target per word
 cmake --build build-portable --target $delivery_tests
-# The recording tests must find their sound server here; they never skip on CI.
-export VANTREL_REQUIRE_AUDIO=1
+# The recording and screen-reader tests must find their sound server and
+# accessibility bus here; they never skip on CI.
+export VANTREL_REQUIRE_AUDIO=1 VANTREL_REQUIRE_ACCESSIBILITY=1
 (cd build && ctest --output-on-failure -j2 "$@")
 (cd build-portable && ctest --output-on-failure -j2 -R '^tst_delivery')
 # The Debian package holds what it must, and the service unit reads clean.

@@ -74,9 +74,13 @@ void TestGuiScreen::windowFitsTheScreen()
 void TestGuiScreen::statusChangesAreAnnounced()
 {
     test::StartedWindow f;
-    QAccessible::setActive(true);
-    if (!QAccessible::isActive())
-        QSKIP("this X server offers no accessibility bridge");
+    // The bridge turns on once the accessibility bus has answered.
+    QTest::qWaitFor([] { return QAccessible::isActive(); }, 5000);
+    if (!QAccessible::isActive()) {
+        if (qEnvironmentVariable("VANTREL_REQUIRE_ACCESSIBILITY") == QLatin1String("1"))
+            QFAIL("the accessibility bridge did not go live on the accessibility bus");
+        QSKIP("no accessibility bus here");
+    }
     const auto previous = QAccessible::installUpdateHandler(recordEvent);
     g_seen.clear();
     auto *label = f.find<QLabel>("lblCommPortStatus1");

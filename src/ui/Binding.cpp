@@ -4,7 +4,6 @@
 #include "recipients/RecipientList.h"
 
 #include <QAbstractButton>
-#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -45,14 +44,12 @@ void applyColor(QWidget *widget, StatusColor color)
 }
 
 // A screen reader hears the role as the name and the text shown now as the
-// description, and learns when it changes.
+// description. Setting the description announces the change itself; a second
+// event of our own would make it read twice.
 void describe(QWidget *widget, const QString &text)
 {
-    if (widget->accessibleDescription() == text)
-        return;
-    widget->setAccessibleDescription(text);
-    QAccessibleEvent event(widget, QAccessible::DescriptionChanged);
-    QAccessible::updateAccessibility(&event);
+    if (widget->accessibleDescription() != text)
+        widget->setAccessibleDescription(text);
 }
 
 void bind(QLabel *label, TextState *state)
