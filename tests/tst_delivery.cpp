@@ -427,6 +427,12 @@ void TestDelivery::masterTimeOutEndsRetry()
     QVERIFY(f.advance(10000));
     QVERIFY2(removedAt >= 95000 && removedAt <= 99000, qPrintable(QString::number(removedAt)));
     QCOMPARE(errorWindow.size(), 1);
+    // Cut off by the time-out, the delivery still tells which signs missed the alert.
+    QStringList missed;
+    for (int n = 1; n <= 7; ++n)
+        missed.append(QStringLiteral("%1 (S%2)").arg(refusedAddress(n)).arg(n));
+    QCOMPARE(delivery.path.result.text(), QStringLiteral("Failed: ") + missed.join(QStringLiteral(", ")));
+    QCOMPARE(delivery.path.result.color(), StatusColor::Red);
     QCOMPARE(delivery.path.retries().retryNumber(), qint16(0));
     QCOMPARE(delivery.path.retries().masterCount(), qint16(0));
     QVERIFY(!delivery.retryNotice.isVisible());

@@ -186,6 +186,12 @@ void TestDeliveryManual::masterTimeOut()
     QVERIFY(f.advance(4000));
     QVERIFY(!manual.masterTimer()->isActive());
     QCOMPARE(errorWindow.size(), 1);
+    // Cut off by the time-out, the delivery still tells which signs missed the message.
+    QStringList missed;
+    for (int n = 1; n <= 7; ++n)
+        missed.append(QStringLiteral("127.0.3.%1 (S%2)").arg(100 + n).arg(n));
+    QCOMPARE(manual.path.result.text(), QStringLiteral("Failed: ") + missed.join(QStringLiteral(", ")));
+    QCOMPARE(manual.path.result.color(), StatusColor::Red);
     QVERIFY(manual.sendAction.isEnabled());
     QVERIFY(!manual.retryNotice.isVisible());
     QVERIFY(manual.timeoutLabel.text().isEmpty());

@@ -158,6 +158,7 @@ void TestGuiControls::controlsAreNamed_data()
         { 2, "cmdTab2Send1", "Send Data", "&Send Data" },
         { 2, "cmdTab2ClearOutMsg1", "Clear Outging Message", "Clear Outging Message" },
         { 2, "txtTab2Status1", "IP Connection Status", "" },
+        { 2, "lblTab2Result1", "Manual Delivery Result", "" },
         { 2, "lblTab2NumInstances1", "Manual Delivery Progress", "" },
         { 2, "lblTab2Error1", "Retry notice", "" },
         { 2, "lblTab2Timeout1", "Time-out count", "" },
@@ -214,6 +215,7 @@ void TestGuiControls::controlsAreNamed_data()
         { 5, "cmdDeleteFromCue1", "Delete Msg From Cue", "Delete Msg From Cue" },
         { 5, "cmdClearProcess1", "Clear Msg Being Processed", "Clear Msg Being Processed" },
         { 5, "txtTab5Status2", "Automatic Connection Status", "" },
+        { 5, "lblTab5Result1", "Automatic Delivery Result", "" },
         { 5, "lblTab5NumInstances1", "Automatic Delivery Progress", "" },
         { 5, "lbltab5Error1", "Retry notice", "" },
         { 5, "lblTab5ASCounter1", "Hold-off count", "" },
@@ -232,6 +234,7 @@ void TestGuiControls::controlsAreNamed_data()
         // Main
         { 7, "LblTab7PortChosen1", "Comm Port Chosen", "" },
         { 7, "txtTab7Status2", "Automatic Connection Status", "" },
+        { 7, "lblTab7Result1", "Automatic Delivery Result", "" },
         { 7, "lblTab7Error1", "Retry notice", "" },
         { 7, "lblTab7NoGroup1", "No automatic group", "" },
         // Scheduler, email-paging, ftp transfer

@@ -79,6 +79,10 @@ void Core::wireDelivery()
     connect(&automaticDelivery, &AutomaticDelivery::groupWalkChanged, &receiveLoop, &ReceiveLoop::setHeld);
     connect(&automaticDelivery, &AutomaticDelivery::itemFinished, &receiveLoop.countLabel,
             [this] { receiveLoop.countLabel.setText(QString()); });
+    // An unattended run's journal tells how each alert's delivery ended; the
+    // status log keeps its own lines.
+    connect(&automaticDelivery.path, &DeliveryPath::resultPublished, this,
+            [this] { Q_EMIT noticeReported(automaticDelivery.path.result.text()); });
     noGroupNotice.setVisible(false);
     connect(&incomingBuffer, &IncomingBuffer::itemsChanged, this, &Core::checkAutomaticGroup);
     connect(&automaticList, &RecipientList::linesChanged, this, &Core::checkAutomaticGroup);

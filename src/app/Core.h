@@ -139,7 +139,7 @@ Q_SIGNALS:
     // The process should end with this status.
     void exitRequested(int status);
     // A line an unattended run must show on its console: the port's failures
-    // and recoveries, the queue restored, readiness.
+    // and recoveries, the queue restored, readiness, how each alert was delivered.
     void noticeReported(const QString &line);
 
 private:

@@ -1,6 +1,7 @@
 #include "delivery/DeliveryPath.h"
 
 #include "base/Clock.h"
+#include "delivery/DeliveryResult.h"
 #include "logs/Logs.h"
 #include "recipients/RecipientEntry.h"
 
@@ -90,6 +91,7 @@ void DeliveryPath::handleSessionJudged(int slot)
 
 void DeliveryPath::startFirstWalk(SlotWalk::Steps steps)
 {
+    result.clear();
     m_retries.firstWalkStarting();
     m_walk.start(SlotWalk::Kind::First, std::move(steps));
 }
@@ -112,6 +114,25 @@ void DeliveryPath::reportPendingErrors()
 {
     if (m_retries.takePendingErrors())
         m_logs.showErrorLog();
+}
+
+void DeliveryPath::publishResult()
+{
+    DeliveryResult ended;
+    for (int n = 1; n <= m_numInstances; ++n) {
+        const SlotPool::Slot *s = m_pool.at(n);
+        if (!s || s->record.address == RecipientEntry::noAddress())
+            continue;
+        ++ended.signs;
+        // A session the master time-out cut off counts only if the sign
+        // acknowledged before it.
+        const bool unfinished = s->noConnect->isActive() || s->close->isActive();
+        if (s->record.notConnected == 1 || s->record.notAcknowledged == 1
+            || (unfinished && s->record.acknowledged != -1))
+            ended.failed.append(DeliveryResult::signName(s->record.address.trimmed(), s->record.description));
+    }
+    result.set(ended.text(), ended.color());
+    Q_EMIT resultPublished();
 }
 
 void DeliveryPath::showRetryNotice(StatusColor color)

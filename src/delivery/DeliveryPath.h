@@ -61,15 +61,23 @@ public:
     qint64 replyBytes(int slot) const;
     // At the end of a delivery: failures bring up the error log window.
     void reportPendingErrors();
+    // At the end of a delivery, judged or cut off by the master time-out:
+    // which of the walked signs took the message.
+    void publishResult();
 
     const RetryCoordinator &retries() const { return m_retries; }
     RetryCoordinator &retries() { return m_retries; }
 
     TextState indicator; // txtTab5Status2 or txtTab2Status1
+    // The last delivery's result; empty while a delivery is under way, so a
+    // new alert never shows the green of the one before.
+    TextState result; // lblTab5Result1 and lblTab7Result1, or lblTab2Result1
 
 Q_SIGNALS:
     // The last judged session ends the delivery.
     void deliveryJudgedComplete();
+    // A delivery ended and `result` tells how.
+    void resultPublished();
 
 private:
     void handleSessionJudged(int slot);

@@ -74,6 +74,7 @@ void ManualDelivery::completeManualDelivery()
     m_logs.saveAll();
     retryNotice.setVisible(false);
     path.retries().end();
+    path.publishResult();
     path.reportPendingErrors();
 }
 
@@ -84,6 +85,7 @@ void ManualDelivery::handleMasterTimeOut()
     sendAction.setEnabled(true);
     retryNotice.setVisible(false);
     path.retries().end();
+    path.publishResult();
     timeoutLabel.clear();
     // The window comes up only when the retry walk reopened a sign.
     if (path.retries().retriedCount() >= 1)

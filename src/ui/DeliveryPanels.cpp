@@ -55,6 +55,19 @@ void bindQueue(QListWidget *list, IncomingBuffer *buffer)
     });
 }
 
+// How the path's last delivery ended, beside its socket-state bar. A long list
+// of failed signs must not widen the window: the label shares the room left
+// and its tooltip shows the whole list.
+QLabel *resultLabel(const char *objectName, const QString &role, TextState *state)
+{
+    QLabel *label = Controls::statusLabel(objectName, role, state);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    const auto sync = [label, state] { label->setToolTip(state->text()); };
+    sync();
+    QObject::connect(state, &TextState::changed, label, sync);
+    return label;
+}
+
 } // namespace
 
 ManualSendPanel::ManualSendPanel(ManualDelivery &manual, QWidget *parent)
@@ -74,6 +87,8 @@ ManualSendPanel::ManualSendPanel(ManualDelivery &manual, QWidget *parent)
     auto *state = new QHBoxLayout;
     state->addWidget(Controls::statusBox("txtTab2Status1", QStringLiteral("IP Connection Status"),
                                          &manual.path.indicator));
+    state->addWidget(
+        resultLabel("lblTab2Result1", QStringLiteral("Manual Delivery Result"), &manual.path.result));
     state->addWidget(statusLabel("lblTab2NumInstances1", QStringLiteral("Manual Delivery Progress"),
                                  &manual.progressLabel));
     state->addWidget(statusLabel("lblTab2Error1", QStringLiteral("Retry notice"), &manual.retryNotice));
@@ -123,6 +138,8 @@ AutomaticQueuePanel::AutomaticQueuePanel(AutomaticDelivery &delivery, IncomingBu
     auto *state = new QHBoxLayout;
     state->addWidget(Controls::statusBox("txtTab5Status2", QStringLiteral("Automatic Connection Status"),
                                          &delivery.path.indicator));
+    state->addWidget(
+        resultLabel("lblTab5Result1", QStringLiteral("Automatic Delivery Result"), &delivery.path.result));
     state->addWidget(statusLabel("lblTab5NumInstances1", QStringLiteral("Automatic Delivery Progress"),
                                  &delivery.progressLabel));
     state->addWidget(statusLabel("lbltab5Error1", QStringLiteral("Retry notice"), &delivery.retryNotice));
@@ -140,6 +157,8 @@ AutomaticStatusPanel::AutomaticStatusPanel(AutomaticDelivery &delivery, TextStat
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Controls::statusBox("txtTab7Status2", QStringLiteral("Automatic Connection Status"),
                                           &delivery.indicatorCopy));
+    layout->addWidget(
+        resultLabel("lblTab7Result1", QStringLiteral("Automatic Delivery Result"), &delivery.path.result));
     layout->addWidget(
         Controls::statusLabel("lblTab7Error1", QStringLiteral("Retry notice"), &delivery.retryNotice));
     layout->addWidget(
