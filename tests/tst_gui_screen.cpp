@@ -75,8 +75,7 @@ void TestGuiScreen::statusChangesAreAnnounced()
 {
     test::StartedWindow f;
     // The bridge turns on once the accessibility bus has answered.
-    QTest::qWaitFor([] { return QAccessible::isActive(); }, 5000);
-    if (!QAccessible::isActive()) {
+    if (!QTest::qWaitFor([] { return QAccessible::isActive(); }, 5000)) {
         if (qEnvironmentVariable("VANTREL_REQUIRE_ACCESSIBILITY") == QLatin1String("1"))
             QFAIL("the accessibility bridge did not go live on the accessibility bus");
         QSKIP("no accessibility bus here");
