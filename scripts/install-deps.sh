@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what Vantrel needs on Debian 12. Idempotent: installs only what is missing.
 #   scripts/install-deps.sh          build and run
-#   scripts/install-deps.sh --test   also what the tests use (pty pairs, FTP server, X, audio)
+#   scripts/install-deps.sh --test   also what the tests use (pty pairs, FTP server, X, audio,
+#                                    clang with its libFuzzer and sanitizer runtimes)
 set -euo pipefail
 
 packages=(build-essential cmake ninja-build ccache pkg-config
@@ -10,6 +11,8 @@ packages=(build-essential cmake ninja-build ccache pkg-config
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(clang-format socat python3-pyftpdlib xvfb xauth pulseaudio pulseaudio-utils
                dbus dbus-bin at-spi2-core)
+    # The fuzz targets: libclang-rt-14-dev holds libclang_rt.fuzzer, asan and ubsan.
+    packages+=(clang libclang-rt-14-dev)
 fi
 
 missing=()

@@ -22,3 +22,5 @@ export VANTREL_REQUIRE_AUDIO=1 VANTREL_REQUIRE_ACCESSIBILITY=1
 (cd build-portable && ctest --output-on-failure -j2 -R '^tst_delivery')
 # The Debian package holds what it must, and the service unit reads clean.
 scripts/check-package.sh build
+# Every parser's fuzz target builds and survives a short run, so none of them rots.
+scripts/fuzz.sh 10

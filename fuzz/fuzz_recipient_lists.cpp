@@ -1,0 +1,105 @@
+// The recipient, group and automatic group loaders: two files loaded one after
+// the other into the lists they fill. The first byte picks the loader and where
+// the input is cut in two.
+
+#include "FuzzSupport.h"
+#include "base/InstallFolder.h"
+#include "base/UserDialogs.h"
+#include "recipients/RecipientEntry.h"
+#include "recipients/RecipientList.h"
+#include "recipients/Recipients.h"
+
+#include <algorithm>
+
+using namespace vantrel;
+using fuzz::expect;
+
+namespace {
+
+QStringList sortedAsShown(QStringList lines)
+{
+    std::stable_sort(lines.begin(), lines.end(), [](const QString &a, const QString &b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+    return lines;
+}
+
+void checkEntries(const QStringList &entries)
+{
+    for (const QString &entry : entries) {
+        expect(std::none_of(entry.cbegin(), entry.cend(), [](QChar c) { return c.unicode() < 20; }),
+               "an entry holds no control character", entry);
+        const QString slot = RecipientEntry::slotAddress(entry);
+        expect(RecipientEntry::hasAddress(entry) ? slot.endsWith(QLatin1String("\r\n"))
+                                                 : slot == RecipientEntry::noAddress(),
+               "a slot address is a line, or NONE without an address", slot);
+        expect(slot.count(QLatin1Char('\r')) <= 1 && !slot.contains(QLatin1Char('*')),
+               "a slot address holds one line end and no \"*\"", slot);
+        expect(!RecipientEntry::description(entry).contains(QLatin1Char(';')),
+               "a description ends before the address", entry);
+    }
+    // What a save writes loads back as the same entries and the empty last line.
+    expect(RecipientLines::split(RecipientLines::join(entries)) == entries + QStringList { QString() },
+           "a saved list loads back as it was");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    const int loader = data[0] % 3;
+    const size_t cut = std::min<size_t>(size - 1, (size - 1) * (data[0] / 3) / 85);
+    const QString first = fuzz::latin1(data + 1, cut);
+    const QString second = fuzz::latin1(data + 1 + cut, size - 1 - cut);
+
+    RecipientList recipientEdit(true), groupEdit(true), recipientPick, groupPick, outgoing, automatic;
+    const InstallFolder folder(QStringLiteral("/nonexistent"));
+    HeadlessDialogs dialogs;
+    Recipients recipients({ recipientEdit, groupEdit, recipientPick, groupPick, outgoing, automatic }, folder,
+                          dialogs);
+
+    const QStringList entries1 = RecipientLines::split(first);
+    const QStringList entries2 = RecipientLines::split(second);
+    checkEntries(entries1);
+    checkEntries(entries2);
+    const QStringList both = entries1 + entries2;
+    const QString diagnosticBefore = recipients.diagnostic.text();
+
+    const auto load = [&](const QString &content) {
+        switch (loader) {
+        case 0:
+            recipients.fillRecipientLists(content);
+            break;
+        case 1:
+            recipients.fillGroupLists(content);
+            break;
+        default:
+            recipients.fillAutomaticList(content);
+        }
+    };
+    load(first);
+    load(second);
+
+    switch (loader) {
+    case 0:
+        // The send page's list holds the last file; the editing list gathers both, sorted.
+        expect(recipientPick.lines() == entries2, "the pick list holds the file loaded last");
+        expect(recipientEdit.lines() == sortedAsShown(both),
+               "the editing list holds every entry, sorted without regard to case, equal ones in order");
+        expect(recipients.diagnostic.text() == second, "the diagnostic box shows the file");
+        break;
+    case 1:
+        expect(groupPick.lines() == both, "the pick list gathers the groups in file order");
+        expect(groupEdit.lines() == sortedAsShown(both), "the editing list holds every group entry, sorted");
+        expect(automatic.count() == 0, "loading groups empties the automatic group");
+        break;
+    default:
+        expect(automatic.lines() == both, "the automatic group gathers the entries in file order");
+        expect(recipients.diagnostic.text() == diagnosticBefore,
+               "the automatic loader leaves the diagnostic box");
+    }
+    expect(outgoing.count() == 0, "no loader touches the outgoing list");
+    return 0;
+}

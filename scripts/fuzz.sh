@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang and runs each for a while with address and
+# undefined-behaviour sanitizers, starting from its seeds in fuzz/corpus/.
+#   scripts/fuzz.sh [seconds]     seconds per target, default 60
+# A crash stops the script with the target's name and the path of the input.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-60}
+build=${VANTREL_FUZZ_BUILD:-build-fuzz}
+
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DVANTREL_FUZZ=ON -DVANTREL_BUILD_GUI=OFF >/dev/null
+cmake --build "$build" --target vantrel_fuzzers
+
+work=$(mktemp -d /tmp/vantrel-fuzz.XXXXXX)
+crashes=$PWD/$build/fuzz-crashes
+mkdir -p "$crashes"
+trap 'rm -rf "$work"' EXIT
+export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8
+
+failed=()
+for target in "$build"/fuzz/fuzz_*; do
+    [[ -x "$target" && -f "$target" ]] || continue
+    name=$(basename "$target")
+    corpus=$work/$name
+    mkdir -p "$corpus"
+    # Seeds are copied, so what the run learns stays out of the tree.
+    cp -r "fuzz/corpus/${name#fuzz_}/." "$corpus/"
+    run=("$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -print_final_stats=1
+         -artifact_prefix="$crashes/$name-" "$corpus")
+    # The sign target listens on loopback port 2000: it takes turns with the tests.
+    if [[ $name == fuzz_sign_reply ]] && command -v flock >/dev/null; then
+        run=(flock /tmp/vantrel-loopback-signs.lock "${run[@]}")
+    fi
+    echo "== $name, ${seconds} s"
+    if ! "${run[@]}" >"$work/$name.log" 2>&1; then
+        tail -n 40 "$work/$name.log" >&2
+        grep -h '^artifact_prefix\|Test unit written to' "$work/$name.log" | sed "s/^/$name: /" >&2 || true
+        failed+=("$name")
+        continue
+    fi
+    grep -h '^stat::number_of_executed_units\|^#[0-9]*.*DONE' "$work/$name.log" | tail -n 2 || true
+done
+
+if ((${#failed[@]})); then
+    echo "fuzz targets that crashed: ${failed[*]} (inputs in $crashes)" >&2
+    exit 1
+fi
