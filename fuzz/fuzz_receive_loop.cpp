@@ -154,6 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QByteArray answered = rig.receiverGets();
     for (int wait = 0; wait < 20 && answered.size() < (endsComplete ? acknowledgement.size() : 0); ++wait) {
         QThread::usleep(500);
+        QCoreApplication::processEvents();
         answered += rig.receiverGets();
     }
     expect(answered == (endsComplete ? acknowledgement : QByteArray()), "the receiver hears one answer",
