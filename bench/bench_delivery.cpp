@@ -1,10 +1,22 @@
-// Delivery of one item to N signs on loopback: time from dispatch until the
-// last sign holds the whole payload, beside a minimal reference client that
-// connects and sends to the same signs one after another. Also the processor
-// time a connect wait uses while a sign never answers.
+// Delivery of one alert to N signs on loopback, measured three ways in one run:
 //
-// Signs: 127.0.0.x port 2000 (x from 2), served by a thread of their own,
-// each acknowledging with "OK".
+//  1. The program as a black box: `vantrel --headless` reads an alert from a
+//     pseudo-terminal; from the last byte written there to the last sign
+//     holding the payload, less the settle time. Also the acknowledgement on
+//     the line to the first sign holding the payload, and the walk from the
+//     first sign to the last.
+//  2. Beside it a plain blocking client in a process of its own that connects
+//     and sends to the same signs one after another: its first-to-last walk.
+//  3. In process: dispatch of a queued item until the last sign holds it,
+//     beside a non-blocking client on the same thread.
+// Plus the processor time of the program idling with its port open, and of
+// a connect wait while a sign never answers.
+//
+// Signs are 127.0.0.x port 2000 (x from 2), served by a thread of their own
+// that stamps each arrival with the kernel's receive time and answers "OK".
+//
+// Usage: bench_delivery [alerts per size (5)] [idle seconds (10)] [sizes (1,10,50,250)]
+// VANTREL_BENCH_PROGRAM names another `vantrel` to run as the black box.
 
 #include "DeafSign.h"
 #include "app/Core.h"
@@ -15,9 +27,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QHostAddress>
-#include <QTcpServer>
-#include <QTcpSocket>
+#include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
@@ -25,12 +36,20 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
-#include <memory>
+#include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
+#include <string>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <thread>
 #include <time.h>
 #include <unistd.h>
 #include <vector>
@@ -39,85 +58,253 @@ using namespace vantrel;
 
 namespace {
 
-using SteadyClock = std::chrono::steady_clock;
-
 const QByteArray payload = "<ID01><PZ><CB>FIRE ALARM Hall 3 - leave by the north stairs\r\n<ID01><RPZ>\r\n";
+// How every payload ends, the program's own and the reference's.
+const std::string payloadEnd = "<ID01><RPZ>\r\n";
+const QByteArray serialAlert = "<ID01><PZ>FIRE ALARM Hall 3 - leave by the north stairs TEST";
+constexpr int SettleMs = 4000;
+constexpr int AckLength = 9;
 
 QString signAddress(int index)
 {
     return QStringLiteral("127.0.0.%1").arg(index + 2);
 }
 
-// The signs, served on their own thread so they answer while the workstation works.
-class Signs final : public QObject {
+using Nanos = long long;
+
+Nanos realNow()
+{
+    timespec t {};
+    clock_gettime(CLOCK_REALTIME, &t);
+    return static_cast<Nanos>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+double ms(Nanos d)
+{
+    return static_cast<double>(d) / 1e6;
+}
+
+// The signs: one epoll thread, every arrival stamped by the kernel (SO_TIMESTAMPNS).
+class StampingSigns final {
 public:
-    explicit Signs(int count)
-        : m_arrivals(static_cast<size_t>(count))
+    explicit StampingSigns(int count)
+        : m_arrivals(static_cast<size_t>(count), 0)
+        , m_poll(::epoll_create1(EPOLL_CLOEXEC))
+        , m_wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
     {
+        addWatch(m_wake, -1);
         for (int i = 0; i < count; ++i) {
-            auto *server = new QTcpServer(this);
-            if (!server->listen(QHostAddress(signAddress(i)), 2000))
-                std::fprintf(stderr, "cannot listen on %s\n", qPrintable(signAddress(i)));
-            connect(server, &QTcpServer::newConnection, this, [this, server, i] {
-                while (QTcpSocket *socket = server->nextPendingConnection()) {
-                    auto received = std::make_shared<QByteArray>();
-                    connect(socket, &QTcpSocket::readyRead, socket, [this, socket, received, i] {
-                        received->append(socket->readAll());
-                        if (received->size() >= payload.size() && received->endsWith(payload)) {
-                            m_arrivals[static_cast<size_t>(i)] = SteadyClock::now();
-                            ++m_arrived;
-                            received->clear();
-                            socket->write("OK");
-                        }
-                    });
-                    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-                }
-            });
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            int on = 1;
+            ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+            ::setsockopt(fd, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
+            sockaddr_in a {};
+            a.sin_family = AF_INET;
+            a.sin_port = htons(2000);
+            a.sin_addr.s_addr = htonl((127u << 24) | static_cast<unsigned>(i + 2));
+            if (::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || ::listen(fd, 64) != 0) {
+                std::fprintf(stderr, "cannot listen on %s: %s\n", qPrintable(signAddress(i)),
+                             strerror(errno));
+                m_ok = false;
+            }
+            m_listeners.push_back(fd);
+            if (static_cast<size_t>(fd) >= m_listening.size())
+                m_listening.resize(static_cast<size_t>(fd) + 1, false);
+            m_listening[static_cast<size_t>(fd)] = true;
+            addWatch(fd, i);
         }
+        m_thread = std::thread([this] { run(); });
     }
-    void reset() { m_arrived = 0; }
-    int arrived() const { return m_arrived; }
-    SteadyClock::time_point lastArrival() const
+    ~StampingSigns()
     {
-        return *std::max_element(m_arrivals.begin(), m_arrivals.end());
+        const uint64_t one = 1;
+        (void)!::write(m_wake, &one, sizeof one);
+        m_thread.join();
+        for (size_t fd = 0; fd < m_signOf.size(); ++fd)
+            if (m_signOf[fd] >= 0 && !isListener(static_cast<int>(fd)))
+                ::close(static_cast<int>(fd));
+        for (const int fd : m_listeners)
+            ::close(fd);
+        ::close(m_wake);
+        ::close(m_poll);
+    }
+    StampingSigns(const StampingSigns &) = delete;
+    StampingSigns &operator=(const StampingSigns &) = delete;
+
+    bool isOk() const { return m_ok; }
+    void reset()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::fill(m_arrivals.begin(), m_arrivals.end(), 0);
+        m_arrived = 0;
+    }
+    int arrived() const { return m_arrived.load(); }
+    // Blocks until `count` signs hold a payload since the reset.
+    bool wait(int count, int timeoutMs)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                  [&] { return m_arrived.load() >= count; });
+    }
+    // The earliest and latest arrival among the first `count` signs.
+    std::pair<Nanos, Nanos> span(int count)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto end = m_arrivals.begin() + count;
+        return { *std::min_element(m_arrivals.begin(), end), *std::max_element(m_arrivals.begin(), end) };
     }
 
 private:
-    std::vector<SteadyClock::time_point> m_arrivals;
+    bool isListener(int fd) const
+    {
+        return static_cast<size_t>(fd) < m_listening.size() && m_listening[static_cast<size_t>(fd)];
+    }
+    void addWatch(int fd, int sign)
+    {
+        if (static_cast<size_t>(fd) >= m_signOf.size()) {
+            m_signOf.resize(static_cast<size_t>(fd) + 1, -1);
+            m_received.resize(static_cast<size_t>(fd) + 1);
+        }
+        m_signOf[static_cast<size_t>(fd)] = sign;
+        m_received[static_cast<size_t>(fd)].clear();
+        epoll_event e {};
+        e.events = EPOLLIN;
+        e.data.fd = fd;
+        ::epoll_ctl(m_poll, EPOLL_CTL_ADD, fd, &e);
+    }
+    void run()
+    {
+        epoll_event events[64];
+        for (;;) {
+            const int n = ::epoll_wait(m_poll, events, 64, -1);
+            for (int i = 0; i < n; ++i) {
+                const int fd = events[i].data.fd;
+                if (fd == m_wake)
+                    return;
+                if (isListener(fd))
+                    acceptAll(fd);
+                else
+                    receive(fd);
+            }
+        }
+    }
+    void acceptAll(int listener)
+    {
+        const int sign = m_signOf[static_cast<size_t>(listener)];
+        for (;;) {
+            const int fd = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            if (fd < 0)
+                return;
+            addWatch(fd, sign);
+        }
+    }
+    void receive(int fd)
+    {
+        char data[4096];
+        char control[256];
+        iovec io { data, sizeof data };
+        msghdr message {};
+        message.msg_iov = &io;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        const ssize_t n = ::recvmsg(fd, &message, 0);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
+            ::epoll_ctl(m_poll, EPOLL_CTL_DEL, fd, nullptr);
+            m_signOf[static_cast<size_t>(fd)] = -1;
+            ::close(fd);
+            return;
+        }
+        if (n < 0)
+            return;
+        Nanos stamp = 0;
+        for (cmsghdr *c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
+            if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS) {
+                timespec t {};
+                std::memcpy(&t, CMSG_DATA(c), sizeof t);
+                stamp = static_cast<Nanos>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+            }
+        }
+        if (stamp == 0)
+            stamp = realNow();
+        std::string &received = m_received[static_cast<size_t>(fd)];
+        received.append(data, static_cast<size_t>(n));
+        if (received.size() < payloadEnd.size()
+            || received.compare(received.size() - payloadEnd.size(), payloadEnd.size(), payloadEnd) != 0)
+            return;
+        received.clear();
+        (void)::send(fd, "OK", 2, MSG_NOSIGNAL);
+        const int sign = m_signOf[static_cast<size_t>(fd)];
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            Nanos &arrival = m_arrivals[static_cast<size_t>(sign)];
+            if (arrival == 0) {
+                arrival = stamp;
+                ++m_arrived;
+            }
+        }
+        m_changed.notify_all();
+    }
+
+    std::vector<Nanos> m_arrivals;
     std::atomic<int> m_arrived { 0 };
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_poll;
+    int m_wake;
+    bool m_ok = true;
+    std::vector<int> m_listeners;
+    std::vector<bool> m_listening; // by descriptor
+    std::vector<int> m_signOf; // by descriptor, -1 when none
+    std::vector<std::string> m_received; // by descriptor
+    std::thread m_thread;
 };
 
-bool waitArrived(const Signs &signs, int count, int timeoutMs = 20000)
+double median(std::vector<double> values)
 {
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (signs.arrived() < count) {
-        if (elapsed.elapsed() > timeoutMs)
-            return false;
-        // Blocks until something happens: every arrival is followed by the
-        // sign's "OK" reaching this thread, so no arrival goes unseen.
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
+    values.erase(std::remove(values.begin(), values.end(), -1.0), values.end());
+    if (values.empty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
-double ms(SteadyClock::duration d)
+struct Walk {
+    double firstToLast = -1; // ms
+    double startToLast = -1; // ms from the walk's own start
+};
+
+// The plain blocking client, in its own process.
+Walk referenceRun(StampingSigns &signs, int count)
 {
-    return std::chrono::duration<double, std::milli>(d).count();
+    signs.reset();
+    const std::string command = std::string(VANTREL_REFERENCE_CLIENT) + ' ' + std::to_string(count) + " '"
+        + payload.toStdString() + '\'';
+    FILE *client = ::popen(command.c_str(), "r");
+    if (!client)
+        return {};
+    long long start = 0;
+    const bool read = std::fscanf(client, "%lld", &start) == 1;
+    const bool ok = signs.wait(count, 20000);
+    ::pclose(client);
+    if (!read || !ok)
+        return {};
+    const auto [first, last] = signs.span(count);
+    return { ms(last - first), ms(last - start) };
 }
 
-// Plain non-blocking connect and send, one sign after another.
-double referenceRun(Signs &signs, int count)
+// Plain non-blocking connect and send on this thread, one sign after another.
+Walk inThreadReferenceRun(StampingSigns &signs, int count)
 {
     signs.reset();
     std::vector<int> fds;
-    const auto start = SteadyClock::now();
+    const Nanos start = realNow();
     for (int i = 0; i < count; ++i) {
         const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
         sockaddr_in address {};
         address.sin_family = AF_INET;
         address.sin_port = htons(2000);
-        ::inet_pton(AF_INET, qPrintable(signAddress(i)), &address.sin_addr);
+        address.sin_addr.s_addr = htonl((127u << 24) | static_cast<unsigned>(i + 2));
         if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
             && errno == EINPROGRESS) {
             pollfd p { fd, POLLOUT, 0 };
@@ -126,19 +313,16 @@ double referenceRun(Signs &signs, int count)
         (void)::send(fd, payload.constData(), static_cast<size_t>(payload.size()), MSG_NOSIGNAL);
         fds.push_back(fd);
     }
-    // The reference reads nothing, so its waits poll with a time-out.
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (signs.arrived() < count && elapsed.elapsed() < 20000)
-        QThread::usleep(200);
-    const bool ok = signs.arrived() >= count;
-    const double result = ok ? ms(signs.lastArrival() - start) : -1;
+    const bool ok = signs.wait(count, 20000);
     for (const int fd : fds)
         ::close(fd);
-    return result;
+    if (!ok)
+        return {};
+    const auto [first, last] = signs.span(count);
+    return { ms(last - first), ms(last - start) };
 }
 
-double deliveryRun(Core &core, Signs &signs, int count)
+Walk inProcessRun(Core &core, StampingSigns &signs, int count)
 {
     // The sessions of the previous run end as their close timers would end them.
     for (int n = 1; n <= DeliveryPath::SlotCount; ++n)
@@ -147,16 +331,17 @@ double deliveryRun(Core &core, Signs &signs, int count)
     signs.reset();
     core.incomingBuffer.clear();
     core.incomingBuffer.append(QString::fromLatin1(payload));
-    const auto start = SteadyClock::now();
+    const Nanos start = realNow();
     core.automaticDelivery.dispatchBufferHead();
-    const bool ok = waitArrived(signs, count);
-    return ok ? ms(signs.lastArrival() - start) : -1;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    QElapsedTimer waited;
+    waited.start();
+    // The signs' answers wake the event loop: no arrival goes unseen for long.
+    while (signs.arrived() < count && waited.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    if (signs.arrived() < count)
+        return {};
+    const auto [first, last] = signs.span(count);
+    return { ms(last - first), ms(last - start) };
 }
 
 double threadCpuMs()
@@ -193,47 +378,280 @@ void connectWaitCost(const QString &root)
                 static_cast<long long>(wall.elapsed()), cpu, lines);
 }
 
+// --- the program as a black box ---------------------------------------------
+
+// The receiver's end of a pseudo-terminal; the program opens the other end.
+struct Receiver {
+    int master = -1;
+    QByteArray portPath;
+
+    bool open()
+    {
+        master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
+            return false;
+        portPath = ::ptsname(master);
+        return true;
+    }
+    void drain() const
+    {
+        char buffer[256];
+        pollfd p { master, POLLIN, 0 };
+        while (::poll(&p, 1, 0) == 1 && (p.revents & POLLIN) && ::read(master, buffer, sizeof buffer) > 0) { }
+    }
+    // The moment the whole acknowledgement is on the line; 0 after the time-out.
+    Nanos waitAck(int timeoutMs) const
+    {
+        int got = 0;
+        char buffer[64];
+        QElapsedTimer waited;
+        waited.start();
+        while (got < AckLength) {
+            pollfd p { master, POLLIN, 0 };
+            const int left = timeoutMs - static_cast<int>(waited.elapsed());
+            if (left <= 0 || ::poll(&p, 1, left) != 1)
+                return 0;
+            const ssize_t n = ::read(master, buffer, sizeof buffer);
+            if (n > 0)
+                got += static_cast<int>(n);
+        }
+        return realNow();
+    }
+};
+
+// The processor time the process has used, all threads, in ns, and how often it ran.
+std::pair<Nanos, long long> processRunTime(qint64 pid)
+{
+    Nanos total = 0;
+    long long slices = 0;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(tasks.filePath(task + QStringLiteral("/schedstat")));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> fields = stat.readAll().trimmed().split(' ');
+        if (fields.size() >= 3) {
+            total += fields.at(0).toLongLong();
+            slices += fields.at(2).toLongLong();
+        }
+    }
+    return { total, slices };
+}
+
+class Headless final {
+public:
+    Headless(const QString &root, const QByteArray &port)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VANTREL_ROOT"), root);
+        env.insert(QStringLiteral("VANTREL_COMM1"), QString::fromLocal8Bit(port));
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        // Another build of the program may be measured against this one's yardstick.
+        const QString program = qEnvironmentVariableIsSet("VANTREL_BENCH_PROGRAM")
+            ? qEnvironmentVariable("VANTREL_BENCH_PROGRAM")
+            : QStringLiteral(VANTREL_BINARY_PATH);
+        m_process.start(program, { QStringLiteral("--headless") });
+    }
+    ~Headless()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        ::kill(static_cast<pid_t>(m_process.processId()), SIGTERM);
+        if (!m_process.waitForFinished(10000))
+            m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    Headless(const Headless &) = delete;
+    Headless &operator=(const Headless &) = delete;
+
+    bool waitReady()
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 15000 && m_process.state() != QProcess::NotRunning) {
+            m_console += m_process.readAllStandardError();
+            if (m_console.contains("Vantrel ready: comm Port 1") && m_console.contains(" open, "))
+                return true;
+            m_process.waitForReadyRead(50);
+        }
+        std::fprintf(stderr, "vantrel --headless did not get ready:\n%s\n", m_console.constData());
+        return false;
+    }
+    qint64 pid() const { return m_process.processId(); }
+
+private:
+    QProcess m_process;
+    QByteArray m_console;
+};
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+bool prepareRoot(const QString &root, int count)
+{
+    QDir(root).mkpath(QStringLiteral("MV"));
+    QByteArray group;
+    for (int i = 0; i < count; ++i)
+        group += "#Sign " + QByteArray::number(i) + ';' + signAddress(i).toLatin1() + "*\r\n";
+    return writeFile(root + QStringLiteral("/MV/MVSettings1.txt"),
+                     "AutoOpenCommPort1;TRUE*\r\nDefaultCommPort; Port 1*\r\n")
+        && writeFile(root + QStringLiteral("/VantrelInstructions.rtf"), "{\\rtf1 x}")
+        && writeFile(root + QStringLiteral("/MVAutomatic1.txt"), group);
+}
+
+struct AlertFigures {
+    double lastByteToLast = -1; // less the settle
+    double ackToFirst = -1;
+    double firstToLast = -1;
+};
+
+// One alert through a freshly started program; nothing of an earlier alert is
+// still under way in it.
+AlertFigures blackBoxAlert(const QString &root, const Receiver &receiver, StampingSigns &signs, int count)
+{
+    // An item left in the queue file would be delivered at the start.
+    QFile::remove(root + QStringLiteral("/MV/MVQueue1.txt"));
+    Headless program(root, receiver.portPath);
+    if (!program.waitReady())
+        return {};
+    receiver.drain();
+    signs.reset();
+    if (::write(receiver.master, serialAlert.constData(), static_cast<size_t>(serialAlert.size()))
+        != serialAlert.size())
+        return {};
+    const Nanos written = realNow();
+    const Nanos ack = receiver.waitAck(SettleMs + 5000);
+    if (ack == 0 || !signs.wait(count, 20000)) {
+        std::fprintf(stderr, "alert to %d signs: %s\n", count,
+                     ack == 0 ? "no acknowledgement" : "not delivered");
+        return {};
+    }
+    const auto [first, last] = signs.span(count);
+    return { ms(last - written) - SettleMs, ms(first - ack), ms(last - first) };
+}
+
+double idleLoad(const QString &root, const Receiver &receiver, int seconds, double *wakeups)
+{
+    QFile::remove(root + QStringLiteral("/MV/MVQueue1.txt"));
+    Headless program(root, receiver.portPath);
+    if (!program.waitReady())
+        return -1;
+    // Start-up work is over before the count begins.
+    QThread::msleep(1000);
+    const auto before = processRunTime(program.pid());
+    QElapsedTimer wall;
+    wall.start();
+    QThread::msleep(static_cast<unsigned long>(seconds) * 1000);
+    const auto after = processRunTime(program.pid());
+    const double elapsedNs = static_cast<double>(wall.nsecsElapsed());
+    *wakeups = static_cast<double>(after.second - before.second) / (elapsedNs / 1e9);
+    return 100.0 * static_cast<double>(after.first - before.first) / elapsedNs;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir root;
-    QDir(root.path()).mkpath(QStringLiteral("MV"));
+    const int alerts = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int idleSeconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
     const int maxSigns = 250;
     const int repeats = 11;
+    std::vector<int> sizes { 1, 10, 50, 250 };
+    if (argc > 3) {
+        sizes.clear();
+        for (const QByteArray &size : QByteArray(argv[3]).split(','))
+            sizes.push_back(std::clamp(size.toInt(), 1, 250));
+    }
 
-    QThread signThread;
-    auto *signs = new Signs(maxSigns);
-    signs->moveToThread(&signThread);
-    QObject::connect(&signThread, &QThread::finished, signs, &QObject::deleteLater);
-    signThread.start();
+    // The signs' addresses are shared with the tests of every checkout here.
+    const int lock = ::open("/tmp/vantrel-loopback-signs.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (lock < 0 || ::flock(lock, LOCK_EX) != 0) {
+        std::fprintf(stderr, "cannot take the loopback signs lock\n");
+        return 1;
+    }
+    StampingSigns signs(maxSigns);
+    if (!signs.isOk())
+        return 1;
+    QTemporaryDir root;
+    QDir(root.path()).mkpath(QStringLiteral("MV"));
 
+    // 1 and 2: the program beside the plain client, alert by alert.
+    Receiver receiver;
+    if (!receiver.open()) {
+        std::fprintf(stderr, "no pseudo-terminal available\n");
+        return 1;
+    }
+    std::printf("vantrel --headless, %d alerts per size (medians, ms); reference: plain blocking client\n",
+                alerts);
+    std::printf("%6s %16s %12s %14s %14s %8s %12s\n", "signs", "last byte->last", "ack->first",
+                "walk 1st->last", "ref 1st->last", "ratio", "ref start->1st");
+    for (const int count : sizes) {
+        QTemporaryDir programRoot;
+        if (!prepareRoot(programRoot.path(), count))
+            return 1;
+        std::vector<double> total, ackFirst, walk, reference, referenceFirst;
+        for (int r = 0; r < alerts; ++r) {
+            const AlertFigures f = blackBoxAlert(programRoot.path(), receiver, signs, count);
+            total.push_back(f.lastByteToLast);
+            ackFirst.push_back(f.ackToFirst);
+            walk.push_back(f.firstToLast);
+            const Walk ref = referenceRun(signs, count);
+            reference.push_back(ref.firstToLast);
+            referenceFirst.push_back(ref.startToLast < 0 ? -1 : ref.startToLast - ref.firstToLast);
+        }
+        const double w = median(walk);
+        const double ref = median(reference);
+        std::printf("%6d %16.3f %12.3f %14.3f %14.3f %8.2f %12.3f\n", count, median(total), median(ackFirst),
+                    w, ref, ref > 0 ? w / ref : 0.0, median(referenceFirst));
+        std::fflush(stdout);
+    }
+    std::printf("targets: walk at 250 signs at most 1.3x the reference; ack->first at most 0.5 ms\n");
+    {
+        QTemporaryDir programRoot;
+        double wakeups = 0;
+        const double load = prepareRoot(programRoot.path(), 1)
+            ? idleLoad(programRoot.path(), receiver, idleSeconds, &wakeups)
+            : -1;
+        std::printf(
+            "idle with the port open: %.3f %% of one core over %d s, %.0f runs/s (target at most 0.2 %%)\n",
+            load, idleSeconds, wakeups);
+    }
+
+    // 3: in process, warm, walk after walk.
     ManualClock clock; // nothing times out meanwhile
     HeadlessDialogs dialogs;
     Core core(clock, dialogs, root.path());
     core.automaticDelivery.path.prepareSlots();
-
-    std::printf("%6s %14s %14s %8s\n", "signs", "delivery ms", "reference ms", "ratio");
-    for (const int count : { 1, 10, 50, 250 }) {
+    std::printf("in process, %d walks per size (medians, ms from dispatch)\n", repeats);
+    std::printf("%6s %14s %14s %14s %8s\n", "signs", "delivery", "same thread", "own process", "ratio");
+    for (const int count : sizes) {
         core.automaticList.clear();
         for (int i = 0; i < count; ++i)
             core.automaticList.append(QStringLiteral("#Sign %1;%2*").arg(i).arg(signAddress(i)));
         core.automaticList.append(QString());
-        std::vector<double> delivery, reference;
+        std::vector<double> delivery, reference, process;
         for (int r = 0; r < repeats; ++r) {
-            reference.push_back(referenceRun(*signs, count));
-            delivery.push_back(deliveryRun(core, *signs, count));
+            reference.push_back(inThreadReferenceRun(signs, count).startToLast);
+            process.push_back(referenceRun(signs, count).startToLast);
+            delivery.push_back(inProcessRun(core, signs, count).startToLast);
         }
         const double d = median(delivery);
         const double ref = median(reference);
-        std::printf("%6d %14.2f %14.2f %8.2f\n", count, d, ref, ref > 0 ? d / ref : 0.0);
+        std::printf("%6d %14.3f %14.3f %14.3f %8.2f\n", count, d, ref, median(process),
+                    ref > 0 ? d / ref : 0.0);
+        std::fflush(stdout);
     }
-    std::printf("targets: at most 1.5x the reference; 250 signs under 1000 ms\n");
+    std::printf("targets: at most 1.5x the same-thread client; 250 signs under 1000 ms\n");
 
     connectWaitCost(root.path());
-
-    signThread.quit();
-    signThread.wait();
+    ::close(lock);
     return 0;
 }
