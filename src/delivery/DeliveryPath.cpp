@@ -64,8 +64,10 @@ void DeliveryPath::loadRecipients(const QStringList &entries, int count, TextSta
         }
         ++m_numInstances;
         m_session.setCurrentSlot(k + 1);
-        progress.setText(QStringLiteral("NumInstances= %1  Index= %2").arg(m_numInstances).arg(k + 1));
     }
+    // Nothing can show the label before the loading is done: only its last text counts.
+    if (count >= 1)
+        progress.setText(QStringLiteral("NumInstances= %1  Index= %2").arg(m_numInstances).arg(count + 1));
     m_lastSessionSlot = 0;
     for (int n = m_numInstances; n >= 1; --n) {
         if (record(n).address != RecipientEntry::noAddress()) {

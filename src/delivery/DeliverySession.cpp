@@ -50,6 +50,26 @@ QString DeliverySession::stamp()
     return m_stamp;
 }
 
+void DeliverySession::holdLines(bool hold)
+{
+    m_holdingLines = hold;
+    if (hold)
+        return;
+    for (const HeldLine &line : m_heldLines)
+        addStateLine(line.remoteIp, line.state);
+    m_heldLines.clear();
+}
+
+void DeliverySession::addStateLine(const QString &remoteIp, int state)
+{
+    if (m_holdingLines) {
+        m_heldLines.push_back({ remoteIp, state });
+        return;
+    }
+    m_config.statusLog.addStateLine(stamp() + QLatin1Char(' ') + remoteIp + QLatin1Char(' ')
+                                    + SocketState::indicatorText(state));
+}
+
 bool DeliverySession::connectAndSend(std::function<void()> sent)
 {
     return openSession(false, std::move(sent));
@@ -74,6 +94,12 @@ bool DeliverySession::openSession(bool retry, std::function<void()> sent)
         return false;
     }
     noteDroppedReply(m_currentSlot);
+    holdLines(true);
+    // Whatever way the opening ends, the held lines are written before anything else can be.
+    struct Release {
+        DeliverySession *session;
+        ~Release() { session->holdLines(false); }
+    } release { this };
     m_pool.closeSocket(m_currentSlot);
     showSocketState();
 
@@ -105,15 +131,20 @@ bool DeliverySession::openSession(bool retry, std::function<void()> sent)
 
     // The address ends with CR LF, which resolution ignores.
     s->socket->connectToHost(m_currentAddress.trimmed(), SignPort);
+    // A connection the system completed at once needs no no-connect timer:
+    // it would be stopped again before anything could run.
+    const bool waits = s->socket->state() != QAbstractSocket::ConnectedState;
     if (retry) {
         s->record.notConnected = 0;
         s->record.notAcknowledged = 0;
         showSocketState();
         m_retries.noteRetried();
-        s->noConnect->start();
+        if (waits)
+            s->noConnect->start();
         s->close->stop();
     } else {
-        s->noConnect->start();
+        if (waits)
+            s->noConnect->start();
         s->close->stop();
         showSocketState();
     }
@@ -169,6 +200,7 @@ void DeliverySession::finishSession(bool tried, bool skipped)
     showSocketState();
     // Only a socket that really connected is reported as connected.
     const bool connected = skipped || (s && s->socket->state() == QAbstractSocket::ConnectedState);
+    holdLines(false);
     m_config.statusLog.addSessionLine(
         stamp() + QLatin1String(" - ") + (s ? s->remoteIp : QString()) + QLatin1String(" - ")
         + (connected ? QLatin1String("Connected") : QLatin1String("Not Connected")) + QLatin1String(" - "));
@@ -180,9 +212,15 @@ void DeliverySession::sendPayload()
     const QString payload = m_config.payload ? m_config.payload() : QString();
     // A send on an unconnected socket fails without report.
     if (s && s->socket->state() == QAbstractSocket::ConnectedState) {
-        s->socket->write(toBytes(payload));
+        // Every sign of a walk gets the same bytes: made once.
+        if (payload != m_payloadText || m_payloadBytes.isNull()) {
+            m_payloadText = payload;
+            m_payloadBytes = toBytes(payload);
+        }
+        s->socket->write(m_payloadBytes);
         s->socket->flush();
     }
+    holdLines(false);
     m_config.statusLog.addSessionLine(stamp() + QLatin1String(" - ") + (s ? s->remoteIp : QString())
                                       + QLatin1String(" - ") + payload);
 }
@@ -196,10 +234,9 @@ void DeliverySession::showSocketState()
     m_lastSocketState = s
         ? SocketState::fromSocket(s->socket->state(), s->socket->error(), s->socket->hostResolved())
         : SocketState::Closed;
-    const QString text = SocketState::indicatorText(m_lastSocketState);
-    m_indicator.set(text, SocketState::indicatorColor(m_lastSocketState));
-    m_config.statusLog.addStateLine(stamp() + QLatin1Char(' ') + (s ? s->remoteIp : QString())
-                                    + QLatin1Char(' ') + text);
+    m_indicator.set(SocketState::indicatorText(m_lastSocketState),
+                    SocketState::indicatorColor(m_lastSocketState));
+    addStateLine(s ? s->remoteIp : QString(), m_lastSocketState);
     if (m_config.indicatorCopy)
         m_config.indicatorCopy->set(m_indicator.text(), m_indicator.color());
 }

@@ -320,7 +320,11 @@ qint64 PollSignSocket::write(const QByteArray &data)
 {
     if (m_state != QAbstractSocket::ConnectedState || m_fd < 0)
         return -1;
-    m_writeBuffer.append(data);
+    // With nothing queued the bytes go out from the caller's array: no copy.
+    if (m_writeBuffer.isEmpty())
+        m_writeBuffer = data;
+    else
+        m_writeBuffer.append(data);
     sendQueued();
     return data.size();
 }
@@ -349,7 +353,10 @@ void PollSignSocket::sendQueued()
             break;
         }
     }
-    m_writeBuffer.remove(0, sent);
+    if (sent == m_writeBuffer.size())
+        m_writeBuffer.clear();
+    else if (sent > 0)
+        m_writeBuffer.remove(0, sent);
     if (failure != 0) {
         fail(errorFromErrno(failure));
         return;
