@@ -613,7 +613,10 @@ int main(int argc, char *argv[])
                     w, ref, ref > 0 ? w / ref : 0.0, median(referenceFirst));
         std::fflush(stdout);
     }
-    std::printf("targets: walk at 250 signs at most 1.3x the reference; ack->first at most 0.5 ms\n");
+    std::printf("targets: walk at 250 signs at most 1.3x the reference; ack->first at most 0.5 ms\n"
+                "(the pseudo-terminal hands the acknowledgement to its reader through a kernel worker that\n"
+                " may run only after the walk, so ack->first can read negative; the in-process table's\n"
+                " 1-sign row times the same road from the dispatch)\n");
     {
         QTemporaryDir programRoot;
         double wakeups = 0;
