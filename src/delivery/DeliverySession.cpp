@@ -3,6 +3,7 @@
 #include "base/Clock.h"
 #include "base/TextFile.h"
 #include "delivery/DeliveryPathConfig.h"
+#include "delivery/DeliveryResult.h"
 #include "delivery/SignSocket.h"
 #include "delivery/SlotPool.h"
 #include "delivery/SocketState.h"
@@ -320,10 +321,7 @@ QString DeliverySession::signName(int slot) const
         return QString();
     if (!s->remoteIp.isEmpty())
         return s->remoteIp;
-    const QString address = s->record.address.trimmed();
-    return s->record.description.isEmpty()
-        ? address
-        : address + QLatin1String(" (") + s->record.description + QLatin1Char(')');
+    return DeliveryResult::signName(s->record.address.trimmed(), s->record.description);
 }
 
 void DeliverySession::handleCloseTimeout(int slot)

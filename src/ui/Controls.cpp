@@ -51,14 +51,12 @@ QPushButton *functionButton(FunctionMenu &menu, int index, const QString &captio
 
 QCheckBox *checkBox(const char *objectName, const QString &caption, FlagState *state)
 {
-    auto *box = bound(new QCheckBox(caption), objectName, caption, state);
-    return box;
+    return bound(new QCheckBox(caption), objectName, caption, state);
 }
 
 QLineEdit *lineEdit(const char *objectName, const QString &accessibleName, TextState *state)
 {
-    auto *edit = bound(new QLineEdit, objectName, accessibleName, state);
-    return edit;
+    return bound(new QLineEdit, objectName, accessibleName, state);
 }
 
 QLineEdit *passwordBox(const char *objectName, const QString &accessibleName, TextState *state)
@@ -81,20 +79,17 @@ QLineEdit *statusBox(const char *objectName, const QString &role, TextState *sta
 
 QLabel *statusLabel(const char *objectName, const QString &role, TextState *state)
 {
-    auto *label = bound(new QLabel, objectName, role, state);
-    return label;
+    return bound(new QLabel, objectName, role, state);
 }
 
 QComboBox *combo(const char *objectName, const QString &caption, ChoiceState *state)
 {
-    auto *c = bound(new QComboBox, objectName, caption, state);
-    return c;
+    return bound(new QComboBox, objectName, caption, state);
 }
 
 QListWidget *list(const char *objectName, const QString &caption, RecipientList *state)
 {
-    auto *l = bound(new QListWidget, objectName, caption, state);
-    return l;
+    return bound(new QListWidget, objectName, caption, state);
 }
 
 QPlainTextEdit *textBox(const char *objectName, const QString &caption, TextState *state)
