@@ -9,8 +9,9 @@
 //     and sends to the same signs one after another: its first-to-last walk.
 //  3. In process: dispatch of a queued item until the last sign holds it,
 //     beside a non-blocking client on the same thread.
-// Plus the processor time of the program idling with its port open, and of
-// a connect wait while a sign never answers.
+// Plus the processor time of the program idling with its port open (beside
+// a bare loop that only wakes as often), and of a connect wait while a sign
+// never answers.
 //
 // Signs are 127.0.0.x port 2000 (x from 2), served by a thread of their own
 // that stamps each arrival with the kernel's receive time and answers "OK".
@@ -49,6 +50,7 @@
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <thread>
 #include <time.h>
 #include <unistd.h>
@@ -537,22 +539,45 @@ AlertFigures blackBoxAlert(const QString &root, const Receiver &receiver, Stampi
     return { ms(last - written) - SettleMs, ms(first - ack), ms(last - first) };
 }
 
+// Percent of one core a process uses over `seconds`, after a second to
+// settle in, and how often it ran per second.
+double processLoad(qint64 pid, int seconds, double *wakeups)
+{
+    QThread::msleep(1000);
+    const auto before = processRunTime(pid);
+    QElapsedTimer wall;
+    wall.start();
+    QThread::msleep(static_cast<unsigned long>(seconds) * 1000);
+    const auto after = processRunTime(pid);
+    const double elapsedNs = static_cast<double>(wall.nsecsElapsed());
+    *wakeups = static_cast<double>(after.second - before.second) / (elapsedNs / 1e9);
+    return 100.0 * static_cast<double>(after.first - before.first) / elapsedNs;
+}
+
 double idleLoad(const QString &root, const Receiver &receiver, int seconds, double *wakeups)
 {
     QFile::remove(root + QStringLiteral("/MV/MVQueue1.txt"));
     Headless program(root, receiver.portPath);
     if (!program.waitReady())
         return -1;
-    // Start-up work is over before the count begins.
-    QThread::msleep(1000);
-    const auto before = processRunTime(program.pid());
-    QElapsedTimer wall;
-    wall.start();
-    QThread::msleep(static_cast<unsigned long>(seconds) * 1000);
-    const auto after = processRunTime(program.pid());
-    const double elapsedNs = static_cast<double>(wall.nsecsElapsed());
-    *wakeups = static_cast<double>(after.second - before.second) / (elapsedNs / 1e9);
-    return 100.0 * static_cast<double>(after.first - before.first) / elapsedNs;
+    return processLoad(program.pid(), seconds, wakeups);
+}
+
+// The least a process can cost that wakes every 10 ms and does nothing else:
+// the floor under the idle figure on this machine.
+double bareWakeLoad(int seconds, double *wakeups)
+{
+    const pid_t child = ::fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        for (;;)
+            ::poll(nullptr, 0, 10);
+    }
+    const double load = processLoad(child, seconds, wakeups);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    return load;
 }
 
 } // namespace
@@ -626,6 +651,9 @@ int main(int argc, char *argv[])
         std::printf(
             "idle with the port open: %.3f %% of one core over %d s, %.0f runs/s (target at most 0.2 %%)\n",
             load, idleSeconds, wakeups);
+        const double floor = bareWakeLoad(idleSeconds, &wakeups);
+        std::printf("  beside it a bare loop of 10 ms polls on this machine: %.3f %%, %.0f runs/s\n", floor,
+                    wakeups);
     }
 
     // 3: in process, warm, walk after walk.

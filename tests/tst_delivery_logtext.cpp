@@ -338,6 +338,12 @@ void TestDeliveryLogText::walkToThreeSigns()
 
     // Every reply is in before time moves on, so the order of the lines is fixed.
     QTRY_COMPARE(path.waitingSlot(), refusing);
+    // A walk that waits has written what it did so far, and the indicator
+    // shows the state it waits in.
+    QCOMPARE(f.countLines(f.core->logs.autoStatus.text(), QStringLiteral(" - Connected - ")), refusing - 1);
+    QCOMPARE(f.countLines(f.core->logs.autoStatus.text(), QStringLiteral(" - <ID01><PZ><CB>FIRE Hall 3")),
+             refusing - 1);
+    QCOMPARE(path.indicator.text(), QStringLiteral("Error"));
     QTRY_COMPARE(f.countLines(f.core->logs.autoReplies.text(), QStringLiteral(" - OK - ")), refusing - 1);
     QVERIFY(f.advance(3000));
     QTRY_VERIFY(!path.isWalking());

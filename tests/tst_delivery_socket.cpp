@@ -119,8 +119,11 @@ private Q_SLOTS:
     void pendingConnectAborted();
     void abortFromHandlerEndsSession();
     void reconnectAfterPeerClosed();
+    void addressFormsReadAsQtReadsThem_data();
+    void addressFormsReadAsQtReadsThem();
 #if !defined(VANTREL_PORTABLE_SOCKETS)
     void pollerDropsForgottenWatches();
+    void putOffWatchesMissNothing();
 #endif
 };
 
@@ -350,6 +353,34 @@ void TestDeliverySocket::reconnectAfterPeerClosed()
     QCOMPARE(peer.socket->readAll(), QByteArray("again"));
 }
 
+void TestDeliverySocket::addressFormsReadAsQtReadsThem_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::newRow("dotted quad") << QStringLiteral("127.0.5.1");
+    QTest::newRow("leading zeros") << QStringLiteral("127.000.005.001");
+    QTest::newRow("mapped into IPv6") << QStringLiteral("::ffff:127.0.5.1");
+}
+
+// The address a session names in the log is the one Qt would write, however
+// the list spells it, and a socket that moves on to another sign names that one.
+void TestDeliverySocket::addressFormsReadAsQtReadsThem()
+{
+    QFETCH(QString, host);
+    Peer first, second;
+    QVERIFY(first.listen(QStringLiteral("127.0.5.1")));
+    QVERIFY(second.listen(QStringLiteral("127.0.5.2")));
+    Made made;
+    SignSocket &s = made.socket;
+    const QString expected = QHostAddress(host).toString();
+    QVERIFY(!expected.isEmpty());
+    for (const QString &address : { host, QStringLiteral("127.0.5.2"), host }) {
+        s.connectToHost(address, 2000);
+        QTRY_COMPARE(s.state(), QAbstractSocket::ConnectedState);
+        QCOMPARE(s.peerText(), address == host ? expected : address);
+        s.abort();
+    }
+}
+
 #if !defined(VANTREL_PORTABLE_SOCKETS)
 void TestDeliverySocket::pollerDropsForgottenWatches()
 {
@@ -361,6 +392,7 @@ void TestDeliverySocket::pollerDropsForgottenWatches()
         quint64 key = 0;
         int fds[2] = { -1, -1 };
         int calls = 0;
+        void watchLost() override { key = 0; }
         void socketEvent(quint32) override
         {
             ++calls;
@@ -397,6 +429,50 @@ void TestDeliverySocket::pollerDropsForgottenWatches()
         ::close(r->fds[1]);
     }
     QCOMPARE(poller.watchCount(), 0);
+}
+
+// A watch for reading starts only once the event loop runs: what arrived
+// before is still reported, a watch forgotten before it started never
+// reports, and one that cannot start says so.
+void TestDeliverySocket::putOffWatchesMissNothing()
+{
+    struct Watcher : SocketPoller::Client {
+        int fds[2] = { -1, -1 };
+        int events = 0;
+        int lost = 0;
+        void socketEvent(quint32) override
+        {
+            ++events;
+            char c;
+            (void)::read(fds[0], &c, 1);
+        }
+        void watchLost() override { ++lost; }
+    };
+    SocketPoller poller;
+    Watcher early, forgotten, notOpen;
+    for (Watcher *w : { &early, &forgotten })
+        QCOMPARE(::pipe2(w->fds, O_NONBLOCK | O_CLOEXEC), 0);
+
+    QCOMPARE(::write(early.fds[1], "x", 1), ssize_t(1));
+    QVERIFY(poller.watch(early.fds[0], SocketPoller::Readable, &early) != 0);
+    const quint64 forgottenKey = poller.watch(forgotten.fds[0], SocketPoller::Readable, &forgotten);
+    QVERIFY(forgottenKey != 0);
+    QCOMPARE(::write(forgotten.fds[1], "x", 1), ssize_t(1));
+    poller.forget(forgottenKey, forgotten.fds[0]);
+    // No process here has that many descriptors open.
+    QVERIFY(poller.watch(1 << 20, SocketPoller::Readable, &notOpen) != 0);
+    QCOMPARE(poller.watchCount(), 2);
+
+    QTRY_COMPARE(early.events, 1);
+    QTest::qWait(50);
+    QCOMPARE(forgotten.events, 0);
+    QCOMPARE(notOpen.events, 0);
+    QCOMPARE(notOpen.lost, 1);
+    QCOMPARE(early.lost, 0);
+    QCOMPARE(poller.watchCount(), 1);
+    for (Watcher *w : { &early, &forgotten })
+        for (const int fd : w->fds)
+            ::close(fd);
 }
 #endif
 

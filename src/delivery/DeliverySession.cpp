@@ -11,7 +11,9 @@
 #include "logs/StatusLog.h"
 #include "recipients/RecipientEntry.h"
 
+#include <QStringBuilder>
 #include <algorithm>
+#include <utility>
 
 namespace vantrel {
 
@@ -51,24 +53,52 @@ QString DeliverySession::stamp()
     return m_stamp;
 }
 
-void DeliverySession::holdLines(bool hold)
+void DeliverySession::holdLines()
 {
-    m_holdingLines = hold;
-    if (hold)
+    ++m_lineHolds;
+}
+
+void DeliverySession::releaseLines()
+{
+    Q_ASSERT(m_lineHolds > 0);
+    if (--m_lineHolds > 0)
         return;
-    for (const HeldLine &line : m_heldLines)
-        addStateLine(line.remoteIp, line.state);
-    m_heldLines.clear();
+    // A line written may set off handlers that add lines of their own: they
+    // come after the ones already waiting.
+    std::vector<HeldLine> lines;
+    lines.swap(m_heldLines);
+    for (const HeldLine &line : lines)
+        writeLine(line);
+    if (std::exchange(m_indicatorDue, false))
+        showIndicator();
+}
+
+void DeliverySession::writeLine(const HeldLine &line)
+{
+    if (line.state >= 0)
+        m_config.statusLog.addStateLine(line.stamp % QLatin1Char(' ') % line.address % QLatin1Char(' ')
+                                        % SocketState::indicatorText(line.state));
+    else
+        m_config.statusLog.addSessionLine(line.stamp % QLatin1String(" - ") % line.address
+                                          % QLatin1String(" - ") % line.tail);
 }
 
 void DeliverySession::addStateLine(const QString &remoteIp, int state)
 {
-    if (m_holdingLines) {
-        m_heldLines.push_back({ remoteIp, state });
-        return;
-    }
-    m_config.statusLog.addStateLine(stamp() + QLatin1Char(' ') + remoteIp + QLatin1Char(' ')
-                                    + SocketState::indicatorText(state));
+    HeldLine line { stamp(), remoteIp, QString(), state };
+    if (m_lineHolds > 0)
+        m_heldLines.push_back(std::move(line));
+    else
+        writeLine(line);
+}
+
+void DeliverySession::addSessionLine(const QString &address, const QString &tail)
+{
+    HeldLine line { stamp(), address, tail, -1 };
+    if (m_lineHolds > 0)
+        m_heldLines.push_back(std::move(line));
+    else
+        writeLine(line);
 }
 
 bool DeliverySession::connectAndSend(std::function<void()> sent)
@@ -94,13 +124,10 @@ bool DeliverySession::openSession(bool retry, std::function<void()> sent)
         showSocketState();
         return false;
     }
+    // The lines of the opening wait until the payload is out: the sign gets
+    // it sooner, the log gets the same lines in the same order.
+    const LineHold hold(*this);
     noteDroppedReply(m_currentSlot);
-    holdLines(true);
-    // Whatever way the opening ends, the held lines are written before anything else can be.
-    struct Release {
-        DeliverySession *session;
-        ~Release() { session->holdLines(false); }
-    } release { this };
     m_pool.closeSocket(m_currentSlot);
     showSocketState();
 
@@ -201,10 +228,8 @@ void DeliverySession::finishSession(bool tried, bool skipped)
     showSocketState();
     // Only a socket that really connected is reported as connected.
     const bool connected = skipped || (s && s->socket->state() == QAbstractSocket::ConnectedState);
-    holdLines(false);
-    m_config.statusLog.addSessionLine(
-        stamp() + QLatin1String(" - ") + (s ? s->remoteIp : QString()) + QLatin1String(" - ")
-        + (connected ? QLatin1String("Connected") : QLatin1String("Not Connected")) + QLatin1String(" - "));
+    addSessionLine(s ? s->remoteIp : QString(),
+                   connected ? QStringLiteral("Connected - ") : QStringLiteral("Not Connected - "));
 }
 
 void DeliverySession::sendPayload()
@@ -221,23 +246,30 @@ void DeliverySession::sendPayload()
         s->socket->write(m_payloadBytes);
         s->socket->flush();
     }
-    holdLines(false);
-    m_config.statusLog.addSessionLine(stamp() + QLatin1String(" - ") + (s ? s->remoteIp : QString())
-                                      + QLatin1String(" - ") + payload);
+    addSessionLine(s ? s->remoteIp : QString(), payload);
 }
 
 void DeliverySession::showSocketState()
 {
-    m_indicator.setText(QString());
-    if (m_config.indicatorCopy)
-        m_config.indicatorCopy->setText(QString());
     SlotPool::Slot *s = m_pool.at(m_currentSlot);
     m_lastSocketState = s
         ? SocketState::fromSocket(s->socket->state(), s->socket->error(), s->socket->hostResolved())
         : SocketState::Closed;
+    addStateLine(s ? s->remoteIp : QString(), m_lastSocketState);
+    // Only the state at the release can ever be seen.
+    if (m_lineHolds > 0)
+        m_indicatorDue = true;
+    else
+        showIndicator();
+}
+
+void DeliverySession::showIndicator()
+{
+    m_indicator.setText(QString());
+    if (m_config.indicatorCopy)
+        m_config.indicatorCopy->setText(QString());
     m_indicator.set(SocketState::indicatorText(m_lastSocketState),
                     SocketState::indicatorColor(m_lastSocketState));
-    addStateLine(s ? s->remoteIp : QString(), m_lastSocketState);
     if (m_config.indicatorCopy)
         m_config.indicatorCopy->set(m_indicator.text(), m_indicator.color());
 }
@@ -271,8 +303,7 @@ void DeliverySession::handleReplyArrived(int slot)
     m_replyText = piece.size() > room ? piece.left(room) : piece;
     s->replyDropped += piece.size() - m_replyText.size();
     s->replyShown += m_replyText.size();
-    m_config.statusLog.addSessionLine(stamp() + QLatin1String(" - ") + s->remoteHost + QLatin1String(" - ")
-                                      + m_replyText);
+    addSessionLine(s->remoteHost, m_replyText);
     m_config.replyLog.addSessionLine(stamp() + QLatin1String(" - ") + s->remoteIp + QLatin1String(" - ")
                                      + m_replyText + QLatin1String(" - "));
     if (!m_config.keepsReplyText)
@@ -306,8 +337,7 @@ void DeliverySession::noteDroppedReply(int slot)
         return;
     const QString note = QStringLiteral("(%1 more bytes of the reply not shown)").arg(s->replyDropped);
     s->replyDropped = 0;
-    m_config.statusLog.addSessionLine(stamp() + QLatin1String(" - ") + s->remoteHost + QLatin1String(" - ")
-                                      + note);
+    addSessionLine(s->remoteHost, note);
     m_config.replyLog.addSessionLine(stamp() + QLatin1String(" - ") + s->remoteIp + QLatin1String(" - ")
                                      + note + QLatin1String(" - "));
 }

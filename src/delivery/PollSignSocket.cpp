@@ -3,6 +3,8 @@
 #if !defined(VANTREL_PORTABLE_SOCKETS)
 
 #include <QHostInfo>
+#include <algorithm>
+#include <arpa/inet.h>
 #include <cerrno>
 #include <netinet/in.h>
 #include <poll.h>
@@ -72,6 +74,30 @@ bool toSockAddr(const QHostAddress &address, quint16 port, sockaddr_storage &sto
 
 } // namespace
 
+// Sign addresses are nearly always dotted quads: those are read here at
+// once, and are already in the form the log shows. Anything else is Qt's.
+PollSignSocket::Literal PollSignSocket::readLiteral(const QString &host)
+{
+    Literal literal { host, QHostAddress(), QString() };
+    char text[INET_ADDRSTRLEN];
+    in_addr v4 {};
+    if (host.size() < qsizetype(sizeof text)
+        && std::all_of(host.cbegin(), host.cend(), [](QChar c) { return c.unicode() < 0x80; })) {
+        std::transform(host.cbegin(), host.cend(), text,
+                       [](QChar c) { return static_cast<char>(c.unicode()); });
+        text[host.size()] = '\0';
+        // Takes four decimal parts without leading zeros only: the text is what toString() gives.
+        if (::inet_pton(AF_INET, text, &v4) == 1) {
+            literal.address = QHostAddress(ntohl(v4.s_addr));
+            literal.text = host;
+            return literal;
+        }
+    }
+    if (literal.address.setAddress(host))
+        literal.text = literal.address.toString();
+    return literal;
+}
+
 PollSignSocket::PollSignSocket(SocketPoller &poller, QObject *parent)
     : SignSocket(parent)
     , m_poller(poller)
@@ -111,9 +137,10 @@ void PollSignSocket::connectToHost(const QString &host, quint16 port)
     if (!setState(QAbstractSocket::HostLookupState))
         return;
 
-    QHostAddress literal;
-    if (literal.setAddress(host)) {
-        m_addresses.append(literal);
+    if (host != m_literal.host)
+        m_literal = readLiteral(host);
+    if (!m_literal.address.isNull()) {
+        m_addresses.append(m_literal.address);
         m_hostResolved = true;
         Q_EMIT hostFound();
         if (session == m_session)
@@ -219,7 +246,7 @@ void PollSignSocket::becomeConnected()
         return;
     }
     m_peer = m_attempt;
-    m_peerText = m_peer.toString();
+    m_peerText = m_peer == m_literal.address ? m_literal.text : m_peer.toString();
     const quint64 session = m_session;
     if (!setState(QAbstractSocket::ConnectedState))
         return;
@@ -282,6 +309,14 @@ void PollSignSocket::socketEvent(quint32 events)
         sendQueued();
     if (session == m_session && m_fd >= 0 && (events & (SocketPoller::Readable | SocketPoller::Failed)))
         readIncoming();
+}
+
+void PollSignSocket::watchLost()
+{
+    m_watchKey = 0;
+    m_watching = 0;
+    // Replies could never be seen: the session ends here.
+    fail(QAbstractSocket::SocketResourceError);
 }
 
 void PollSignSocket::readIncoming()

@@ -45,6 +45,7 @@ public:
 
 private:
     void socketEvent(quint32 events) override;
+    void watchLost() override;
     void lookedUp(const QHostInfo &info);
     void connectToNextAddress();
     void testConnection(bool failed);
@@ -71,6 +72,14 @@ private:
     QHostAddress m_attempt;
     QHostAddress m_peer;
     QString m_peerText;
+    // A slot goes on talking to the same sign: its address is read and
+    // written out once, not at every session.
+    struct Literal {
+        QString host;
+        QHostAddress address; // null when the host is a name
+        QString text;
+    } m_literal;
+    static Literal readLiteral(const QString &host);
     QByteArray m_readBuffer;
     QByteArray m_writeBuffer;
 };

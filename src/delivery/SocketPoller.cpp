@@ -57,19 +57,55 @@ quint64 SocketPoller::watch(int fd, quint32 events, Client *client)
     if (m_poll < 0 || fd < 0 || !client)
         return 0;
     const quint64 key = m_nextKey++;
-    epoll_event e {};
-    e.events = toEpoll(events);
-    e.data.u64 = key;
-    if (::epoll_ctl(m_poll, EPOLL_CTL_ADD, fd, &e) != 0)
+    Watch watch { client, fd, events, false };
+    if (events == Readable) {
+        if (m_putOff.empty())
+            QMetaObject::invokeMethod(this, &SocketPoller::addPutOff, Qt::QueuedConnection);
+        m_putOff.push_back(key);
+    } else if (!add(key, watch)) {
         return 0;
-    m_clients.insert(key, client);
+    }
+    m_watches.insert(key, watch);
     return key;
+}
+
+bool SocketPoller::add(quint64 key, Watch &watch)
+{
+    epoll_event e {};
+    e.events = toEpoll(watch.events);
+    e.data.u64 = key;
+    watch.added = ::epoll_ctl(m_poll, EPOLL_CTL_ADD, watch.fd, &e) == 0;
+    return watch.added;
+}
+
+void SocketPoller::addPutOff()
+{
+    std::vector<quint64> keys;
+    keys.swap(m_putOff);
+    for (const quint64 key : keys) {
+        // Forgotten or started meanwhile: nothing left to do.
+        auto it = m_watches.find(key);
+        if (it == m_watches.end() || it->added)
+            continue;
+        if (add(key, *it))
+            continue;
+        Client *client = it->client;
+        m_watches.erase(it);
+        client->watchLost();
+    }
 }
 
 bool SocketPoller::change(quint64 key, int fd, quint32 events)
 {
-    if (m_poll < 0 || !m_clients.contains(key))
+    auto it = m_watches.find(key);
+    if (m_poll < 0 || it == m_watches.end())
         return false;
+    it->fd = fd;
+    it->events = events;
+    if (!it->added) {
+        // Waiting to write cannot wait for the event loop.
+        return events == Readable || add(key, *it);
+    }
     epoll_event e {};
     e.events = toEpoll(events);
     e.data.u64 = key;
@@ -78,7 +114,12 @@ bool SocketPoller::change(quint64 key, int fd, quint32 events)
 
 void SocketPoller::forget(quint64 key, int fd)
 {
-    if (m_clients.remove(key) == 0 || m_poll < 0)
+    auto it = m_watches.find(key);
+    if (it == m_watches.end())
+        return;
+    const bool added = it->added;
+    m_watches.erase(it);
+    if (!added || m_poll < 0)
         return;
     // Removed by hand: a descriptor that lives on in another process after a
     // fork would otherwise stay in the set.
@@ -96,9 +137,9 @@ void SocketPoller::dispatch()
     // Level-triggered: whatever is left over wakes the notifier again.
     for (int i = 0; i < n; ++i) {
         // A client may end other watches while it handles its event.
-        Client *client = m_clients.value(events[i].data.u64);
-        if (client)
-            client->socketEvent(fromEpoll(events[i].events));
+        const auto it = m_watches.constFind(events[i].data.u64);
+        if (it != m_watches.cend())
+            it->client->socketEvent(fromEpoll(events[i].events));
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <vector>
 
 class QSocketNotifier;
 
@@ -25,6 +26,9 @@ public:
     class Client {
     public:
         virtual void socketEvent(quint32 events) = 0;
+        // A watch whose start was put off could not be started after all:
+        // the watch is gone and no event of it will come.
+        virtual void watchLost() = 0;
 
     protected:
         virtual ~Client() = default;
@@ -37,21 +41,35 @@ public:
     bool isValid() const { return m_poll >= 0; }
 
     // Starts watching `fd` for `events`; the key names the watch, 0 on failure.
+    // A watch for reading only starts when control is back in the event loop:
+    // until then nothing could handle its events anyway, and a walk that
+    // opens many sessions in one go sends on without stopping for it. Should
+    // it not start then, the client hears of it by watchLost().
     quint64 watch(int fd, quint32 events, Client *client);
     bool change(quint64 key, int fd, quint32 events);
     // Ends the watch. Events of it still pending are dropped, even when the
     // descriptor number comes back for another socket.
     void forget(quint64 key, int fd);
 
-    int watchCount() const { return static_cast<int>(m_clients.size()); }
+    int watchCount() const { return static_cast<int>(m_watches.size()); }
 
 private:
+    struct Watch {
+        Client *client = nullptr;
+        int fd = -1;
+        quint32 events = 0;
+        bool added = false; // in the system's set yet
+    };
+
+    bool add(quint64 key, Watch &watch);
+    void addPutOff();
     void dispatch();
 
     int m_poll = -1;
     QSocketNotifier *m_notifier = nullptr;
     quint64 m_nextKey = 1;
-    QHash<quint64, Client *> m_clients;
+    QHash<quint64, Watch> m_watches;
+    std::vector<quint64> m_putOff;
 };
 
 } // namespace vantrel
