@@ -20,6 +20,8 @@ namespace vantrel {
 namespace {
 
 constexpr quint16 SignPort = 2000;
+// State and session lines a first or retry session writes at most.
+constexpr int LinesPerSession = 6;
 
 } // namespace
 
@@ -37,6 +39,10 @@ DeliverySession::DeliverySession(const DeliveryPathConfig &config, Clock &clock,
     connect(&pool, &SlotPool::replyArrived, this, &DeliverySession::handleReplyArrived);
     connect(&pool, &SlotPool::noConnectTimedOut, this, &DeliverySession::handleNoConnectTimeout);
     connect(&pool, &SlotPool::closeTimedOut, this, &DeliverySession::handleCloseTimeout);
+    // Room for the lines of a walk to every slot, written to once now: growing
+    // it on the road would stop the walk for page faults at every new page.
+    m_heldLines.resize(size_t(SlotPool::SlotCount) * LinesPerSession);
+    m_heldLines.clear();
 }
 
 QString DeliverySession::stamp()
@@ -69,6 +75,10 @@ void DeliverySession::releaseLines()
     lines.swap(m_heldLines);
     for (const HeldLine &line : lines)
         writeLine(line);
+    lines.clear();
+    // The room stays for the next walk.
+    if (m_heldLines.empty())
+        m_heldLines.swap(lines);
     if (std::exchange(m_indicatorDue, false))
         showIndicator();
 }
