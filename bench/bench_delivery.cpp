@@ -662,25 +662,29 @@ int main(int argc, char *argv[])
     Core core(clock, dialogs, root.path());
     core.automaticDelivery.path.prepareSlots();
     std::printf("in process, %d walks per size (medians, ms from dispatch)\n", repeats);
-    std::printf("%6s %14s %14s %14s %8s\n", "signs", "delivery", "same thread", "own process", "ratio");
+    std::printf("%6s %14s %14s %14s %8s %14s\n", "signs", "delivery", "same thread", "own process", "ratio",
+                "to first sign");
     for (const int count : sizes) {
         core.automaticList.clear();
         for (int i = 0; i < count; ++i)
             core.automaticList.append(QStringLiteral("#Sign %1;%2*").arg(i).arg(signAddress(i)));
         core.automaticList.append(QString());
-        std::vector<double> delivery, reference, process;
+        std::vector<double> delivery, reference, process, toFirst;
         for (int r = 0; r < repeats; ++r) {
             reference.push_back(inThreadReferenceRun(signs, count).startToLast);
             process.push_back(referenceRun(signs, count).startToLast);
-            delivery.push_back(inProcessRun(core, signs, count).startToLast);
+            const Walk walk = inProcessRun(core, signs, count);
+            delivery.push_back(walk.startToLast);
+            toFirst.push_back(walk.startToLast < 0 ? -1 : walk.startToLast - walk.firstToLast);
         }
         const double d = median(delivery);
         const double ref = median(reference);
-        std::printf("%6d %14.3f %14.3f %14.3f %8.2f\n", count, d, ref, median(process),
-                    ref > 0 ? d / ref : 0.0);
+        std::printf("%6d %14.3f %14.3f %14.3f %8.2f %14.3f\n", count, d, ref, median(process),
+                    ref > 0 ? d / ref : 0.0, median(toFirst));
         std::fflush(stdout);
     }
-    std::printf("targets: at most 1.5x the same-thread client; 250 signs under 1000 ms\n");
+    std::printf("targets: at most 1.5x the same-thread client; 250 signs under 1000 ms; to the first sign\n"
+                "at most 0.5 ms, whatever the size of the group\n");
 
     connectWaitCost(root.path());
     ::close(lock);

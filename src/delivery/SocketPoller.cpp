@@ -11,6 +11,8 @@ namespace vantrel {
 
 namespace {
 
+constexpr int ExpectedWatches = 256;
+
 quint32 toEpoll(quint32 events)
 {
     quint32 e = 0;
@@ -41,6 +43,10 @@ SocketPoller::SocketPoller(QObject *parent)
 {
     if (m_poll < 0)
         return;
+    // A path watches at most one socket per slot: room made now is not
+    // grown while a walk is on the road.
+    m_watches.reserve(ExpectedWatches);
+    m_putOff.reserve(ExpectedWatches);
     m_notifier = new QSocketNotifier(m_poll, QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &SocketPoller::dispatch);
 }
