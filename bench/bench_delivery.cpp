@@ -616,13 +616,13 @@ int main(int argc, char *argv[])
     }
     std::printf("vantrel --headless, %d alerts per size (medians, ms); reference: plain blocking client\n",
                 alerts);
-    std::printf("%6s %16s %12s %14s %14s %8s %12s\n", "signs", "last byte->last", "ack->first",
-                "walk 1st->last", "ref 1st->last", "ratio", "ref start->1st");
+    std::printf("%6s %16s %12s %14s %14s %8s %8s %12s\n", "signs", "last byte->last", "ack->first",
+                "walk 1st->last", "ref 1st->last", "ratio", "paired", "ref start->1st");
     for (const int count : sizes) {
         QTemporaryDir programRoot;
         if (!prepareRoot(programRoot.path(), count))
             return 1;
-        std::vector<double> total, ackFirst, walk, reference, referenceFirst;
+        std::vector<double> total, ackFirst, walk, reference, referenceFirst, paired;
         for (int r = 0; r < alerts; ++r) {
             const AlertFigures f = blackBoxAlert(programRoot.path(), receiver, signs, count);
             total.push_back(f.lastByteToLast);
@@ -631,17 +631,23 @@ int main(int argc, char *argv[])
             const Walk ref = referenceRun(signs, count);
             reference.push_back(ref.firstToLast);
             referenceFirst.push_back(ref.startToLast < 0 ? -1 : ref.startToLast - ref.firstToLast);
+            // Each alert beside the reference run right after it: a change in the
+            // machine's load between alerts touches both sides of the ratio.
+            paired.push_back(f.firstToLast > 0 && ref.firstToLast > 0 ? f.firstToLast / ref.firstToLast : -1);
         }
         const double w = median(walk);
         const double ref = median(reference);
-        std::printf("%6d %16.3f %12.3f %14.3f %14.3f %8.2f %12.3f\n", count, median(total), median(ackFirst),
-                    w, ref, ref > 0 ? w / ref : 0.0, median(referenceFirst));
+        std::printf("%6d %16.3f %12.3f %14.3f %14.3f %8.2f %8.2f %12.3f\n", count, median(total),
+                    median(ackFirst), w, ref, ref > 0 ? w / ref : 0.0, median(paired),
+                    median(referenceFirst));
         std::fflush(stdout);
     }
-    std::printf("targets: walk at 250 signs at most 1.3x the reference; ack->first at most 0.5 ms\n"
-                "(the pseudo-terminal hands the acknowledgement to its reader through a kernel worker that\n"
-                " may run only after the walk, so ack->first can read negative; the in-process table's\n"
-                " 1-sign row times the same road from the dispatch)\n");
+    std::printf(
+        "targets: walk at 250 signs at most 1.3x the reference (ratio: of the medians; paired: median\n"
+        "of each alert's ratio to the reference run beside it); ack->first at most 0.5 ms\n"
+        "(the pseudo-terminal hands the acknowledgement to its reader through a kernel worker that\n"
+        " may run only after the walk, so ack->first can read negative; the in-process table's\n"
+        " 1-sign row times the same road from the dispatch)\n");
     {
         QTemporaryDir programRoot;
         double wakeups = 0;
