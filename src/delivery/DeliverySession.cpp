@@ -111,6 +111,12 @@ void DeliverySession::addSessionLine(const QString &address, const QString &tail
         writeLine(line);
 }
 
+void DeliverySession::setWaitSlot(int slot)
+{
+    m_waitSlot = slot;
+    m_pool.setWaitedSlot(slot);
+}
+
 bool DeliverySession::connectAndSend(std::function<void()> sent)
 {
     return openSession(false, std::move(sent));
@@ -125,7 +131,7 @@ bool DeliverySession::openSession(bool retry, std::function<void()> sent)
 {
     // A newer session takes the path over: the older wait is dropped, so
     // nothing of it runs on a slot this session has replaced.
-    m_waitSlot = 0;
+    setWaitSlot(0);
     m_sent = nullptr;
 
     SlotPool::Slot *s = m_pool.at(m_currentSlot);
@@ -191,7 +197,7 @@ bool DeliverySession::openSession(bool retry, std::function<void()> sent)
         finishSession(true);
         return false;
     }
-    m_waitSlot = m_currentSlot;
+    setWaitSlot(m_currentSlot);
     m_waitUsesBreaker = !retry;
     m_sent = std::move(sent);
     return true;
@@ -213,7 +219,7 @@ void DeliverySession::waitPass()
         leave = true;
     if (!leave)
         return;
-    m_waitSlot = 0;
+    setWaitSlot(0);
     auto sent = std::move(m_sent);
     m_sent = nullptr;
     finishSession(true);

@@ -40,9 +40,13 @@ void SlotPool::prepare()
                 [this, slot, n](QAbstractSocket::SocketState state) {
                     if (state == QAbstractSocket::ConnectedState)
                         slot->remoteIp = slot->socket->peerText();
-                    Q_EMIT socketStateChanged(n);
+                    if (n == m_waitedSlot)
+                        Q_EMIT socketStateChanged(n);
                 });
-        connect(slot->socket, &SignSocket::hostFound, this, [this, n] { Q_EMIT socketStateChanged(n); });
+        connect(slot->socket, &SignSocket::hostFound, this, [this, n] {
+            if (n == m_waitedSlot)
+                Q_EMIT socketStateChanged(n);
+        });
         connect(slot->socket, &SignSocket::readyRead, this, [this, n] { Q_EMIT replyArrived(n); });
         connect(slot->noConnect, &Timer::timeout, this, [this, n] { Q_EMIT noConnectTimedOut(n); });
         connect(slot->close, &Timer::timeout, this, [this, n] { Q_EMIT closeTimedOut(n); });

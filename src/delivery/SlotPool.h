@@ -63,7 +63,13 @@ public:
     void closeSocket(int slot);
     void stopTimers(int slot);
 
+    // Only the slot whose connection a session waits for reports how its
+    // socket's state moves: a walk's other sockets change state many times
+    // over, and nobody would look.
+    void setWaitedSlot(int slot) { m_waitedSlot = slot; }
+
 Q_SIGNALS:
+    // The state of the waited slot's socket changed.
     void socketStateChanged(int slot);
     void replyArrived(int slot);
     void noConnectTimedOut(int slot);
@@ -73,6 +79,7 @@ private:
     Clock &m_clock;
     SignSocketMaker m_sockets;
     std::vector<Slot *> m_slots; // index 0 is never used
+    int m_waitedSlot = 0;
 };
 
 } // namespace vantrel
