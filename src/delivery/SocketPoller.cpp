@@ -88,17 +88,28 @@ void SocketPoller::addPutOff()
 {
     std::vector<quint64> keys;
     keys.swap(m_putOff);
+    bool added = false;
     for (const quint64 key : keys) {
         // Forgotten or started meanwhile: nothing left to do.
         auto it = m_watches.find(key);
         if (it == m_watches.end() || it->added)
             continue;
-        if (add(key, *it))
+        if (add(key, *it)) {
+            added = true;
             continue;
+        }
         Client *client = it->client;
         m_watches.erase(it);
         client->watchLost();
     }
+    keys.clear();
+    // Keeps its room for the next walk.
+    if (m_putOff.empty())
+        m_putOff.swap(keys);
+    // A reply that came while its watch was put off is taken now, in this
+    // same pass, as it would have been had the watch started at once.
+    if (added)
+        dispatch();
 }
 
 bool SocketPoller::change(quint64 key, int fd, quint32 events)
