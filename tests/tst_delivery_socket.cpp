@@ -432,8 +432,8 @@ void TestDeliverySocket::pollerDropsForgottenWatches()
 }
 
 // A watch for reading starts only once the event loop runs: what arrived
-// before is still reported, a watch forgotten before it started never
-// reports, and one that cannot start says so.
+// before is reported in that same pass, a watch forgotten before it started
+// never reports, and one that cannot start says so.
 void TestDeliverySocket::putOffWatchesMissNothing()
 {
     struct Watcher : SocketPoller::Client {
@@ -463,7 +463,9 @@ void TestDeliverySocket::putOffWatchesMissNothing()
     QVERIFY(poller.watch(1 << 20, SocketPoller::Readable, &notOpen) != 0);
     QCOMPARE(poller.watchCount(), 2);
 
-    QTRY_COMPARE(early.events, 1);
+    // What came before the watch started is taken in the pass that starts it.
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(early.events, 1);
     QTest::qWait(50);
     QCOMPARE(forgotten.events, 0);
     QCOMPARE(notOpen.events, 0);
