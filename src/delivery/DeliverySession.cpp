@@ -93,22 +93,22 @@ void DeliverySession::writeLine(const HeldLine &line)
                                           % QLatin1String(" - ") % line.tail);
 }
 
-void DeliverySession::addStateLine(const QString &remoteIp, int state)
+void DeliverySession::addLine(HeldLine line)
 {
-    HeldLine line { stamp(), remoteIp, QString(), state };
     if (m_lineHolds > 0)
         m_heldLines.push_back(std::move(line));
     else
         writeLine(line);
 }
 
+void DeliverySession::addStateLine(const QString &remoteIp, int state)
+{
+    addLine({ stamp(), remoteIp, QString(), state });
+}
+
 void DeliverySession::addSessionLine(const QString &address, const QString &tail)
 {
-    HeldLine line { stamp(), address, tail, -1 };
-    if (m_lineHolds > 0)
-        m_heldLines.push_back(std::move(line));
-    else
-        writeLine(line);
+    addLine({ stamp(), address, tail, -1 });
 }
 
 void DeliverySession::setWaitSlot(int slot)

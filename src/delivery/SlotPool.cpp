@@ -40,17 +40,19 @@ void SlotPool::prepare()
                 [this, slot, n](QAbstractSocket::SocketState state) {
                     if (state == QAbstractSocket::ConnectedState)
                         slot->remoteIp = slot->socket->peerText();
-                    if (n == m_waitedSlot)
-                        Q_EMIT socketStateChanged(n);
+                    reportState(n);
                 });
-        connect(slot->socket, &SignSocket::hostFound, this, [this, n] {
-            if (n == m_waitedSlot)
-                Q_EMIT socketStateChanged(n);
-        });
+        connect(slot->socket, &SignSocket::hostFound, this, [this, n] { reportState(n); });
         connect(slot->socket, &SignSocket::readyRead, this, [this, n] { Q_EMIT replyArrived(n); });
         connect(slot->noConnect, &Timer::timeout, this, [this, n] { Q_EMIT noConnectTimedOut(n); });
         connect(slot->close, &Timer::timeout, this, [this, n] { Q_EMIT closeTimedOut(n); });
     }
+}
+
+void SlotPool::reportState(int slot)
+{
+    if (slot == m_waitedSlot)
+        Q_EMIT socketStateChanged(slot);
 }
 
 SlotPool::Slot *SlotPool::at(int slot) const

@@ -76,6 +76,8 @@ Q_SIGNALS:
     void closeTimedOut(int slot);
 
 private:
+    void reportState(int slot);
+
     Clock &m_clock;
     SignSocketMaker m_sockets;
     std::vector<Slot *> m_slots; // index 0 is never used
