@@ -124,6 +124,7 @@ private Q_SLOTS:
 #if !defined(VANTREL_PORTABLE_SOCKETS)
     void pollerDropsForgottenWatches();
     void putOffWatchesMissNothing();
+    void idlePollerIsNotLookedAt();
 #endif
 };
 
@@ -475,6 +476,45 @@ void TestDeliverySocket::putOffWatchesMissNothing()
     for (Watcher *w : { &early, &forgotten })
         for (const int fd : w->fds)
             ::close(fd);
+}
+
+// With no socket in the set the event loop leaves the poller out, and a
+// watch that comes later is heard again.
+void TestDeliverySocket::idlePollerIsNotLookedAt()
+{
+    struct Watcher : SocketPoller::Client {
+        int fds[2] = { -1, -1 };
+        int events = 0;
+        void socketEvent(quint32) override
+        {
+            ++events;
+            char c;
+            (void)::read(fds[0], &c, 1);
+        }
+        void watchLost() override { }
+    };
+    SocketPoller poller;
+    QVERIFY(!poller.isListening());
+    Watcher w;
+    QCOMPARE(::pipe2(w.fds, O_NONBLOCK | O_CLOEXEC), 0);
+    for (int round = 1; round <= 2; ++round) {
+        const quint64 key = poller.watch(w.fds[0], SocketPoller::Readable, &w);
+        QVERIFY(key != 0);
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(poller.isListening());
+        QCOMPARE(::write(w.fds[1], "x", 1), ssize_t(1));
+        QTRY_COMPARE(w.events, round);
+        poller.forget(key, w.fds[0]);
+        QVERIFY(!poller.isListening());
+    }
+    // A watch for writing is in the set at once.
+    const quint64 key = poller.watch(w.fds[1], SocketPoller::Writable, &w);
+    QVERIFY(key != 0);
+    QVERIFY(poller.isListening());
+    poller.forget(key, w.fds[1]);
+    QVERIFY(!poller.isListening());
+    for (const int fd : w.fds)
+        ::close(fd);
 }
 #endif
 

@@ -48,6 +48,9 @@ SocketPoller::SocketPoller(QObject *parent)
     m_watches.reserve(ExpectedWatches);
     m_putOff.reserve(ExpectedWatches);
     m_notifier = new QSocketNotifier(m_poll, QSocketNotifier::Read, this);
+    // Looked at by the event loop only while the set holds a socket: an idle
+    // path costs nothing at the 100 wake-ups a second of the serial poll.
+    m_notifier->setEnabled(false);
     connect(m_notifier, &QSocketNotifier::activated, this, &SocketPoller::dispatch);
 }
 
@@ -56,6 +59,11 @@ SocketPoller::~SocketPoller()
     delete m_notifier;
     if (m_poll >= 0)
         ::close(m_poll);
+}
+
+bool SocketPoller::isListening() const
+{
+    return m_notifier && m_notifier->isEnabled();
 }
 
 quint64 SocketPoller::watch(int fd, quint32 events, Client *client)
@@ -81,6 +89,8 @@ bool SocketPoller::add(quint64 key, Watch &watch)
     e.events = toEpoll(watch.events);
     e.data.u64 = key;
     watch.added = ::epoll_ctl(m_poll, EPOLL_CTL_ADD, watch.fd, &e) == 0;
+    if (watch.added && m_added++ == 0)
+        m_notifier->setEnabled(true);
     return watch.added;
 }
 
@@ -138,6 +148,8 @@ void SocketPoller::forget(quint64 key, int fd)
     m_watches.erase(it);
     if (!added || m_poll < 0)
         return;
+    if (--m_added == 0)
+        m_notifier->setEnabled(false);
     // Removed by hand: a descriptor that lives on in another process after a
     // fork would otherwise stay in the set.
     epoll_event e {};

@@ -52,6 +52,8 @@ public:
     void forget(quint64 key, int fd);
 
     int watchCount() const { return static_cast<int>(m_watches.size()); }
+    // Whether the event loop looks at the set at all.
+    bool isListening() const;
 
 private:
     struct Watch {
@@ -69,6 +71,7 @@ private:
     QSocketNotifier *m_notifier = nullptr;
     quint64 m_nextKey = 1;
     QHash<quint64, Watch> m_watches;
+    int m_added = 0; // watches in the system's set
     std::vector<quint64> m_putOff;
 };
 
