@@ -11,11 +11,13 @@ class TestMainClock : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void idleTickChangesOnlyTheDisplays();
+    void oneTickShowsOneMoment();
     void schedulerFieldsUseTwentyFourHours_data();
     void schedulerFieldsUseTwentyFourHours();
     void dutiesRunInOrderAndFailuresAreContained();
     void ticksDueDuringAPauseAreNotMadeUp();
     void manualClockFiresTimersInDeadlineOrder();
+    void systemTimersKeepTheirShape();
 };
 
 void TestMainClock::idleTickChangesOnlyTheDisplays()
@@ -32,6 +34,41 @@ void TestMainClock::idleTickChangesOnlyTheDisplays()
     QCOMPARE(mainClock.tab2Date.text(), mainClock.tab5Date.text());
     QCOMPARE(mainClock.tab2Time.text(), mainClock.tab5Time.text());
     QCOMPARE(clock.activeTimerCount(), 1);
+}
+
+// A clock whose every reading is later than the one before, as the real one
+// is when a tick lands on the change of a second.
+class CreepingClock final : public Clock {
+public:
+    explicit CreepingClock(ManualClock &base)
+        : m_base(base)
+    {
+    }
+    QDateTime now() const override { return m_base.now().addMSecs(300 * m_reads++); }
+    qint64 monotonicMs() const override { return m_base.monotonicMs(); }
+    Timer *createTimer(QObject *parent) override { return m_base.createTimer(parent); }
+    void sleep(int ms) override { m_base.sleep(ms); }
+
+private:
+    ManualClock &m_base;
+    mutable int m_reads = 0;
+};
+
+void TestMainClock::oneTickShowsOneMoment()
+{
+    // The tick comes just before midnight; later readings would be past it.
+    const QDate day(2026, 12, 31);
+    ManualClock base(QDateTime(day, QTime(23, 59, 58, 700)));
+    CreepingClock clock(base);
+    MainClock mainClock(clock);
+    mainClock.start();
+    base.advance(1000);
+    QCOMPARE(mainClock.tab2Date.text(), shortDate(day));
+    QCOMPARE(mainClock.tab5Date.text(), shortDate(day));
+    QCOMPARE(mainClock.tab2Time.text(), longTime(QTime(23, 59, 59)));
+    QCOMPARE(mainClock.tab5Time.text(), longTime(QTime(23, 59, 59)));
+    QCOMPARE(mainClock.tab8Time.text(), QStringLiteral("23:59:59"));
+    QCOMPARE(mainClock.tab8CurrentTime.text(), QStringLiteral("23:59:59"));
 }
 
 void TestMainClock::schedulerFieldsUseTwentyFourHours_data()
@@ -131,6 +168,44 @@ void TestMainClock::manualClockFiresTimersInDeadlineOrder()
     delete fast; // a destroyed timer is forgotten
     clock.advance(2000);
     QCOMPARE(fired.size(), 5);
+}
+
+// The real clock's timers, in the few milliseconds they need.
+void TestMainClock::systemTimersKeepTheirShape()
+{
+    SystemClock clock;
+    QObject owner;
+    int onceFired = 0, repeatFired = 0, stoppedFired = 0, movedFired = 0;
+    Timer *once = clock.createTimer(&owner);
+    Timer *repeat = clock.createTimer(&owner);
+    Timer *stopped = clock.createTimer(&owner);
+    Timer *moved = clock.createTimer(&owner);
+    QObject::connect(once, &Timer::timeout, &owner, [&] { ++onceFired; });
+    QObject::connect(repeat, &Timer::timeout, &owner, [&] { ++repeatFired; });
+    QObject::connect(stopped, &Timer::timeout, &owner, [&] { ++stoppedFired; });
+    QObject::connect(moved, &Timer::timeout, &owner, [&] { ++movedFired; });
+    once->setSingleShot(true);
+    once->start(5);
+    repeat->start(5);
+    stopped->start(5);
+    stopped->stop();
+    // An interval changed while running starts the wait afresh at the new length.
+    moved->start(3600 * 1000);
+    moved->setSingleShot(true);
+    moved->setInterval(5);
+    QCOMPARE(moved->interval(), 5);
+    QVERIFY(once->isActive() && repeat->isActive() && moved->isActive() && !stopped->isActive());
+
+    QTRY_VERIFY(repeatFired >= 3);
+    QCOMPARE(onceFired, 1);
+    QCOMPARE(movedFired, 1);
+    QCOMPARE(stoppedFired, 0);
+    QVERIFY(!once->isActive());
+    QVERIFY(!moved->isActive());
+    repeat->stop();
+    const int repeats = repeatFired;
+    QTest::qWait(30);
+    QCOMPARE(repeatFired, repeats);
 }
 
 QTEST_GUILESS_MAIN(TestMainClock)

@@ -40,12 +40,16 @@ void MainClock::start()
 void MainClock::tick()
 {
     const QString hhmmss = QStringLiteral("HH:mm:ss");
-    tab2Date.setText(shortDate(m_clock.now().date()));
-    tab2Time.setText(longTime(m_clock.now().time()));
-    tab5Date.setText(shortDate(m_clock.now().date()));
-    tab5Time.setText(longTime(m_clock.now().time()));
-    tab8Time.setText(m_clock.now().toString(hhmmss));
-    tab8CurrentTime.setText(m_clock.now().time().toString(hhmmss));
+    // Read once: labels read at either side of midnight would disagree.
+    const QDateTime now = m_clock.now();
+    const QString date = shortDate(now.date());
+    const QString time = longTime(now.time());
+    tab2Date.setText(date);
+    tab2Time.setText(time);
+    tab5Date.setText(date);
+    tab5Time.setText(time);
+    tab8Time.setText(now.toString(hhmmss));
+    tab8CurrentTime.setText(now.time().toString(hhmmss));
 
     for (size_t i = 0; i < m_duties.size(); ++i) {
         if (!m_duties[i])
