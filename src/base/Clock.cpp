@@ -1,8 +1,10 @@
 #include "base/Clock.h"
 
+#include <QBasicTimer>
 #include <QElapsedTimer>
 #include <QThread>
-#include <QTimer>
+#include <QTimerEvent>
+#include <algorithm>
 #include <limits>
 
 namespace vantrel {
@@ -11,24 +13,41 @@ Clock::~Clock() = default;
 
 namespace {
 
+// Straight on the object's own timer: the serial poll fires it 100 times a
+// second, and a QTimer inside would add a signal hop to every tick.
 class SystemTimer final : public Timer {
 public:
-    explicit SystemTimer(QObject *parent)
-        : Timer(parent)
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        connect(&m_timer, &QTimer::timeout, this, &Timer::timeout);
-    }
-    void start() override { m_timer.start(); }
+    using Timer::Timer;
+
+    void start() override { m_timer.start(m_interval, Qt::PreciseTimer, this); }
     void stop() override { m_timer.stop(); }
     bool isActive() const override { return m_timer.isActive(); }
-    void setInterval(int intervalMs) override { m_timer.setInterval(intervalMs); }
-    int interval() const override { return m_timer.interval(); }
-    void setSingleShot(bool singleShot) override { m_timer.setSingleShot(singleShot); }
-    bool isSingleShot() const override { return m_timer.isSingleShot(); }
+    void setInterval(int intervalMs) override
+    {
+        m_interval = std::max(0, intervalMs);
+        if (m_timer.isActive())
+            start();
+    }
+    int interval() const override { return m_interval; }
+    void setSingleShot(bool singleShot) override { m_singleShot = singleShot; }
+    bool isSingleShot() const override { return m_singleShot; }
+
+protected:
+    void timerEvent(QTimerEvent *event) override
+    {
+        if (event->timerId() != m_timer.timerId()) {
+            Timer::timerEvent(event);
+            return;
+        }
+        if (m_singleShot)
+            m_timer.stop();
+        Q_EMIT timeout();
+    }
 
 private:
-    QTimer m_timer;
+    QBasicTimer m_timer;
+    int m_interval = 0;
+    bool m_singleShot = false;
 };
 
 qint64 processMonotonicMs()
