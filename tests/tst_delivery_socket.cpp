@@ -98,6 +98,28 @@ struct Events {
     }
 };
 
+// Bytes that show where a piece went missing: A to Z over and over.
+QByteArray letters(int size)
+{
+    QByteArray bytes(size, '\0');
+    for (int i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>('A' + i % 26);
+    return bytes;
+}
+
+// Reads until as much as expected arrived; true when it is exactly that.
+bool receivesExactly(QTcpSocket &reader, const QByteArray &expected)
+{
+    QByteArray got;
+    QTest::qWaitFor(
+        [&] {
+            got += reader.readAll();
+            return got.size() >= expected.size();
+        },
+        20000);
+    return got == expected;
+}
+
 int shownValue(const SignSocket &s)
 {
     return SocketState::fromSocket(s.state(), s.error(), s.hostResolved());
@@ -110,6 +132,8 @@ class TestDeliverySocket : public QObject {
 private Q_SLOTS:
     void connectsAndSends();
     void hostNameResolved();
+    void connectAndWrite_data();
+    void connectAndWrite();
     void connectionFails_data();
     void connectionFails();
     void replyPiecesThenPeerCloses();
@@ -175,6 +199,75 @@ void TestDeliverySocket::hostNameResolved()
     QTRY_COMPARE(s.state(), QAbstractSocket::ConnectedState);
     QCOMPARE(shown, QList<int>({ 4, 5, 6, 7 }));
     QVERIFY(peer.accept());
+}
+
+void TestDeliverySocket::connectAndWrite_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("sign"); // "listens", "deaf" or "none"
+    QTest::addColumn<int>("size");
+    QTest::newRow("made at once") << "127.0.5.10"
+                                  << "listens" << 17;
+    QTest::newRow("more than the system takes at once") << "127.0.5.11"
+                                                        << "listens" << 16 * 1024 * 1024;
+    QTest::newRow("no bytes") << "127.0.5.12"
+                              << "listens" << 0;
+    QTest::newRow("refused") << "127.0.5.13"
+                             << "none" << 17;
+    QTest::newRow("handshake not through") << "127.0.5.14"
+                                           << "deaf" << 17;
+}
+
+// Bytes given to the connect go out only with a connection made before it
+// returns; otherwise nothing of them is sent or kept.
+void TestDeliverySocket::connectAndWrite()
+{
+    QFETCH(QString, host);
+    QFETCH(QString, sign);
+    QFETCH(int, size);
+    Peer peer;
+    std::unique_ptr<test::DeafSign> deaf;
+    if (sign == QLatin1String("listens"))
+        QVERIFY(peer.listen(host));
+    if (sign == QLatin1String("deaf")) {
+        deaf = std::make_unique<test::DeafSign>(host.toLatin1().constData());
+        QVERIFY(deaf->isOk());
+    }
+    const QByteArray bytes = letters(size);
+    Made made;
+    SignSocket &s = made.socket;
+    Events events(s);
+
+    const bool taken = s.connectAndWrite(host, 2000, bytes);
+    const bool atOnce = qstrcmp(SignSocketMaker::kind(), "epoll") == 0;
+    QCOMPARE(taken, atOnce && sign == QLatin1String("listens") && size > 0);
+    if (sign == QLatin1String("none")) {
+        QTRY_COMPARE(s.state(), QAbstractSocket::UnconnectedState);
+        QCOMPARE(s.error(), QAbstractSocket::ConnectionRefusedError);
+        QVERIFY(!events.list.contains(QStringLiteral("connected")));
+        QCOMPARE(made.watchCount(), 0);
+        return;
+    }
+    if (sign == QLatin1String("deaf")) {
+        QCOMPARE(s.state(), QAbstractSocket::ConnectingState);
+        QCOMPARE(s.bytesToWrite(), qint64(0));
+        s.abort();
+        return;
+    }
+    QTRY_COMPARE(s.state(), QAbstractSocket::ConnectedState);
+    QCOMPARE(events.list, QStringList({ "state 1", "hostFound", "state 2", "state 3", "connected" }));
+    QVERIFY(peer.accept());
+    if (!taken) {
+        QTest::qWait(50);
+        QCOMPARE(peer.socket->bytesAvailable(), qint64(0));
+        return;
+    }
+    QVERIFY(receivesExactly(*peer.socket, bytes));
+    QCOMPARE(s.bytesToWrite(), qint64(0));
+    // What follows comes after them.
+    QCOMPARE(s.write("<ID01>"), qint64(6));
+    QTRY_COMPARE(peer.socket->bytesAvailable(), qint64(6));
+    QCOMPARE(peer.socket->readAll(), QByteArray("<ID01>"));
 }
 
 void TestDeliverySocket::connectionFails_data()
@@ -271,21 +364,12 @@ void TestDeliverySocket::largeWriteIsDeliveredWhole()
     Peer &peer = session.peer;
 
     // More than the system takes at once while the peer reads nothing.
-    QByteArray big(16 * 1024 * 1024, '\0');
-    for (int i = 0; i < big.size(); ++i)
-        big[i] = static_cast<char>('A' + i % 26);
+    const QByteArray big = letters(16 * 1024 * 1024);
     QCOMPARE(s.write(big), qint64(big.size()));
     QVERIFY(s.bytesToWrite() > 0);
     QVERIFY(!s.flush());
 
-    QByteArray got;
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            got += peer.socket->readAll();
-            return got.size() >= big.size();
-        },
-        20000));
-    QVERIFY(got == big);
+    QVERIFY(receivesExactly(*peer.socket, big));
     QCOMPARE(s.bytesToWrite(), qint64(0));
     QCOMPARE(s.state(), QAbstractSocket::ConnectedState);
 }

@@ -133,6 +133,7 @@ bool DeliverySession::openSession(bool retry, std::function<void()> sent)
     // nothing of it runs on a slot this session has replaced.
     setWaitSlot(0);
     m_sent = nullptr;
+    m_payloadWritten = false;
 
     SlotPool::Slot *s = m_pool.at(m_currentSlot);
     m_connectAbandoned = 0;
@@ -173,8 +174,10 @@ bool DeliverySession::openSession(bool retry, std::function<void()> sent)
     s->replyShown = 0;
     s->replyDropped = 0;
 
-    // The address ends with CR LF, which resolution ignores.
-    s->socket->connectToHost(m_currentAddress.trimmed(), SignPort);
+    // The address ends with CR LF, which resolution ignores. A connection
+    // made at once takes the payload along: the sign has it one call sooner.
+    refreshPayload();
+    m_payloadWritten = s->socket->connectAndWrite(m_currentAddress.trimmed(), SignPort, m_payloadBytes);
     // A connection the system completed at once needs no no-connect timer:
     // it would be stopped again before anything could run.
     const bool waits = s->socket->state() != QAbstractSocket::ConnectedState;
@@ -248,21 +251,29 @@ void DeliverySession::finishSession(bool tried, bool skipped)
                    connected ? QStringLiteral("Connected - ") : QStringLiteral("Not Connected - "));
 }
 
+void DeliverySession::refreshPayload()
+{
+    const QString payload = m_config.payload ? m_config.payload() : QString();
+    // Every sign of a walk gets the same bytes: made once.
+    if (payload != m_payloadText || m_payloadBytes.isNull()) {
+        m_payloadText = payload;
+        m_payloadBytes = toBytes(payload);
+    }
+}
+
 void DeliverySession::sendPayload()
 {
     SlotPool::Slot *s = m_pool.at(m_currentSlot);
-    const QString payload = m_config.payload ? m_config.payload() : QString();
-    // A send on an unconnected socket fails without report.
-    if (s && s->socket->state() == QAbstractSocket::ConnectedState) {
-        // Every sign of a walk gets the same bytes: made once.
-        if (payload != m_payloadText || m_payloadBytes.isNull()) {
-            m_payloadText = payload;
-            m_payloadBytes = toBytes(payload);
+    // Gone with the connection already, nothing since could have changed it.
+    if (!std::exchange(m_payloadWritten, false)) {
+        refreshPayload();
+        // A send on an unconnected socket fails without report.
+        if (s && s->socket->state() == QAbstractSocket::ConnectedState) {
+            s->socket->write(m_payloadBytes);
+            s->socket->flush();
         }
-        s->socket->write(m_payloadBytes);
-        s->socket->flush();
     }
-    addSessionLine(s ? s->remoteIp : QString(), payload);
+    addSessionLine(s ? s->remoteIp : QString(), m_payloadText);
 }
 
 void DeliverySession::showSocketState()

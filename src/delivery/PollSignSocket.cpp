@@ -123,10 +123,18 @@ bool PollSignSocket::setState(QAbstractSocket::SocketState state)
 
 void PollSignSocket::connectToHost(const QString &host, quint16 port)
 {
+    (void)connectAndWrite(host, port, QByteArray());
+}
+
+bool PollSignSocket::connectAndWrite(const QString &host, quint16 port, const QByteArray &firstBytes)
+{
     if (m_state != QAbstractSocket::UnconnectedState || m_fd >= 0 || m_lookupId >= 0)
         abort();
     ++m_session;
     const quint64 session = m_session;
+    // A connection made later, from the event loop, leaves the writing to
+    // the caller: they are dropped when this returns.
+    m_firstBytes = firstBytes;
     m_error = QAbstractSocket::UnknownSocketError;
     m_connectError = QAbstractSocket::UnknownSocketError;
     m_hostResolved = false;
@@ -134,9 +142,15 @@ void PollSignSocket::connectToHost(const QString &host, quint16 port)
     m_addresses.clear();
     m_readBuffer.clear();
     m_writeBuffer.clear();
-    if (!setState(QAbstractSocket::HostLookupState))
-        return;
+    if (setState(QAbstractSocket::HostLookupState))
+        lookUp(host);
+    m_firstBytes.clear();
+    return session == m_session && m_state == QAbstractSocket::ConnectedState && m_firstBytesSent;
+}
 
+void PollSignSocket::lookUp(const QString &host)
+{
+    const quint64 session = m_session;
     if (host != m_literal.host)
         m_literal = readLiteral(host);
     if (!m_literal.address.isNull()) {
@@ -195,11 +209,29 @@ void PollSignSocket::connectToNextAddress()
             return;
         }
         if (errno == EINPROGRESS) {
-            // On a near network the handshake is often through already.
-            pollfd p { m_fd, POLLOUT, 0 };
-            if (::poll(&p, 1, 0) == 1) {
-                testConnection((p.revents & (POLLERR | POLLHUP)) != 0);
-                return;
+            // On a near network the handshake is often through already. With
+            // bytes to send, sending them is how to find out: one call less.
+            if (!m_firstBytes.isEmpty()) {
+                const int code = sendFirstBytes();
+                if (code == 0) {
+                    const quint64 session = m_session;
+                    becomeConnected();
+                    if (session == m_session && m_state == QAbstractSocket::ConnectedState
+                        && !m_writeBuffer.isEmpty())
+                        sendQueued();
+                    return;
+                }
+                if (code != EAGAIN) {
+                    m_connectError = errorFromErrno(code);
+                    closeDescriptor();
+                    continue;
+                }
+            } else {
+                pollfd p { m_fd, POLLOUT, 0 };
+                if (::poll(&p, 1, 0) == 1) {
+                    testConnection((p.revents & (POLLERR | POLLHUP)) != 0);
+                    return;
+                }
             }
             watchFor(SocketPoller::Writable);
             if (m_watchKey == 0) {
@@ -214,6 +246,21 @@ void PollSignSocket::connectToNextAddress()
     }
     fail(m_connectError == QAbstractSocket::UnknownSocketError ? QAbstractSocket::ConnectionRefusedError
                                                                : m_connectError);
+}
+
+// 0 once the connection took them (what it did not take is queued), EAGAIN
+// while it is still being made, else why it failed.
+int PollSignSocket::sendFirstBytes()
+{
+    ssize_t n;
+    do {
+        n = ::send(m_fd, m_firstBytes.constData(), static_cast<size_t>(m_firstBytes.size()), MSG_NOSIGNAL);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0)
+        return errno == EWOULDBLOCK ? EAGAIN : errno;
+    m_firstBytesSent = true;
+    m_writeBuffer = n < m_firstBytes.size() ? m_firstBytes.mid(n) : QByteArray();
+    return 0;
 }
 
 void PollSignSocket::testConnection(bool failed)
@@ -289,6 +336,7 @@ void PollSignSocket::closeDescriptor()
         m_poller.forget(m_watchKey, m_fd);
     m_watchKey = 0;
     m_watching = 0;
+    m_firstBytesSent = false;
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;

@@ -36,6 +36,7 @@ public:
         return m_state == QAbstractSocket::ConnectedState ? m_peerText : QString();
     }
     void connectToHost(const QString &host, quint16 port) override;
+    bool connectAndWrite(const QString &host, quint16 port, const QByteArray &firstBytes) override;
     qint64 write(const QByteArray &data) override;
     bool flush() override;
     qint64 bytesToWrite() const override { return m_writeBuffer.size(); }
@@ -46,9 +47,11 @@ public:
 private:
     void socketEvent(quint32 events) override;
     void watchLost() override;
+    void lookUp(const QString &host);
     void lookedUp(const QHostInfo &info);
     void connectToNextAddress();
     void testConnection(bool failed);
+    int sendFirstBytes();
     void becomeConnected();
     void fail(QAbstractSocket::SocketError error);
     void readIncoming();
@@ -82,6 +85,9 @@ private:
     static Literal readLiteral(const QString &host);
     QByteArray m_readBuffer;
     QByteArray m_writeBuffer;
+    // Only while connectAndWrite runs: a connection found made takes them.
+    QByteArray m_firstBytes;
+    bool m_firstBytesSent = false; // by the connection now open
 };
 
 } // namespace vantrel

@@ -30,6 +30,15 @@ public:
     // Starts a session; an open one is ended first. Host names are resolved
     // without blocking, address texts are used as they are.
     virtual void connectToHost(const QString &host, quint16 port) = 0;
+    // As connectToHost; a connection made before this returns takes
+    // `firstBytes` along, as a write() right after would. True when it did:
+    // only then are they on their way.
+    virtual bool connectAndWrite(const QString &host, quint16 port, const QByteArray &firstBytes)
+    {
+        Q_UNUSED(firstBytes);
+        connectToHost(host, port);
+        return false;
+    }
     // Queues the bytes and sends what the system takes at once; -1 when not
     // connected.
     virtual qint64 write(const QByteArray &data) = 0;
