@@ -50,6 +50,7 @@
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sched.h>
 #include <sys/wait.h>
 #include <thread>
 #include <time.h>
@@ -539,45 +540,67 @@ AlertFigures blackBoxAlert(const QString &root, const Receiver &receiver, Stampi
     return { ms(last - written) - SettleMs, ms(first - ack), ms(last - first) };
 }
 
-// Percent of one core a process uses over `seconds`, after a second to
-// settle in, and how often it ran per second.
-double processLoad(qint64 pid, int seconds, double *wakeups)
+struct Load {
+    double percent = -1; // of one core
+    double runsPerSecond = 0;
+};
+
+// Each process's share of one core over one and the same window of
+// `seconds`, after a second to settle in: a change in the machine's load
+// touches every figure alike.
+std::vector<Load> processLoads(const std::vector<qint64> &pids, int seconds)
 {
     QThread::msleep(1000);
-    const auto before = processRunTime(pid);
+    std::vector<std::pair<Nanos, long long>> before;
+    for (const qint64 pid : pids)
+        before.push_back(processRunTime(pid));
     QElapsedTimer wall;
     wall.start();
     QThread::msleep(static_cast<unsigned long>(seconds) * 1000);
-    const auto after = processRunTime(pid);
     const double elapsedNs = static_cast<double>(wall.nsecsElapsed());
-    *wakeups = static_cast<double>(after.second - before.second) / (elapsedNs / 1e9);
-    return 100.0 * static_cast<double>(after.first - before.first) / elapsedNs;
+    std::vector<Load> loads;
+    for (size_t i = 0; i < pids.size(); ++i) {
+        const auto after = processRunTime(pids[i]);
+        loads.push_back({ 100.0 * static_cast<double>(after.first - before[i].first) / elapsedNs,
+                          static_cast<double>(after.second - before[i].second) / (elapsedNs / 1e9) });
+    }
+    return loads;
 }
 
-double idleLoad(const QString &root, const Receiver &receiver, int seconds, double *wakeups)
+// Every thread of the process on one processor.
+void pinTo(qint64 pid, int cpu)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        (void)::sched_setaffinity(task.toInt(), sizeof set, &set);
+}
+
+// The program idling with its port open, and beside it, on the same
+// processor and in the same window, the least a process can cost that wakes
+// every 10 ms and does nothing else: the floor under the figure here.
+std::pair<Load, Load> idleLoads(const QString &root, const Receiver &receiver, int seconds)
 {
     QFile::remove(root + QStringLiteral("/MV/MVQueue1.txt"));
     Headless program(root, receiver.portPath);
     if (!program.waitReady())
-        return -1;
-    return processLoad(program.pid(), seconds, wakeups);
-}
-
-// The least a process can cost that wakes every 10 ms and does nothing else:
-// the floor under the idle figure on this machine.
-double bareWakeLoad(int seconds, double *wakeups)
-{
-    const pid_t child = ::fork();
-    if (child < 0)
-        return -1;
-    if (child == 0) {
+        return {};
+    const pid_t bare = ::fork();
+    if (bare < 0)
+        return {};
+    if (bare == 0) {
         for (;;)
             ::poll(nullptr, 0, 10);
     }
-    const double load = processLoad(child, seconds, wakeups);
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
-    return load;
+    const int cpu = std::max(0, ::sched_getcpu());
+    pinTo(program.pid(), cpu);
+    pinTo(bare, cpu);
+    const std::vector<Load> loads = processLoads({ program.pid(), bare }, seconds);
+    ::kill(bare, SIGKILL);
+    ::waitpid(bare, nullptr, 0);
+    return { loads[0], loads[1] };
 }
 
 } // namespace
@@ -650,16 +673,14 @@ int main(int argc, char *argv[])
         " 1-sign row times the same road from the dispatch)\n");
     {
         QTemporaryDir programRoot;
-        double wakeups = 0;
-        const double load = prepareRoot(programRoot.path(), 1)
-            ? idleLoad(programRoot.path(), receiver, idleSeconds, &wakeups)
-            : -1;
-        std::printf(
-            "idle with the port open: %.3f %% of one core over %d s, %.0f runs/s (target at most 0.2 %%)\n",
-            load, idleSeconds, wakeups);
-        const double floor = bareWakeLoad(idleSeconds, &wakeups);
-        std::printf("  beside it a bare loop of 10 ms polls on this machine: %.3f %%, %.0f runs/s\n", floor,
-                    wakeups);
+        const auto [idle, bare] = prepareRoot(programRoot.path(), 1)
+            ? idleLoads(programRoot.path(), receiver, idleSeconds)
+            : std::pair<Load, Load> {};
+        std::printf("idle with the port open: %.3f %% of one core over %d s, %.0f runs/s (target at most 0.2 %%)\n"
+                    "  beside it, same processor and window, a bare loop of 10 ms polls: %.3f %%, %.0f runs/s;"
+                    " %.2fx\n",
+                    idle.percent, idleSeconds, idle.runsPerSecond, bare.percent, bare.runsPerSecond,
+                    bare.percent > 0 ? idle.percent / bare.percent : 0.0);
     }
 
     // 3: in process, warm, walk after walk.
