@@ -45,12 +45,12 @@
 #include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sched.h>
 #include <string>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
-#include <sched.h>
 #include <sys/wait.h>
 #include <thread>
 #include <time.h>
@@ -676,11 +676,12 @@ int main(int argc, char *argv[])
         const auto [idle, bare] = prepareRoot(programRoot.path(), 1)
             ? idleLoads(programRoot.path(), receiver, idleSeconds)
             : std::pair<Load, Load> {};
-        std::printf("idle with the port open: %.3f %% of one core over %d s, %.0f runs/s (target at most 0.2 %%)\n"
-                    "  beside it, same processor and window, a bare loop of 10 ms polls: %.3f %%, %.0f runs/s;"
-                    " %.2fx\n",
-                    idle.percent, idleSeconds, idle.runsPerSecond, bare.percent, bare.runsPerSecond,
-                    bare.percent > 0 ? idle.percent / bare.percent : 0.0);
+        std::printf(
+            "idle with the port open: %.3f %% of one core over %d s, %.0f runs/s (target at most 0.2 %%)\n"
+            "  beside it, same processor and window, a bare loop of 10 ms polls: %.3f %%, %.0f runs/s;"
+            " %.2fx\n",
+            idle.percent, idleSeconds, idle.runsPerSecond, bare.percent, bare.runsPerSecond,
+            bare.percent > 0 ? idle.percent / bare.percent : 0.0);
     }
 
     // 3: in process, warm, walk after walk.
