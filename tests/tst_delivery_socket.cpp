@@ -111,13 +111,13 @@ QByteArray letters(int size)
 bool receivesExactly(QTcpSocket &reader, const QByteArray &expected)
 {
     QByteArray got;
-    QTest::qWaitFor(
+    const bool enough = QTest::qWaitFor(
         [&] {
             got += reader.readAll();
             return got.size() >= expected.size();
         },
         20000);
-    return got == expected;
+    return enough && got == expected;
 }
 
 int shownValue(const SignSocket &s)
