@@ -467,6 +467,24 @@ void TestDeliverySocket::addressFormsReadAsQtReadsThem()
 }
 
 #if !defined(VANTREL_PORTABLE_SOCKETS)
+namespace {
+
+// A pipe's reading end under a poller: counts what it hears and takes one byte each time.
+struct PipeWatcher : SocketPoller::Client {
+    int fds[2] = { -1, -1 };
+    int events = 0;
+    int lost = 0;
+    void socketEvent(quint32) override
+    {
+        ++events;
+        char c;
+        (void)::read(fds[0], &c, 1);
+    }
+    void watchLost() override { ++lost; }
+};
+
+} // namespace
+
 void TestDeliverySocket::pollerDropsForgottenWatches()
 {
     // Two ready pipes; whichever is handled first ends the other's watch and
@@ -521,21 +539,9 @@ void TestDeliverySocket::pollerDropsForgottenWatches()
 // never reports, and one that cannot start says so.
 void TestDeliverySocket::putOffWatchesMissNothing()
 {
-    struct Watcher : SocketPoller::Client {
-        int fds[2] = { -1, -1 };
-        int events = 0;
-        int lost = 0;
-        void socketEvent(quint32) override
-        {
-            ++events;
-            char c;
-            (void)::read(fds[0], &c, 1);
-        }
-        void watchLost() override { ++lost; }
-    };
     SocketPoller poller;
-    Watcher early, forgotten, notOpen;
-    for (Watcher *w : { &early, &forgotten })
+    PipeWatcher early, forgotten, notOpen;
+    for (PipeWatcher *w : { &early, &forgotten })
         QCOMPARE(::pipe2(w->fds, O_NONBLOCK | O_CLOEXEC), 0);
 
     QCOMPARE(::write(early.fds[1], "x", 1), ssize_t(1));
@@ -557,7 +563,7 @@ void TestDeliverySocket::putOffWatchesMissNothing()
     QCOMPARE(notOpen.lost, 1);
     QCOMPARE(early.lost, 0);
     QCOMPARE(poller.watchCount(), 1);
-    for (Watcher *w : { &early, &forgotten })
+    for (PipeWatcher *w : { &early, &forgotten })
         for (const int fd : w->fds)
             ::close(fd);
 }
@@ -566,20 +572,9 @@ void TestDeliverySocket::putOffWatchesMissNothing()
 // watch that comes later is heard again.
 void TestDeliverySocket::idlePollerIsNotLookedAt()
 {
-    struct Watcher : SocketPoller::Client {
-        int fds[2] = { -1, -1 };
-        int events = 0;
-        void socketEvent(quint32) override
-        {
-            ++events;
-            char c;
-            (void)::read(fds[0], &c, 1);
-        }
-        void watchLost() override { }
-    };
     SocketPoller poller;
     QVERIFY(!poller.isListening());
-    Watcher w;
+    PipeWatcher w;
     QCOMPARE(::pipe2(w.fds, O_NONBLOCK | O_CLOEXEC), 0);
     for (int round = 1; round <= 2; ++round) {
         const quint64 key = poller.watch(w.fds[0], SocketPoller::Readable, &w);

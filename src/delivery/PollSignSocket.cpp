@@ -209,29 +209,16 @@ void PollSignSocket::connectToNextAddress()
             return;
         }
         if (errno == EINPROGRESS) {
-            // On a near network the handshake is often through already. With
-            // bytes to send, sending them is how to find out: one call less.
-            if (!m_firstBytes.isEmpty()) {
-                const int code = sendFirstBytes();
-                if (code == 0) {
-                    const quint64 session = m_session;
-                    becomeConnected();
-                    if (session == m_session && m_state == QAbstractSocket::ConnectedState
-                        && !m_writeBuffer.isEmpty())
-                        sendQueued();
-                    return;
-                }
-                if (code != EAGAIN) {
-                    m_connectError = errorFromErrno(code);
-                    closeDescriptor();
-                    continue;
-                }
-            } else {
-                pollfd p { m_fd, POLLOUT, 0 };
-                if (::poll(&p, 1, 0) == 1) {
-                    testConnection((p.revents & (POLLERR | POLLHUP)) != 0);
-                    return;
-                }
+            // On a near network the handshake is often through already.
+            const int code = pendingConnection();
+            if (code == 0) {
+                becomeConnected();
+                return;
+            }
+            if (code != EAGAIN) {
+                m_connectError = errorFromErrno(code);
+                closeDescriptor();
+                continue;
             }
             watchFor(SocketPoller::Writable);
             if (m_watchKey == 0) {
@@ -263,16 +250,31 @@ int PollSignSocket::sendFirstBytes()
     return 0;
 }
 
-void PollSignSocket::testConnection(bool failed)
+// 0 once a connection under way is made, EAGAIN while it is still being
+// made, else why it failed. With bytes to send, sending them is how to find
+// out: one call less than asking first.
+int PollSignSocket::pendingConnection()
+{
+    if (!m_firstBytes.isEmpty())
+        return sendFirstBytes();
+    pollfd p { m_fd, POLLOUT, 0 };
+    if (::poll(&p, 1, 0) != 1)
+        return EAGAIN;
+    return (p.revents & (POLLERR | POLLHUP)) != 0 ? connectionError() : 0;
+}
+
+int PollSignSocket::connectionError()
 {
     int code = 0;
-    if (failed) {
-        socklen_t length = sizeof code;
-        if (::getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &code, &length) != 0)
-            code = errno;
-        if (code == 0)
-            code = ECONNREFUSED;
-    }
+    socklen_t length = sizeof code;
+    if (::getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &code, &length) != 0)
+        code = errno;
+    return code != 0 ? code : ECONNREFUSED;
+}
+
+void PollSignSocket::testConnection(bool failed)
+{
+    const int code = failed ? connectionError() : 0;
     if (code == 0) {
         becomeConnected();
         return;
@@ -299,6 +301,9 @@ void PollSignSocket::becomeConnected()
         return;
     if (session == m_session)
         Q_EMIT connected();
+    // What the connection did not take of its first bytes goes on now.
+    if (session == m_session && m_state == QAbstractSocket::ConnectedState && !m_writeBuffer.isEmpty())
+        sendQueued();
 }
 
 void PollSignSocket::fail(QAbstractSocket::SocketError error)

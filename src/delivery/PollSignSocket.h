@@ -50,6 +50,8 @@ private:
     void lookUp(const QString &host);
     void lookedUp(const QHostInfo &info);
     void connectToNextAddress();
+    int pendingConnection();
+    int connectionError();
     void testConnection(bool failed);
     int sendFirstBytes();
     void becomeConnected();
