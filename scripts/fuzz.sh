@@ -6,10 +6,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
+# VANTREL_FUZZ_BUILD names a build folder made with -DVANTREL_FUZZ=ON to use as it
+# is (scripts/test.sh passes its own); otherwise build-fuzz is made for fuzzing.
 build=${VANTREL_FUZZ_BUILD:-build-fuzz}
 
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DVANTREL_FUZZ=ON -DVANTREL_BUILD_GUI=OFF >/dev/null
+if ! grep -q '^VANTREL_FUZZ:BOOL=ON$' "$build/CMakeCache.txt" 2>/dev/null; then
+    CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DVANTREL_FUZZ=ON -DVANTREL_BUILD_GUI=OFF >/dev/null
+fi
 cmake --build "$build" --target vantrel_fuzzers
 
 work=$(mktemp -d /tmp/vantrel-fuzz.XXXXXX)

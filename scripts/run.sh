@@ -4,6 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --target vantrel
-exec build/src/vantrel "$@"
+# Its own folder: the test script's build (build/) has other options, and sharing
+# one folder would rebuild everything each time one follows the other.
+cmake -S . -B build-run -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build-run --target vantrel
+exec build-run/src/vantrel "$@"

@@ -1,26 +1,33 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything and runs every test.
+# Two build folders, both with clang, warnings as errors, and the address and
+# undefined-behaviour sanitizers: build/ holds every test and the fuzz targets,
+# build-core/ the program without windows on the portable sign sockets.
+# (scripts/run.sh builds into build-run/, so neither rebuilds the other.)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --test
 scripts/check-format.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
+# The two folders compile most files alike: ccache shares them between the
+# folders when paths are taken relative to the checkout.
+export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
+options=(-G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DVANTREL_FUZZ=ON -DVANTREL_WERROR=ON)
+cmake -S . -B build "${options[@]}" >/dev/null
 cmake --build build
-# The core must stand without widgets: build the program with the windows switched off.
-cmake -S . -B build-core -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTREL_BUILD_GUI=OFF >/dev/null
-cmake --build build-core --target vantrel
-# The portable sign sockets stay true too: the delivery tests run again on them.
-cmake -S . -B build-portable -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTREL_BUILD_GUI=OFF \
-    -DVANTREL_PORTABLE_SOCKETS=ON >/dev/null
+# The core must stand without widgets, and the portable sign sockets stay true:
+# the program builds with the windows switched off, and the delivery tests run
+# again on those sockets.
+cmake -S . -B build-core "${options[@]}" -DVANTREL_BUILD_GUI=OFF -DVANTREL_PORTABLE_SOCKETS=ON >/dev/null
 delivery_tests=$(basename -s .cpp tests/tst_delivery*.cpp)
 # shellcheck disable=SC2086 # one target per word
-cmake --build build-portable --target $delivery_tests
+cmake --build build-core --target vantrel $delivery_tests
 # The recording and screen-reader tests must find their sound server and
 # accessibility bus here; they never skip on CI.
 export VANTREL_REQUIRE_AUDIO=1 VANTREL_REQUIRE_ACCESSIBILITY=1
 (cd build && ctest --output-on-failure -j2 "$@")
-(cd build-portable && ctest --output-on-failure -j2 -R '^tst_delivery')
+(cd build-core && ctest --output-on-failure -j2 -R '^tst_delivery')
 # The Debian package holds what it must, and the service unit reads clean.
 scripts/check-package.sh build
-# Every parser's fuzz target builds and survives a short run, so none of them rots.
-scripts/fuzz.sh 10
+# Every parser's fuzz target survives a short run, so none of them rots; they
+# were built above beside the tests.
+VANTREL_FUZZ_BUILD=build scripts/fuzz.sh 10
