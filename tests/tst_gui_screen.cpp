@@ -31,15 +31,19 @@ void recordEvent(QAccessibleEvent *event)
 class TestGuiScreen : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void init();
+    void initTestCase();
     void windowFitsTheScreen();
     void statusChangesAreAnnounced();
 };
 
-void TestGuiScreen::init()
+void TestGuiScreen::initTestCase()
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        // The screen-reader case is in here, so a run that requires it requires the X server too.
+        if (qEnvironmentVariable("VANTREL_REQUIRE_ACCESSIBILITY") == QLatin1String("1"))
+            QFAIL("no X server, though this run requires one (xvfb-run, scripts/install-deps.sh --test)");
         QSKIP("needs an X server: CTest runs this under xvfb-run (scripts/install-deps.sh --test)");
+    }
 }
 
 void TestGuiScreen::windowFitsTheScreen()

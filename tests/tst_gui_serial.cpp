@@ -30,6 +30,7 @@ class TestGuiSerial : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() { SKIP_ALL_WITHOUT_PTY(); }
     void operatorSendsFromTheSerialPage();
     void operatorReceivesOnTheAutomaticPage();
 };

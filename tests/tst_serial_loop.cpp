@@ -36,6 +36,7 @@ class TestSerialLoop : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() { SKIP_ALL_WITHOUT_PTY(); }
     void threeBytesNeverStartAnAlert();
     void burstBecomesOneAcknowledgedAlert();
     void longBurstIsSplitAt750();

@@ -32,7 +32,7 @@ struct Client {
 class TestSignSim : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void init()
+    void initTestCase()
     {
         if (!SignSim::isAvailable())
             QSKIP(qPrintable(vantrel::test::signSimMissingReason()));

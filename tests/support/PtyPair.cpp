@@ -37,11 +37,18 @@ PtyPair::PtyPair()
     plug();
 }
 
+QString PtyPair::missingTool()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("socat")).isEmpty())
+        return QStringLiteral("socat is not installed (scripts/install-deps.sh --test)");
+    return {};
+}
+
 void PtyPair::plug()
 {
     const QString socat = QStandardPaths::findExecutable(QStringLiteral("socat"));
     if (socat.isEmpty()) {
-        m_problem = QStringLiteral("socat is not installed (scripts/install-deps.sh --test)");
+        m_problem = missingTool();
         return;
     }
     const QString port = m_dir.filePath(QStringLiteral("port"));

@@ -5,10 +5,22 @@
 #include <QString>
 #include <QTemporaryDir>
 
-// Skips the test, saying why, when the machine cannot make a pty pair.
+// Skips the test when this machine lacks socat; a pair that does not come up
+// where socat is there is a failure, not a reason to skip.
 #define REQUIRE_PTY(pair)                                                                                    \
-    if (!(pair).problem().isEmpty())                                                                         \
-    QSKIP(qPrintable((pair).problem()))
+    do {                                                                                                     \
+        if (!vantrel::test::PtyPair::missingTool().isEmpty())                                                \
+            QSKIP(qPrintable(vantrel::test::PtyPair::missingTool()));                                        \
+        QVERIFY2((pair).problem().isEmpty(), qPrintable((pair).problem()));                                  \
+    } while (false)
+
+// For initTestCase of a test whose every case plays on a pty pair: skips it all
+// at once, saying what to install.
+#define SKIP_ALL_WITHOUT_PTY()                                                                               \
+    do {                                                                                                     \
+        if (!vantrel::test::PtyPair::missingTool().isEmpty())                                                \
+            QSKIP(qPrintable(vantrel::test::PtyPair::missingTool()));                                        \
+    } while (false)
 
 namespace vantrel::test {
 
@@ -21,7 +33,9 @@ public:
     ~PtyPair();
     Q_DISABLE_COPY_MOVE(PtyPair)
 
-    // Empty when the pair is up; otherwise why not (for QSKIP).
+    // Empty when this machine can make pairs; otherwise what to install.
+    static QString missingTool();
+    // Empty when the pair is up; otherwise why not.
     QString problem() const { return m_problem; }
     QString portPath() const;
 
