@@ -2,18 +2,24 @@
 
 #include <QElapsedTimer>
 #include <csignal>
+#include <cstdio>
 
 namespace vantrel::test {
 
 HeadlessProcess::~HeadlessProcess()
 {
-    if (process.state() == QProcess::NotRunning)
-        return;
-    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
-    if (!process.waitForFinished(10000)) {
-        process.kill();
-        process.waitForFinished(5000);
+    if (process.state() != QProcess::NotRunning) {
+        ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+        if (!process.waitForFinished(10000)) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
     }
+    // A sanitizer's report from the program goes where the test's own would, so
+    // the test fails on it just the same.
+    const QString text = console();
+    if (text.contains(QLatin1String("Sanitizer")) || text.contains(QLatin1String("runtime error: ")))
+        std::fprintf(stderr, "vantrel --headless printed:\n%s\n", qPrintable(text));
 }
 
 void HeadlessProcess::start(const QString &root, const QString &comm1)

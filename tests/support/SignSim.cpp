@@ -23,7 +23,8 @@ SignSim::SignSim(const QString &address, const QStringList &options, quint16 por
     , m_port(port)
     , m_options(options)
 {
-    m_process.setProcessChannelMode(QProcess::SeparateChannels);
+    // What it says on stderr (its complaints, a sanitizer's report) is the test's output too.
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] { readOutput(); });
 }
 
