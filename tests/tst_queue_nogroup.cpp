@@ -80,9 +80,11 @@ void TestQueueNoGroup::alertWaitsVisiblyForAGroup()
     QVERIFY(!core.noGroupNotice.isVisible());
     QCOMPARE(core.incomingBuffer.itemInProcess.text(), first);
     QCOMPARE(core.automaticDelivery.path.numInstances(), 1);
+    // The refusal is reported seconds later on the program's clock: big steps, so
+    // a slow (sanitized, loaded) machine gets there within the real-time limit.
     QVERIFY(QTest::qWaitFor(
         [&] {
-            bare.clock.advance(10);
+            bare.clock.advance(100);
             return core.logs.autoStatus.text().contains(QStringLiteral("127.77.0.1"))
                 || core.logs.errorText.text().contains(QStringLiteral("127.77.0.1"));
         },
