@@ -78,6 +78,13 @@ VANTREL_ROOT=$root VANTREL_COMM1=$work/port1 "$build/src/vantrel" "${mode[@]}" \
     >"$work/vantrel.out" 2>"$work/vantrel.err" &
 vantrel_pid=$!
 pids+=("$vantrel_pid")
+# The receiver speaks once the program holds its port open: a second after launch,
+# later on a slow machine (or a sanitized build), and what comes before is lost.
+port_device=$(readlink -f "$work/port1")
+for _ in $(seq 300); do
+    if ls -l "/proc/$vantrel_pid/fd" 2>/dev/null | grep -q -- "-> $port_device\$"; then break; fi
+    sleep 0.1
+done
 
 first='<ID01><PZ>TORNADO WARNING for Lake County until 5 PM'
 second='<ID01><PZ>SEVERE THUNDERSTORM WATCH for Lake County'
@@ -91,7 +98,7 @@ import os, sys, time, termios, tty
 path, acks_path, *alerts = sys.argv[1:]
 fd = os.open(path, os.O_RDWR | os.O_NOCTTY)
 tty.setraw(fd)
-time.sleep(2.5)  # the port opens one second after launch
+time.sleep(1)  # the program has the port open; let it settle
 got = b""
 for n, alert in enumerate(alerts):
     os.write(fd, alert.encode("latin-1"))
