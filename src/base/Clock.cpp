@@ -148,6 +148,8 @@ void ManualClock::timerStarted(ManualTimer *timer)
 void ManualClock::sleep(int ms)
 {
     m_sleeps.append(ms);
+    if (m_duringSleep)
+        m_duringSleep(ms);
     if (ms > 0)
         m_elapsedMs += ms;
 }
