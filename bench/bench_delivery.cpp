@@ -9,9 +9,9 @@
 //     and sends to the same signs one after another: its first-to-last walk.
 //  3. In process: dispatch of a queued item until the last sign holds it,
 //     beside a non-blocking client on the same thread.
-// Plus the processor time of the program idling with its port open (beside
-// a bare loop that only wakes as often), and of a connect wait while a sign
-// never answers.
+// Plus the processor time and wake-ups of the program idling with its port
+// open (beside bare loops that wake every 10 ms and once a second), and the
+// processor time of a connect wait while a sign never answers.
 //
 // Signs are 127.0.0.x port 2000 (x from 2), served by a thread of their own
 // that stamps each arrival with the kernel's receive time and answers "OK".
@@ -578,29 +578,50 @@ void pinTo(qint64 pid, int cpu)
         (void)::sched_setaffinity(task.toInt(), sizeof set, &set);
 }
 
-// The program idling with its port open, and beside it, on the same
-// processor and in the same window, the least a process can cost that wakes
-// every 10 ms and does nothing else: the floor under the figure here.
-std::pair<Load, Load> idleLoads(const QString &root, const Receiver &receiver, int seconds)
+// A process that wakes every `periodMs` and does nothing else.
+pid_t bareLoop(int periodMs)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        for (;;)
+            ::poll(nullptr, 0, periodMs);
+    }
+    return pid;
+}
+
+struct IdleLoads {
+    Load program;
+    Load poll100Hz; // the floor of a loop that polls every 10 ms
+    Load wake1Hz; // the floor of a loop that only keeps a one-second clock
+};
+
+// The program idling with its port open, and beside it, on the same processor
+// and in the same window, the least a process can cost that wakes every 10 ms,
+// and the least one can cost that wakes once a second: the floors under the
+// figure here, with a poll and without one.
+IdleLoads idleLoads(const QString &root, const Receiver &receiver, int seconds)
 {
     QFile::remove(root + QStringLiteral("/MV/MVQueue1.txt"));
     Headless program(root, receiver.portPath);
     if (!program.waitReady())
         return {};
-    const pid_t bare = ::fork();
-    if (bare < 0)
-        return {};
-    if (bare == 0) {
-        for (;;)
-            ::poll(nullptr, 0, 10);
+    const pid_t poll = bareLoop(10);
+    const pid_t clock = bareLoop(1000);
+    IdleLoads loads;
+    if (poll > 0 && clock > 0) {
+        const int cpu = std::max(0, ::sched_getcpu());
+        for (const qint64 pid : { program.pid(), qint64(poll), qint64(clock) })
+            pinTo(pid, cpu);
+        const std::vector<Load> measured = processLoads({ program.pid(), poll, clock }, seconds);
+        loads = { measured[0], measured[1], measured[2] };
     }
-    const int cpu = std::max(0, ::sched_getcpu());
-    pinTo(program.pid(), cpu);
-    pinTo(bare, cpu);
-    const std::vector<Load> loads = processLoads({ program.pid(), bare }, seconds);
-    ::kill(bare, SIGKILL);
-    ::waitpid(bare, nullptr, 0);
-    return { loads[0], loads[1] };
+    for (const pid_t pid : { poll, clock }) {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+    return loads;
 }
 
 } // namespace
@@ -673,15 +694,22 @@ int main(int argc, char *argv[])
         " 1-sign row times the same road from the dispatch)\n");
     {
         QTemporaryDir programRoot;
-        const auto [idle, bare] = prepareRoot(programRoot.path(), 1)
+        const IdleLoads idle = prepareRoot(programRoot.path(), 1)
             ? idleLoads(programRoot.path(), receiver, idleSeconds)
-            : std::pair<Load, Load> {};
+            : IdleLoads {};
+        const auto ratio
+            = [](const Load &a, const Load &b) { return b.percent > 0 ? a.percent / b.percent : 0.0; };
         std::printf(
-            "idle with the port open: %.3f %% of one core over %d s, %.0f runs/s (target at most 0.2 %%)\n"
-            "  beside it, same processor and window, a bare loop of 10 ms polls: %.3f %%, %.0f runs/s;"
-            " %.2fx\n",
-            idle.percent, idleSeconds, idle.runsPerSecond, bare.percent, bare.runsPerSecond,
-            bare.percent > 0 ? idle.percent / bare.percent : 0.0);
+            "idle with the port open, over %d s, beside bare loops on the same processor and window:\n"
+            "  %-34s %8.3f %% of one core, %6.1f wake-ups/s\n"
+            "  %-34s %8.3f %%, %6.1f wake-ups/s; program %.2fx\n"
+            "  %-34s %8.3f %%, %6.1f wake-ups/s; program %.2fx\n"
+            "targets: at most 1.2x the once-a-second loop, at most 2 wake-ups/s\n",
+            idleSeconds, "vantrel --headless", idle.program.percent, idle.program.runsPerSecond,
+            "bare loop, 10 ms polls", idle.poll100Hz.percent, idle.poll100Hz.runsPerSecond,
+            ratio(idle.program, idle.poll100Hz), "bare loop, one wake-up a second", idle.wake1Hz.percent,
+            idle.wake1Hz.runsPerSecond, ratio(idle.program, idle.wake1Hz));
+        std::fflush(stdout);
     }
 
     // 3: in process, warm, walk after walk.

@@ -26,7 +26,7 @@ using fuzz::expect;
 
 namespace {
 
-// Well inside what a pty line holds, so one burst is all there before the first poll.
+// Well inside what a pty line holds, so one burst is all there before the loop looks.
 constexpr size_t BurstLimit = 2048;
 
 struct Rig {
@@ -125,11 +125,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             ++recordings;
     }
 
-    // A poll every 10 ms; each alert takes its settle time as one pause. The
-    // loop goes on while four bytes or more can be read.
-    for (int step = 0; step < 100; ++step) {
+    // Only events run here, time never moves: the port's own news starts each
+    // alert, whose settle time is its one pause. The loop goes on while four
+    // bytes or more can be read.
+    const qint64 startMs = rig.clock.monotonicMs();
+    for (int step = 0; step < 1000; ++step) {
         QCoreApplication::processEvents();
-        rig.clock.advance(ReceiveLoop::PollMs);
         if (rig.items.size() >= alerts && rig.lineHolds() + rig.port.rxQue(0) < ReceiveLoop::MinimumBytes)
             break;
     }
@@ -137,6 +138,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     expect(rig.items.size() == alerts && rig.received == alerts, "every alert in the burst is handed on once",
            QStringLiteral("%1 of %2").arg(rig.items.size()).arg(alerts));
     expect(rig.recordings == recordings, "each start marker asks for one recording");
+    expect(rig.clock.monotonicMs() - startMs == qint64(chunks.size()) * ReceiveLoop::SettleMs,
+           "each alert waits its settle time and nothing else",
+           QString::number(rig.clock.monotonicMs() - startMs));
     int alert = 0;
     for (const QString &chunk : std::as_const(chunks)) {
         if (chunk.contains(QLatin1String("WavRecord}")))

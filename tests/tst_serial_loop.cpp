@@ -38,6 +38,8 @@ class TestSerialLoop : public QObject {
 private Q_SLOTS:
     void initTestCase() { SKIP_ALL_WITHOUT_PTY(); }
     void threeBytesNeverStartAnAlert();
+    void fourthByteStartsTheSettleAtOnce();
+    void bytesHeldBackAreTakenWhenTheHoldEnds();
     void burstBecomesOneAcknowledgedAlert();
     void longBurstIsSplitAt750();
     void secondBurstIsSecondAlert();
@@ -74,6 +76,52 @@ void TestSerialLoop::threeBytesNeverStartAnAlert()
     QVERIFY(rig.runUntilAlerts(1, 100));
     QCOMPARE(rig.rawAlerts.value(0), QStringLiteral("abcd"));
     QCOMPARE(rig.clock.sleeps(), QList<int> { 4000 });
+}
+
+void TestSerialLoop::fourthByteStartsTheSettleAtOnce()
+{
+    SerialRig rig;
+    REQUIRE_PTY(rig.pty);
+    rig.core->serialLink.chooseReceivePort(0);
+
+    // Only events run from here on; virtual time stands still but for the settle.
+    QVERIFY(rig.sendAndSettle("abc"));
+    QTRY_COMPARE(rig.core->commPort.rxQue(0), 3);
+    QTest::qWait(200);
+    QVERIFY(rig.items.isEmpty());
+    // Waiting is watching the port: nothing is timed meanwhile.
+    QCOMPARE(rig.clock.activeTimerCount(), 0);
+
+    QVERIFY(rig.sendAndSettle("d"));
+    QTRY_COMPARE(rig.items.size(), 1);
+    QCOMPARE(rig.rawAlerts.at(0), QStringLiteral("abcd"));
+    QCOMPARE(rig.clock.sleeps(), QList<int> { 4000 });
+    QCOMPARE(rig.clock.monotonicMs(), 4000);
+    QCOMPARE(rig.pty.receive(9), vantrel::SignProtocol::serialAcknowledgement());
+}
+
+void TestSerialLoop::bytesHeldBackAreTakenWhenTheHoldEnds()
+{
+    SerialRig rig;
+    REQUIRE_PTY(rig.pty);
+    vantrel::ReceiveLoop &loop = rig.core->receiveLoop;
+    rig.core->serialLink.chooseReceivePort(0);
+
+    // A walk under way: the alert waits in the port, however long.
+    loop.setHeld(true);
+    QVERIFY(rig.sendAndSettle("<ID01><PZ>held back"));
+    QTRY_COMPARE(rig.core->commPort.rxQue(0), 19);
+    rig.run(10000);
+    QVERIFY(rig.items.isEmpty());
+    QVERIFY(rig.clock.sleeps().isEmpty());
+
+    // No news comes from the port when the walk ends: the bytes are there already.
+    const qint64 heldUntil = rig.clock.monotonicMs();
+    loop.setHeld(false);
+    QTRY_COMPARE(rig.items.size(), 1);
+    QCOMPARE(rig.rawAlerts.at(0), QStringLiteral("<ID01><PZ>held back"));
+    QCOMPARE(rig.clock.monotonicMs() - heldUntil, 4000);
+    QCOMPARE(rig.pty.receive(9), vantrel::SignProtocol::serialAcknowledgement());
 }
 
 void TestSerialLoop::burstBecomesOneAcknowledgedAlert()
@@ -171,10 +219,11 @@ void TestSerialLoop::bytesArrivingDuringSettleJoinTheAlert()
 
     // The first four bytes are taken in by the event loop; the rest reach the
     // line only while the program is held, as during the real settle time.
+    bool sent = false;
+    rig.clock.setDuringSleep([&](int) { sent = rig.pty.lineHolds() == 0 && rig.sendAndSettle("efgh"); });
     QVERIFY(rig.sendAndSettle("abcd"));
-    QTRY_VERIFY(rig.pty.lineHolds() == 0);
-    QVERIFY(rig.sendAndSettle("efgh"));
-    rig.clock.advance(10);
+    QTRY_VERIFY(!rig.rawAlerts.isEmpty());
+    QVERIFY(sent);
 
     QCOMPARE(rig.rawAlerts, QStringList { QStringLiteral("abcdefgh") });
     QCOMPARE(rig.core->receiveLoop.countLabel.text(), QStringLiteral("8 bytes"));
@@ -310,8 +359,8 @@ void TestSerialLoop::reopeningKeepsOneLoop()
     link.openSendPage.trigger();
     link.chooseReceivePort(0);
     QCOMPARE(starts.count(), 4);
-    // Only one poll timer runs, whatever the number of opens.
-    QCOMPARE(rig.clock.activeTimerCount(), 1);
+    // Nothing is timed while waiting, whatever the number of opens.
+    QCOMPARE(rig.clock.activeTimerCount(), 0);
 
     QVERIFY(rig.sendAndSettle("one alert"));
     rig.run(5000);
@@ -472,6 +521,8 @@ void TestSerialLoop::vanishedDeviceIsReopened()
     // Written to its file at once, not only at the next delivery's end.
     QVERIFY(rig.root.bytes(QStringLiteral("MV/MVErrorLog1.txt")).contains(error.toLatin1()));
     QVERIFY(link.isReopening());
+    // Trying again is the only thing timed while the port is missing.
+    QCOMPARE(rig.clock.activeTimerCount(), 1);
 
     // Absent for a while: still red, still one line, tried every few seconds.
     rig.run(10000);
@@ -482,6 +533,7 @@ void TestSerialLoop::vanishedDeviceIsReopened()
     if (operatorCloses) {
         link.closeMonitor.trigger();
         QVERIFY(!link.isReopening());
+        QCOMPARE(rig.clock.activeTimerCount(), 0);
     }
     QVERIFY(rig.pty.replug());
     rig.run(vantrel::SerialLink::ReopenCheckMs + 10);
@@ -495,6 +547,7 @@ void TestSerialLoop::vanishedDeviceIsReopened()
     for (const vantrel::TextState *label : labels)
         QCOMPARE(label->color(), StatusColor::Green);
     QVERIFY(!link.isReopening());
+    QCOMPARE(rig.clock.activeTimerCount(), 0);
     QVERIFY(core.logs.autoStatus.text().contains(QStringLiteral("Port 1 (") + rig.pty.portPath()
                                                  + QStringLiteral(") Comm Port is open again.")));
 

@@ -13,8 +13,8 @@ Clock::~Clock() = default;
 
 namespace {
 
-// Straight on the object's own timer: the serial poll fires it 100 times a
-// second, and a QTimer inside would add a signal hop to every tick.
+// Straight on the object's own timer: a QTimer inside would add a signal hop
+// to every tick.
 class SystemTimer final : public Timer {
 public:
     using Timer::Timer;
@@ -148,6 +148,8 @@ void ManualClock::timerStarted(ManualTimer *timer)
 void ManualClock::sleep(int ms)
 {
     m_sleeps.append(ms);
+    if (m_duringSleep)
+        m_duringSleep(ms);
     if (ms > 0)
         m_elapsedMs += ms;
 }

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <functional>
 
 namespace vantrel {
 
@@ -75,6 +76,10 @@ public:
     void advance(qint64 ms);
     void setNow(const QDateTime &wallClock);
 
+    // Runs inside every pause, before time moves on: what the outside world
+    // does while the program is held.
+    void setDuringSleep(std::function<void(int ms)> action) { m_duringSleep = std::move(action); }
+
     // Every pause asked of sleep(), in order, for tests of timing.
     const QList<int> &sleeps() const { return m_sleeps; }
     void clearSleeps() { m_sleeps.clear(); }
@@ -88,6 +93,7 @@ private:
     qint64 m_elapsedMs = 0;
     QList<QPointer<ManualTimer>> m_timers;
     QList<int> m_sleeps;
+    std::function<void(int)> m_duringSleep;
     quint64 m_sequence = 0;
 };
 

@@ -83,6 +83,7 @@ int CommPort::reset(int port, int rxQueueSize, int /*txQueueSize*/)
     m_faults[static_cast<size_t>(port)].clear();
     QSerialPort *held = serial.get();
     connect(held, &QSerialPort::errorOccurred, this, [this, held] { checkLost(held); });
+    connect(held, &QSerialPort::readyRead, this, [this, port] { Q_EMIT bytesArrived(port); });
     serial->setBaudRate(QSerialPort::Baud9600);
     serial->setDataBits(QSerialPort::Data8);
     serial->setParity(QSerialPort::NoParity);

@@ -65,6 +65,9 @@ public:
     int takeRaisedError();
 
 Q_SIGNALS:
+    // The line brought bytes into an open port's receive queue. Not given while
+    // the queue is full: the line holds the rest until the program reads.
+    void bytesArrived(int port);
     // Every byte handed to the line, in order.
     void bytesWritten(int port, const QByteArray &bytes);
     // The device behind an open port went away (unplugged, line hung up); the

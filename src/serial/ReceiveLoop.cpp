@@ -10,10 +10,8 @@ namespace vantrel {
 ReceiveLoop::ReceiveLoop(const Config &config, QObject *parent)
     : QObject(parent)
     , m_config(config)
-    , m_pollTimer(config.clock.createTimer(this))
 {
-    m_pollTimer->setInterval(PollMs);
-    connect(m_pollTimer, &Timer::timeout, this, &ReceiveLoop::handlePollTimeout);
+    connect(&config.port, &CommPort::bytesArrived, this, &ReceiveLoop::handleBytesArrived);
 }
 
 ReceiveLoop::~ReceiveLoop() = default;
@@ -21,16 +19,48 @@ ReceiveLoop::~ReceiveLoop() = default;
 void ReceiveLoop::start()
 {
     Q_EMIT started();
-    // One timer is the one loop: a second start restarts the same waiting.
-    m_pollTimer->start();
+    // One connection is the one loop: a second start only looks again. Bytes
+    // the open left waiting bring no news of their own.
+    m_running = true;
+    scheduleCheck();
 }
 
 bool ReceiveLoop::isRunning() const
 {
-    return m_pollTimer->isActive() || m_handling;
+    return m_running;
 }
 
-void ReceiveLoop::handlePollTimeout()
+void ReceiveLoop::setHeld(bool held)
+{
+    m_held = held;
+    // What arrived meanwhile brought its news while held; nothing more may come.
+    if (!held)
+        scheduleCheck();
+}
+
+void ReceiveLoop::handleBytesArrived(int port)
+{
+    if (port == m_config.portIndex())
+        scheduleCheck();
+}
+
+void ReceiveLoop::scheduleCheck()
+{
+    // Never from inside the port's own news or an open: the settle holds the
+    // program, and whoever called must first finish what it was doing.
+    if (!m_running || m_checkScheduled)
+        return;
+    m_checkScheduled = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_checkScheduled = false;
+            checkPort();
+        },
+        Qt::QueuedConnection);
+}
+
+void ReceiveLoop::checkPort()
 {
     // A handler run from inside the dispatch of an alert must not begin another.
     if (m_handling || m_held)
@@ -41,11 +71,11 @@ void ReceiveLoop::handlePollTimeout()
         return;
 
     m_handling = true;
-    m_pollTimer->stop();
     const bool complete = collectAlert(port);
     handleAlert(port, complete);
     m_handling = false;
-    m_pollTimer->start();
+    // Bytes left by a cut or sent meanwhile may be all that will ever come.
+    scheduleCheck();
 }
 
 bool ReceiveLoop::collectAlert(int port)

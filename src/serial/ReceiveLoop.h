@@ -11,7 +11,6 @@ namespace vantrel {
 
 class Clock;
 class CommPort;
-class Timer;
 struct WavRecordFlags;
 
 // Cuts the serial stream into alerts by timing. Waits until at least four bytes
@@ -19,10 +18,12 @@ struct WavRecordFlags;
 // can arrive, reads it, answers the alert receiver, and hands the alert on.
 // There is one loop per program: starting it again takes over in the waiting
 // state. It never stops; a closed port just never shows four bytes.
+// The wait is the port's own news of arriving bytes, not a poll: a relay left
+// idle for months costs no wake-ups, and the settle still begins as soon as the
+// fourth byte is there.
 class ReceiveLoop final : public QObject {
     Q_OBJECT
 public:
-    static constexpr int PollMs = 10;
     static constexpr int SettleMs = 4000;
     static constexpr int MinimumBytes = 4;
     static constexpr int MaximumLength = 750;
@@ -30,7 +31,7 @@ public:
     struct Config {
         Clock &clock;
         CommPort &port;
-        std::function<int()> portIndex; // the port in use, read at every poll
+        std::function<int()> portIndex; // the port in use, read whenever bytes arrive
         const FlagState &wavOption; // chkTab9Wav1
         WavRecordFlags &wavFlags;
     };
@@ -42,8 +43,9 @@ public:
     void start();
     bool isRunning() const;
     // While held the port is not read: what arrives waits in its queue, as it
-    // does while the group delivery a dispatch started is still sending.
-    void setHeld(bool held) { m_held = held; }
+    // does while the group delivery a dispatch started is still sending. It is
+    // taken as soon as the hold ends.
+    void setHeld(bool held);
     bool isHeld() const { return m_held; }
 
     // The alert being collected; an open may put bytes already waiting here.
@@ -66,16 +68,20 @@ Q_SIGNALS:
     void wavRecordRequested();
 
 private:
-    void handlePollTimeout();
+    void handleBytesArrived(int port);
+    // Looks at the port once the events now pending have run; one look at a time.
+    void scheduleCheck();
+    void checkPort();
     // True when the line ran dry, so the alert is to be acknowledged.
     bool collectAlert(int port);
     void handleAlert(int port, bool complete);
     void acknowledge(int port);
 
     Config m_config;
-    Timer *m_pollTimer;
     AlertClassifier m_classifier;
     QString m_receivedText;
+    bool m_running = false;
+    bool m_checkScheduled = false;
     bool m_handling = false;
     bool m_held = false;
 };

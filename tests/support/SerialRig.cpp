@@ -24,19 +24,21 @@ SerialRig::~SerialRig()
     qunsetenv(m_variable.constData());
 }
 
+// Each step moves time, then lets events run. An alert those events take in is
+// seen by the caller before the step that fires the tick due in its settle.
 void SerialRig::run(int ms)
 {
     for (int elapsed = 0; elapsed < ms; elapsed += 10) {
-        QCoreApplication::processEvents();
         clock.advance(10);
+        QCoreApplication::processEvents();
     }
 }
 
 bool SerialRig::runUntilAlerts(int count, int maxMs)
 {
     for (int elapsed = 0; elapsed < maxMs && items.size() < count; elapsed += 10) {
-        QCoreApplication::processEvents();
         clock.advance(10);
+        QCoreApplication::processEvents();
     }
     return items.size() >= count;
 }

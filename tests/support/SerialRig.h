@@ -27,7 +27,7 @@ public:
     ~SerialRig();
     Q_DISABLE_COPY_MOVE(SerialRig)
 
-    // Lets the program run for `ms` of virtual time: events run between polls.
+    // Lets the program run for `ms` of virtual time, in 10 ms steps with events between.
     void run(int ms);
     // Runs until `count` alerts have been handed on; false after `maxMs`.
     bool runUntilAlerts(int count, int maxMs = 60000);
