@@ -377,7 +377,9 @@ void Core::handleSplashTimeout()
         serialLink.showNotOpen();
     // Either way, the socket state follows the port's.
     automaticDelivery.path.showSocketState();
-    Q_EMIT noticeReported(readyLine());
+    const QString ready = readyLine();
+    Q_EMIT noticeReported(ready);
+    Q_EMIT relayReady(ready);
 }
 
 void Core::exitButton(int page)

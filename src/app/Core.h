@@ -133,6 +133,12 @@ public:
     DurationTimer durationTimer;
     SignClockUpdate signClockUpdate;
 
+    // A failure of a part that runs beside the core (the status endpoint): an
+    // error line like the core's own.
+    void reportFailure(const QString &line) { reportError(line); }
+    // Its news: a status line like the core's own.
+    void reportStatusLine(const QString &line) { reportStatus(line); }
+
     void saveCommSettings();
     void saveDurationSettings();
     void saveEmailSettings();
@@ -144,6 +150,8 @@ Q_SIGNALS:
     // A line an unattended run must show on its console: the port's failures
     // and recoveries, the queue restored, readiness, how each alert was delivered.
     void noticeReported(const QString &line);
+    // Start-up is over (the ready line was reported): a service manager may be told.
+    void relayReady(const QString &readyLine);
 
 private:
     // False when the installation folder cannot be made: the box has been shown.
