@@ -1,6 +1,7 @@
 // `vantrel --check` run as an operator runs it: the real program on a real
 // installation folder, a pty as the receive port and simulated signs.
 
+#include "DeafSign.h"
 #include "PtyPair.h"
 #include "SignSim.h"
 #include "TestRoot.h"
@@ -11,63 +12,12 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-#include <vector>
 
 using vantrel::test::PtyPair;
 using vantrel::test::SignSim;
 using vantrel::test::TestRoot;
 
 namespace {
-
-// A sign whose connection never completes: it listens, but its queue of
-// connections is full and nothing takes them, so new ones get no answer.
-class HangingSign final {
-public:
-    explicit HangingSign(const char *address)
-    {
-        sockaddr_in where {};
-        where.sin_family = AF_INET;
-        where.sin_port = htons(2000);
-        inet_pton(AF_INET, address, &where.sin_addr);
-        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        const int yes = 1;
-        ::setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        if (::bind(m_listener, reinterpret_cast<sockaddr *>(&where), sizeof where) != 0
-            || ::listen(m_listener, 0) != 0)
-            return;
-        // Fill the queue until a connection stays unanswered.
-        for (int i = 0; i < 16; ++i) {
-            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-            m_fillers.push_back(fd);
-            ::connect(fd, reinterpret_cast<sockaddr *>(&where), sizeof where);
-            pollfd p { fd, POLLOUT, 0 };
-            if (::poll(&p, 1, 300) == 0) {
-                m_hangs = true;
-                return;
-            }
-        }
-    }
-    ~HangingSign()
-    {
-        for (const int fd : m_fillers)
-            ::close(fd);
-        if (m_listener >= 0)
-            ::close(m_listener);
-    }
-    Q_DISABLE_COPY_MOVE(HangingSign)
-    bool hangs() const { return m_hangs; }
-
-private:
-    int m_listener = -1;
-    std::vector<int> m_fillers;
-    bool m_hangs = false;
-};
 
 // Every file below the folder with its bytes.
 QMap<QString, QByteArray> snapshot(const QString &root)
@@ -158,9 +108,9 @@ void TestServiceCheck::threeSignsOneRefusingOneHanging()
     REQUIRE_PTY(pty);
     SignSim ok(QStringLiteral("127.0.11.2"));
     QVERIFY(ok.start());
-    HangingSign hanging("127.0.11.4");
-    if (!hanging.hangs())
-        QSKIP("this machine answers every loopback connection; no connect can be made to hang");
+    // Its queue is full: the connection stays unanswered.
+    const vantrel::test::DeafSign hanging("127.0.11.4");
+    QVERIFY(hanging.isOk());
     TestRoot root;
     writeFolder(root, settingsPort1,
                 signLine("Lobby", ok.address()) + signLine("Hall", QStringLiteral("127.0.11.3"))
