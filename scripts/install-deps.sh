@@ -7,10 +7,14 @@ set -euo pipefail
 
 packages=(build-essential cmake ninja-build ccache pkg-config
           qt6-base-dev qt6-base-dev-tools libqt6serialport6-dev qt6-multimedia-dev
-          libgl1-mesa-dev qt6-qpa-plugins)
+          libgl1-mesa-dev qt6-qpa-plugins
+          qt6-httpserver-dev qt6-websockets-dev libsystemd-dev)
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(clang-format socat python3-pyftpdlib xvfb xauth pulseaudio pulseaudio-utils
                dbus dbus-bin at-spi2-core)
+    # The status endpoint's metrics are read by Prometheus's own parser; the
+    # unit is checked by systemd-analyze; the status page is shot in Chromium.
+    packages+=(python3-prometheus-client systemd chromium)
     # The fuzz targets: libclang-rt-14-dev holds libclang_rt.fuzzer, asan and ubsan.
     packages+=(clang libclang-rt-14-dev)
 fi

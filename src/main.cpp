@@ -2,6 +2,9 @@
 #include "base/Clock.h"
 #include "base/InstallFolder.h"
 #include "base/UserDialogs.h"
+#include "service/CommissionCheck.h"
+#include "service/StatusServer.h"
+#include "service/SystemdNotifier.h"
 
 #ifdef VANTREL_WITH_GUI
 #include "ui/MainWindow.h"
@@ -12,12 +15,14 @@
 #endif
 
 #include <QCoreApplication>
+#include <QHostAddress>
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #ifndef Q_OS_WIN
 #include <sys/socket.h>
@@ -61,37 +66,110 @@ void routeTerminationSignals(vantrel::Core &)
 #endif
 
 const char *const helpText
-    = "Usage: vantrel [--headless] [--help] [--version]\n"
+    = "Usage: vantrel [--headless] [--status-port N [--status-address A]]\n"
+      "       vantrel --check | --help | --version\n"
       "\n"
       "Relays alert text from an alert receiver on a serial port to LED signboards over\n"
       "TCP port 2000, and lets operators compose and send sign messages by hand.\n"
       "\n"
       "Options:\n"
-      "  --headless   run without any window (as a service); every duty still runs\n"
-      "  --help       show this text and exit\n"
-      "  --version    show the version and exit\n"
+      "  --headless            run without any window (as a service); every duty still runs\n"
+      "  --check               check the installation folder, the receive port and every\n"
+      "                        sign of the automatic group, print a report and exit:\n"
+      "                        0 all well, 1 a sign, the port or a file has a problem,\n"
+      "                        2 the folder cannot be read. Nothing is written or sent.\n"
+      "  --status-port N       serve /health, /metrics and a status page over HTTP on\n"
+      "                        port N of 127.0.0.1 (read-only, off unless asked)\n"
+      "  --status-address A    listen on address A instead of 127.0.0.1\n"
+      "  --help                show this text and exit\n"
+      "  --version             show the version and exit\n"
       "\n"
       "Environment:\n"
       "  VANTREL_ROOT     installation folder holding every data, settings and log file\n"
       "                   (default ~/.local/share/Morvane/Vantrel)\n"
       "  VANTREL_COMM<N>  device that \"Port N\" (1 to 16) opens, e.g.\n"
-      "                   VANTREL_COMM1=/dev/ttyUSB0 (default /dev/ttyS<N-1>)\n";
+      "                   VANTREL_COMM1=/dev/ttyUSB0 (default /dev/ttyS<N-1>)\n"
+      "  VANTREL_STATUS_PORT  the status port when --status-port is not given\n";
 
-enum class Mode { Windows, Headless, Help, Version };
+enum class Mode { Windows, Headless, Check, Help, Version };
+
+// Where the status endpoint listens; no port, no endpoint.
+struct StatusEndpoint {
+    quint16 port = 0;
+    QString address = QStringLiteral("127.0.0.1");
+};
+
+struct Options {
+    Mode mode = Mode::Windows;
+    StatusEndpoint status;
+    // Why the command line cannot be followed; empty when it can.
+    QString error;
+};
+
+bool isValueOption(const char *argument)
+{
+    return std::strcmp(argument, "--status-port") == 0 || std::strcmp(argument, "--status-address") == 0;
+}
+
+std::optional<quint16> portNumber(const QString &text)
+{
+    bool ok = false;
+    const uint port = text.toUInt(&ok);
+    if (!ok || port < 1 || port > 65535)
+        return std::nullopt;
+    return static_cast<quint16>(port);
+}
 
 // Options are read before any Qt application exists, so --help needs no display.
-Mode modeFromArguments(int argc, char **argv)
+Options optionsFromArguments(int argc, char **argv)
 {
-    Mode mode = Mode::Windows;
+    Options options;
+    QString port = qEnvironmentVariable("VANTREL_STATUS_PORT");
+    QString portSource = QStringLiteral("VANTREL_STATUS_PORT");
+    bool addressGiven = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
-            return Mode::Help;
-        if (std::strcmp(argv[i], "--version") == 0)
-            return Mode::Version;
-        if (std::strcmp(argv[i], "--headless") == 0)
-            mode = Mode::Headless;
+        const char *argument = argv[i];
+        if (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0) {
+            options.mode = Mode::Help;
+            return options;
+        }
+        if (std::strcmp(argument, "--version") == 0) {
+            options.mode = Mode::Version;
+            return options;
+        }
+        if (std::strcmp(argument, "--headless") == 0 && options.mode != Mode::Check)
+            options.mode = Mode::Headless;
+        if (std::strcmp(argument, "--check") == 0)
+            options.mode = Mode::Check;
+        if (!isValueOption(argument))
+            continue;
+        if (i + 1 >= argc) {
+            options.error = QStringLiteral("option '%1' needs a value").arg(QLatin1String(argument));
+            return options;
+        }
+        const QString value = QString::fromLocal8Bit(argv[++i]);
+        if (std::strcmp(argument, "--status-port") == 0) {
+            port = value;
+            portSource = QStringLiteral("--status-port");
+        } else {
+            options.status.address = value;
+            addressGiven = true;
+        }
     }
-    return mode;
+    if (!port.isEmpty()) {
+        const std::optional<quint16> number = portNumber(port);
+        if (!number) {
+            options.error = QStringLiteral("%1 '%2' is not a port number 1..65535").arg(portSource, port);
+            return options;
+        }
+        options.status.port = *number;
+    }
+    if (addressGiven && options.status.port == 0)
+        options.error = QStringLiteral("--status-address needs --status-port (or VANTREL_STATUS_PORT)");
+    if (QHostAddress address; addressGiven && !address.setAddress(options.status.address))
+        options.error
+            = QStringLiteral("--status-address '%1' is not an IP address").arg(options.status.address);
+    return options;
 }
 
 // What the Qt application did not take as its own option is ours, and must be known.
@@ -99,10 +177,15 @@ bool argumentsAreKnown()
 {
     const QStringList arguments = QCoreApplication::arguments();
     for (qsizetype i = 1; i < arguments.size(); ++i) {
-        if (arguments.at(i) != QLatin1String("--headless")) {
-            std::fprintf(stderr, "vantrel: unknown option '%s'\n\n%s", qPrintable(arguments.at(i)), helpText);
-            return false;
+        const QString &argument = arguments.at(i);
+        if (argument == QLatin1String("--headless") || argument == QLatin1String("--check"))
+            continue;
+        if (isValueOption(argument.toLocal8Bit().constData())) {
+            ++i;
+            continue;
         }
+        std::fprintf(stderr, "vantrel: unknown option '%s'\n\n%s", qPrintable(argument), helpText);
+        return false;
     }
     return true;
 }
@@ -122,9 +205,14 @@ bool hasDisplay()
 // One run of the core on the system clock: exits with the code the core asks for.
 class CoreRun final {
 public:
-    explicit CoreRun(vantrel::UserDialogs &dialogs)
+    CoreRun(vantrel::UserDialogs &dialogs, const StatusEndpoint &endpoint)
         : core(clock, dialogs, vantrel::InstallFolder::defaultRoot())
+        , notifier(clock)
+        , m_endpoint(endpoint)
     {
+        QObject::connect(&core, &vantrel::Core::relayReady, &notifier, &vantrel::SystemdNotifier::ready);
+        QObject::connect(&core, &vantrel::Core::exitRequested, &notifier,
+                         &vantrel::SystemdNotifier::stopping);
         QObject::connect(&core, &vantrel::Core::exitRequested, &core, [this](int code) {
             m_status = code;
             QCoreApplication::exit(code);
@@ -138,6 +226,7 @@ public:
     {
         if (!core.start())
             return 1;
+        startStatusServer();
         if (started)
             started();
         const int loop = QCoreApplication::exec();
@@ -146,18 +235,44 @@ public:
 
     vantrel::SystemClock clock;
     vantrel::Core core;
+    vantrel::SystemdNotifier notifier;
 
 private:
+    // A status port that cannot be had is an error line; the relay runs on.
+    void startStatusServer()
+    {
+        if (m_endpoint.port == 0)
+            return;
+        m_server = std::make_unique<vantrel::StatusServer>(core.relayStatus(), clock);
+        const QHostAddress address(m_endpoint.address);
+        if (m_server->listen(address, m_endpoint.port)) {
+            core.reportStatusLine(QStringLiteral("Status endpoint on http://%1/ (/health, /metrics)")
+                                      .arg(QStringLiteral("%1:%2").arg(
+                                          address.protocol() == QAbstractSocket::IPv6Protocol
+                                              ? QLatin1Char('[') + m_endpoint.address + QLatin1Char(']')
+                                              : m_endpoint.address,
+                                          QString::number(m_server->port()))));
+            return;
+        }
+        core.reportFailure(QStringLiteral("**ERROR-The status endpoint cannot listen on %1 port %2: %3.")
+                               .arg(m_endpoint.address)
+                               .arg(m_endpoint.port)
+                               .arg(m_server->error()));
+        m_server.reset();
+    }
+
+    StatusEndpoint m_endpoint;
+    std::unique_ptr<vantrel::StatusServer> m_server;
     int m_status = 0;
 };
 
-int runHeadless(int argc, char **argv)
+int runHeadless(int argc, char **argv, const StatusEndpoint &endpoint)
 {
     QCoreApplication app(argc, argv);
     if (!argumentsAreKnown())
         return 2;
     vantrel::HeadlessDialogs dialogs;
-    CoreRun run(dialogs);
+    CoreRun run(dialogs, endpoint);
     // Status and failures of an unattended run, one line each, for the journal.
     QObject::connect(&run.core, &vantrel::Core::noticeReported, &app, [](const QString &line) {
         const QByteArray bytes = (line + QLatin1Char('\n')).toLocal8Bit();
@@ -165,6 +280,25 @@ int runHeadless(int argc, char **argv)
         std::fflush(stderr);
     });
     return run.exec();
+}
+
+// The commissioning report goes to standard output, whole, once every sign answered.
+int runCheck(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (!argumentsAreKnown())
+        return 2;
+    vantrel::SystemClock clock;
+    vantrel::CommissionCheck check(clock, vantrel::InstallFolder::defaultRoot());
+    QObject::connect(&check, &vantrel::CommissionCheck::finished, &app, [&check](int status) {
+        const QByteArray bytes = (check.report().join(QLatin1Char('\n')) + QLatin1Char('\n')).toLocal8Bit();
+        std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+        std::fflush(stdout);
+        QCoreApplication::exit(status);
+    });
+    // From the loop, so even a check that ends at once is heard by it.
+    QMetaObject::invokeMethod(&check, &vantrel::CommissionCheck::start, Qt::QueuedConnection);
+    return QCoreApplication::exec();
 }
 
 } // namespace
@@ -175,7 +309,12 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("Vantrel"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VANTREL_VERSION));
 
-    switch (modeFromArguments(argc, argv)) {
+    const Options options = optionsFromArguments(argc, argv);
+    if (!options.error.isEmpty()) {
+        std::fprintf(stderr, "vantrel: %s\n\n%s", qPrintable(options.error), helpText);
+        return 2;
+    }
+    switch (options.mode) {
     case Mode::Help:
         std::fputs(helpText, stdout);
         return 0;
@@ -183,7 +322,9 @@ int main(int argc, char **argv)
         std::printf("vantrel %s\n", VANTREL_VERSION);
         return 0;
     case Mode::Headless:
-        return runHeadless(argc, argv);
+        return runHeadless(argc, argv, options.status);
+    case Mode::Check:
+        return runCheck(argc, argv);
     case Mode::Windows:
         break;
     }
@@ -199,12 +340,12 @@ int main(int argc, char **argv)
     if (!argumentsAreKnown())
         return 2;
     vantrel::WidgetDialogs dialogs;
-    CoreRun run(dialogs);
+    CoreRun run(dialogs, options.status);
     auto window = std::make_unique<vantrel::MainWindow>(run.core);
     dialogs.setParentWidget(window.get());
     vantrel::SplashWindow splash(run.core.splashVisible, run.core.splashExitButton);
     return run.exec([&splash] { splash.show(); });
 #else
-    return runHeadless(argc, argv);
+    return runHeadless(argc, argv, options.status);
 #endif
 }

@@ -3,6 +3,7 @@
 #include "admin/AdminLock.h"
 #include "admin/FunctionMenu.h"
 #include "app/MainClock.h"
+#include "app/RelayStatus.h"
 #include "base/ControlState.h"
 #include "base/InstallFolder.h"
 #include "delivery/AutomaticDelivery.h"
@@ -64,6 +65,8 @@ public:
     Clock &clock() const { return m_clock; }
     UserDialogs &dialogs() const { return m_dialogs; }
     const InstallFolder &folder() const { return m_folder; }
+    // What a watcher reads: port, last alert, queue, signs, counts.
+    const RelayStatus &relayStatus() const { return m_relayStatus; }
 
     static QStringList pageCaptions();
     // One line for an unattended run's console: the port, the group, the folder.
@@ -130,6 +133,12 @@ public:
     DurationTimer durationTimer;
     SignClockUpdate signClockUpdate;
 
+    // A failure of a part that runs beside the core (the status endpoint): an
+    // error line like the core's own.
+    void reportFailure(const QString &line) { reportError(line); }
+    // Its news: a status line like the core's own.
+    void reportStatusLine(const QString &line) { reportStatus(line); }
+
     void saveCommSettings();
     void saveDurationSettings();
     void saveEmailSettings();
@@ -141,6 +150,8 @@ Q_SIGNALS:
     // A line an unattended run must show on its console: the port's failures
     // and recoveries, the queue restored, readiness, how each alert was delivered.
     void noticeReported(const QString &line);
+    // Start-up is over (the ready line was reported): a service manager may be told.
+    void relayReady(const QString &readyLine);
 
 private:
     // False when the installation folder cannot be made: the box has been shown.
@@ -159,11 +170,15 @@ private:
     void wireAdminLock();
     void wireNotify();
     void wireSchedule();
+    void wireStatus();
+    // The automatic group's signs as the board shows them, in list order.
+    QVector<SignTile> groupTiles() const;
     // The line goes to the error text, at once to its file, and to the console.
     void reportError(const QString &line);
     // The line goes to the automatic status log and to the console.
     void reportStatus(const QString &line);
 
+    RelayStatus m_relayStatus;
     Timer *m_splashTimer;
     int m_restoredItems = 0;
     bool m_waitingForGroup = false;

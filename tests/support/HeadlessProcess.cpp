@@ -22,9 +22,11 @@ HeadlessProcess::~HeadlessProcess()
         std::fprintf(stderr, "vantrel --headless printed:\n%s\n", qPrintable(text));
 }
 
-void HeadlessProcess::start(const QString &root, const QString &comm1)
+void HeadlessProcess::start(const QString &root, const QString &comm1, const QStringList &more,
+                            const QProcessEnvironment &environment)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(environment);
     env.insert(QStringLiteral("VANTREL_ROOT"), root);
     if (!comm1.isEmpty())
         env.insert(QStringLiteral("VANTREL_COMM1"), comm1);
@@ -32,7 +34,7 @@ void HeadlessProcess::start(const QString &root, const QString &comm1)
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     env.remove(QStringLiteral("QT_QPA_PLATFORM")); // headless must need no platform plugin at all
     process.setProcessEnvironment(env);
-    process.start(QStringLiteral(VANTREL_BINARY_PATH), { QStringLiteral("--headless") });
+    process.start(QStringLiteral(VANTREL_BINARY_PATH), QStringList { QStringLiteral("--headless") } + more);
 }
 
 QString HeadlessProcess::console()

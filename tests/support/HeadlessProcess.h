@@ -14,8 +14,10 @@ public:
     ~HeadlessProcess();
     Q_DISABLE_COPY_MOVE(HeadlessProcess)
 
-    // `comm1` becomes VANTREL_COMM1 when given.
-    void start(const QString &root, const QString &comm1 = QString());
+    // `comm1` becomes VANTREL_COMM1 when given; `more` follow --headless and
+    // `environment` is added to the test's own.
+    void start(const QString &root, const QString &comm1 = QString(), const QStringList &more = {},
+               const QProcessEnvironment &environment = QProcessEnvironment());
     // The first line not yet returned that holds `text`; empty after the time-out
     // or when the program has ended.
     QString waitFor(const QString &text, int timeoutMs = 15000);

@@ -1,0 +1,277 @@
+// The status endpoint over real HTTP: health, Prometheus metrics read by
+// Prometheus's own parser, the status page, and the endpoint off by default.
+
+#include "DeliveryFixture.h"
+#include "HeadlessProcess.h"
+#include "SerialRig.h"
+#include "SignSim.h"
+#include "TestRoot.h"
+#include "service/StatusServer.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+using namespace vantrel;
+using vantrel::test::DeliveryFixture;
+using vantrel::test::HeadlessProcess;
+using vantrel::test::SerialRig;
+using vantrel::test::SignSim;
+
+namespace {
+
+const QString python = QStringLiteral("/usr/bin/python3");
+
+struct Reply {
+    int status = 0;
+    QByteArray type;
+    QByteArray body;
+};
+
+Reply get(quint16 port, const QString &path, const QString &host = QStringLiteral("127.0.0.1"))
+{
+    QNetworkAccessManager manager;
+    QNetworkReply *reply
+        = manager.get(QNetworkRequest(QUrl(QStringLiteral("http://%1:%2%3").arg(host).arg(port).arg(path))));
+    QSignalSpy finished(reply, &QNetworkReply::finished);
+    Reply out;
+    if (!finished.wait(5000))
+        return out;
+    out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    out.type = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    out.body = reply->readAll();
+    reply->deleteLater();
+    return out;
+}
+
+// Samples as Prometheus's own parser reads them: "name{label=value,...}" -> value.
+// Empty when the parser rejects the text.
+QMap<QString, double> parseMetrics(const QByteArray &text, QString *error)
+{
+    QProcess parser;
+    QSignalSpy finished(&parser, &QProcess::finished);
+    parser.start(python, { QStringLiteral("-c"), QStringLiteral(R"(
+import sys
+from prometheus_client.parser import text_string_to_metric_families
+for family in text_string_to_metric_families(sys.stdin.read()):
+    for s in family.samples:
+        labels = ",".join("%s=%s" % kv for kv in sorted(s.labels.items()))
+        print("%s{%s} %r" % (s.name, labels, s.value))
+)") });
+    parser.write(text);
+    parser.closeWriteChannel();
+    QMap<QString, double> samples;
+    if (!finished.wait(15000) || parser.exitCode() != 0) {
+        *error = QString::fromLocal8Bit(parser.readAllStandardError());
+        return samples;
+    }
+    for (const QByteArray &line : parser.readAllStandardOutput().split('\n')) {
+        const qsizetype space = line.lastIndexOf(' ');
+        if (space > 0)
+            samples.insert(QString::fromUtf8(line.left(space)), line.mid(space + 1).toDouble());
+    }
+    return samples;
+}
+
+bool hasPrometheusParser()
+{
+    return QProcess::execute(python, { QStringLiteral("-c"), QStringLiteral("import prometheus_client") })
+        == 0;
+}
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+} // namespace
+
+class TestServiceStatus : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void healthFollowsThePort_data();
+    void healthFollowsThePort();
+    void receivedCountRisesByOneAlert();
+    void silentSignIsDownAfterItsRetry();
+    void pageShowsEveryTile();
+    void endpointOnlyWhenAsked();
+};
+
+void TestServiceStatus::healthFollowsThePort_data()
+{
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("health");
+    QTest::addColumn<QString>("portState");
+    QTest::newRow("port open") << true << 200 << "ok"
+                               << "open";
+    QTest::newRow("port closed") << false << 503 << "failing"
+                                 << "closed";
+}
+
+void TestServiceStatus::healthFollowsThePort()
+{
+    QFETCH(bool, open);
+    QFETCH(int, status);
+    QFETCH(QString, health);
+    QFETCH(QString, portState);
+    SerialRig rig;
+    REQUIRE_PTY(rig.pty);
+    StatusServer server(rig.core->relayStatus(), rig.clock);
+    QVERIFY2(server.listen(QHostAddress::LocalHost, 0), qPrintable(server.error()));
+    if (open)
+        rig.core->serialLink.chooseReceivePort(0);
+
+    const Reply reply = get(server.port(), QStringLiteral("/health"));
+    QCOMPARE(reply.status, status);
+    QCOMPARE(reply.type, QByteArray("application/json"));
+    const QJsonObject json = QJsonDocument::fromJson(reply.body).object();
+    QCOMPARE(json.value("status").toString(), health);
+    QCOMPARE(json.value("port").toObject().value("state").toString(), portState);
+    QCOMPARE(json.value("port").toObject().value("name").toString(), QStringLiteral("Port 1"));
+    QVERIFY(json.value("secondsSinceLastAlert").isNull());
+    QCOMPARE(json.value("queueLength").toInt(-1), 0);
+    QVERIFY(json.value("lastDelivery").isNull());
+    // No device path, no folder: only what the relay shows.
+    QVERIFY(!reply.body.contains(rig.pty.portPath().toUtf8()));
+    QVERIFY(!reply.body.contains(rig.root.path().toUtf8()));
+}
+
+void TestServiceStatus::receivedCountRisesByOneAlert()
+{
+    if (!hasPrometheusParser())
+        QSKIP("python3-prometheus-client is not installed (scripts/install-deps.sh --test)");
+    SerialRig rig;
+    REQUIRE_PTY(rig.pty);
+    StatusServer server(rig.core->relayStatus(), rig.clock);
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    rig.core->serialLink.chooseReceivePort(0);
+    QString error;
+    const Reply before = get(server.port(), QStringLiteral("/metrics"));
+    QVERIFY(before.type.startsWith("text/plain; version=0.0.4"));
+    const QMap<QString, double> first = parseMetrics(before.body, &error);
+    QVERIFY2(!first.isEmpty(), qPrintable(error));
+    QCOMPARE(first.value("vantrel_alerts_received_total{}", -1), 0.0);
+    QCOMPARE(first.value("vantrel_serial_port_open{}", -1), 1.0);
+    QVERIFY(!first.contains("vantrel_last_alert_timestamp_seconds{}"));
+
+    QVERIFY(rig.sendAndSettle("<ID01><PZ>TEST ALERT"));
+    QVERIFY(rig.runUntilAlerts(1));
+    const QMap<QString, double> second
+        = parseMetrics(get(server.port(), QStringLiteral("/metrics")).body, &error);
+    QVERIFY2(!second.isEmpty(), qPrintable(error));
+    QCOMPARE(second.value("vantrel_alerts_received_total{}"), 1.0);
+    QCOMPARE(second.value("vantrel_alerts_acknowledged_total{}"), 1.0);
+    // No group: it waits in the queue.
+    QCOMPARE(second.value("vantrel_queue_items{}"), 1.0);
+    QCOMPARE(second.value("vantrel_last_alert_timestamp_seconds{}"),
+             static_cast<double>(rig.core->relayStatus().lastAlertAt().toMSecsSinceEpoch()) / 1000.0);
+}
+
+void TestServiceStatus::silentSignIsDownAfterItsRetry()
+{
+    if (!hasPrometheusParser())
+        QSKIP("python3-prometheus-client is not installed (scripts/install-deps.sh --test)");
+    if (!SignSim::isAvailable())
+        QSKIP(qPrintable(test::signSimMissingReason()));
+    SignSim ok(QStringLiteral("127.0.12.2"));
+    SignSim silent(QStringLiteral("127.0.12.3"), { QStringLiteral("--reply"), QStringLiteral("silent") });
+    QVERIFY(ok.start());
+    QVERIFY(silent.start());
+    DeliveryFixture f;
+    StatusServer server(f.core->relayStatus(), f.clock);
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    f.setGroup({ ok.address(), silent.address() });
+    QSignalSpy ended(&f.core->automaticDelivery.path, &DeliveryPath::resultPublished);
+    f.core->incomingBuffer.append(QStringLiteral("<ID01><PZ>FIRE\r\n"));
+    f.core->automaticDelivery.dispatchBufferHead();
+    QVERIFY(ok.waitForReplies(1));
+    QVERIFY(f.waitAcknowledged(f.core->automaticDelivery.path, { 1 }));
+    QVERIFY(f.advance(15000));
+    // Judged once: not yet given up, so nothing is counted.
+    QCOMPARE(ended.size(), 0);
+    for (qint64 waited = 0; ended.isEmpty() && waited < 120000; waited += 1000)
+        QVERIFY(f.advance(1000));
+    QVERIFY(silent.waitForConnections(2));
+
+    QString error;
+    const QMap<QString, double> samples
+        = parseMetrics(get(server.port(), QStringLiteral("/metrics")).body, &error);
+    QVERIFY2(!samples.isEmpty(), qPrintable(error));
+    QCOMPARE(samples.value("vantrel_sign_up{address=127.0.12.2}", -1), 1.0);
+    QCOMPARE(samples.value("vantrel_sign_up{address=127.0.12.3}", -1), 0.0);
+    QVERIFY(samples.contains("vantrel_sign_last_ack_timestamp_seconds{address=127.0.12.2}"));
+    QVERIFY(!samples.contains("vantrel_sign_last_ack_timestamp_seconds{address=127.0.12.3}"));
+    QCOMPARE(samples.value("vantrel_deliveries_total{path=automatic,result=partial}", -1), 1.0);
+    QCOMPARE(samples.value("vantrel_deliveries_total{path=automatic,result=delivered}", -1), 0.0);
+    QCOMPARE(samples.value("vantrel_deliveries_total{path=manual,result=failed}", -1), 0.0);
+
+    // Port closed and a sign missed: failing, and the health tells the delivery.
+    const Reply health = get(server.port(), QStringLiteral("/health"));
+    QCOMPARE(health.status, 503);
+    const QJsonObject last = QJsonDocument::fromJson(health.body).object().value("lastDelivery").toObject();
+    QCOMPARE(last.value("result").toString(), QStringLiteral("partial"));
+    QCOMPARE(last.value("delivered").toInt(), 1);
+    QCOMPARE(last.value("signs").toInt(), 2);
+}
+
+void TestServiceStatus::pageShowsEveryTile()
+{
+    test::BareCore bare;
+    StatusServer server(bare.core.relayStatus(), bare.clock);
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    bare.core.automaticList.append(
+        { QStringLiteral("#Lobby <east>;127.0.13.2*"), QStringLiteral("#Hall;127.0.13.3*"), QString() });
+    const Reply page = get(server.port(), QStringLiteral("/"));
+    QCOMPARE(page.status, 200);
+    QCOMPARE(page.type, QByteArray("text/html; charset=utf-8"));
+    QVERIFY(page.body.contains("<meta http-equiv=\"refresh\""));
+    QCOMPARE(page.body.count("<li class=\"tile unknown\">"), 2);
+    QVERIFY(page.body.contains("127.0.13.2"));
+    QVERIFY(page.body.contains("Lobby &lt;east&gt;"));
+    // Nothing is fetched from elsewhere and nothing runs.
+    QVERIFY(!page.body.contains("<script"));
+    QVERIFY(!page.body.contains("http://"));
+    QVERIFY(!page.body.contains("https://"));
+    QCOMPARE(get(server.port(), QStringLiteral("/settings")).status, 404);
+}
+
+void TestServiceStatus::endpointOnlyWhenAsked()
+{
+    const quint16 port = freePort();
+    QVERIFY(port != 0);
+    vantrel::test::TestRoot root;
+    {
+        HeadlessProcess plain;
+        plain.start(root.path());
+        QVERIFY(!plain.waitFor(QStringLiteral("Vantrel ready")).isEmpty());
+        QTcpSocket probe;
+        QSignalSpy failed(&probe, &QTcpSocket::errorOccurred);
+        probe.connectToHost(QHostAddress::LocalHost, port);
+        QVERIFY(failed.wait(5000));
+        QCOMPARE(probe.error(), QAbstractSocket::ConnectionRefusedError);
+        QVERIFY(!plain.console().contains(QStringLiteral("Status endpoint")));
+    }
+    HeadlessProcess asked;
+    asked.start(root.path(), QString(), { QStringLiteral("--status-port"), QString::number(port) });
+    QVERIFY(!asked.waitFor(QStringLiteral("Vantrel ready")).isEmpty());
+    QVERIFY(asked.console().contains(QStringLiteral("Status endpoint on http://127.0.0.1:%1/").arg(port)));
+    const Reply health = get(port, QStringLiteral("/health"));
+    // Auto-open is off in a new folder.
+    QCOMPARE(health.status, 503);
+    QCOMPARE(QJsonDocument::fromJson(health.body).object().value("status").toString(),
+             QStringLiteral("failing"));
+    QVERIFY(!health.body.contains(root.path().toUtf8()));
+}
+
+QTEST_GUILESS_MAIN(TestServiceStatus)
+#include "tst_service_status.moc"
