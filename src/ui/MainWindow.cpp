@@ -18,6 +18,7 @@
 #include <QCloseEvent>
 #include <QScrollArea>
 #include <QSignalBlocker>
+#include <QTabBar>
 #include <QTabWidget>
 
 namespace vantrel {
@@ -78,7 +79,7 @@ MainWindow::MainWindow(Core &core, QWidget *parent)
             page->bindExit(core.exitButtons[i]);
     }
     setCentralWidget(m_tabs);
-    ErrorLogWindow::attach(core.logs, this);
+    ErrorLogWindow::attach(core.logs, this, m_tabs->tabBar());
     // Fits a 1366x768 screen with a taskbar, frame included, and shows every tab caption.
     resize(1280, 680);
 
