@@ -98,7 +98,11 @@ MainWindow::MainWindow(Core &core, QWidget *parent)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    // Closing the window is a way out like any other: the port is closed too.
+    // Closing the window is a way out like any other: asked first, and the port is closed too.
+    if (!m_core.confirmExit()) {
+        event->ignore();
+        return;
+    }
     m_core.exitProcedure();
     event->accept();
 }
