@@ -60,6 +60,7 @@ Core::Core(Clock &clock, UserDialogs &dialogs, const QString &root, QObject *par
     wireAdminLock();
     wireNotify();
     wireSchedule();
+    wireStatus();
 }
 
 void Core::wireComposer()
@@ -198,6 +199,48 @@ void Core::wireSchedule()
     functionMenu.setAction(4, [this] { durationTimer.runTestMessage(); }); // "Run Test Msg"
     functionMenu.setAction(5, [this] { durationTimer.stopTimer(); }); // "Stop Timer"
     functionMenu.setAction(7, [this] { durationTimer.loadTestMessage(); }); // "Load Test Msg"
+}
+
+void Core::wireStatus()
+{
+    connect(&serialLink, &SerialLink::portStateChanged, &m_relayStatus,
+            [this](int portIndex, SerialLink::PortState state) {
+                RelayStatus::PortState shown = RelayStatus::PortState::Closed;
+                if (state == SerialLink::PortState::Open)
+                    shown = RelayStatus::PortState::Open;
+                else if (state == SerialLink::PortState::Failing)
+                    shown = RelayStatus::PortState::Failing;
+                m_relayStatus.setPort(portIndex, shown);
+            });
+    connect(&receiveLoop, &ReceiveLoop::alertRead, &m_relayStatus,
+            [this] { m_relayStatus.noteAlertRead(m_clock.now()); });
+    connect(&receiveLoop, &ReceiveLoop::alertReceived, &m_relayStatus, &RelayStatus::noteAlertAcknowledged);
+    connect(&incomingBuffer, &IncomingBuffer::itemsChanged, &m_relayStatus,
+            [this] { m_relayStatus.setQueueLength(incomingBuffer.count()); });
+    connect(&automaticList, &RecipientList::linesChanged, &m_relayStatus,
+            [this] { m_relayStatus.setGroup(groupTiles()); });
+    connect(&automaticDelivery.path, &DeliveryPath::resultPublished, &m_relayStatus,
+            [this](const DeliveryResult &ended) {
+                m_relayStatus.noteDelivery(RelayStatus::Path::Automatic, ended, m_clock.now());
+            });
+    connect(&manualDelivery.path, &DeliveryPath::resultPublished, &m_relayStatus,
+            [this](const DeliveryResult &ended) {
+                m_relayStatus.noteDelivery(RelayStatus::Path::Manual, ended, m_clock.now());
+            });
+}
+
+QVector<SignTile> Core::groupTiles() const
+{
+    QVector<SignTile> tiles;
+    for (const QString &line : automaticList.lines()) {
+        if (!RecipientEntry::hasAddress(line))
+            continue;
+        SignTile tile;
+        tile.address = RecipientEntry::slotAddress(line).trimmed();
+        tile.description = RecipientEntry::description(line);
+        tiles.append(tile);
+    }
+    return tiles;
 }
 
 Core::~Core() = default;

@@ -3,6 +3,7 @@
 #include "admin/AdminLock.h"
 #include "admin/FunctionMenu.h"
 #include "app/MainClock.h"
+#include "app/RelayStatus.h"
 #include "base/ControlState.h"
 #include "base/InstallFolder.h"
 #include "delivery/AutomaticDelivery.h"
@@ -67,6 +68,8 @@ public:
     Clock &clock() const { return m_clock; }
     UserDialogs &dialogs() const { return m_dialogs; }
     const InstallFolder &folder() const { return m_folder; }
+    // What a watcher reads: port, last alert, queue, signs, counts.
+    const RelayStatus &relayStatus() const { return m_relayStatus; }
 
     static QStringList pageCaptions();
     // One line for an unattended run's console: the port, the group, the folder.
@@ -162,11 +165,15 @@ private:
     void wireAdminLock();
     void wireNotify();
     void wireSchedule();
+    void wireStatus();
+    // The automatic group's signs as the board shows them, in list order.
+    QVector<SignTile> groupTiles() const;
     // The line goes to the error text, at once to its file, and to the console.
     void reportError(const QString &line);
     // The line goes to the automatic status log and to the console.
     void reportStatus(const QString &line);
 
+    RelayStatus m_relayStatus;
     Timer *m_splashTimer;
     int m_restoredItems = 0;
     bool m_waitingForGroup = false;

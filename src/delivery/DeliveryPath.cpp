@@ -129,12 +129,15 @@ void DeliveryPath::publishResult()
         // A session the master time-out cut off counts only if the sign
         // acknowledged before it.
         const bool unfinished = s->noConnect->isActive() || s->close->isActive();
-        if (s->record.notConnected == 1 || s->record.notAcknowledged == 1
-            || (unfinished && s->record.acknowledged != -1))
-            ended.failed.append(DeliveryResult::signName(s->record.address.trimmed(), s->record.description));
+        const bool took = !(s->record.notConnected == 1 || s->record.notAcknowledged == 1
+                            || (unfinished && s->record.acknowledged != -1));
+        const QString address = s->record.address.trimmed();
+        ended.outcomes.append({ address, s->record.description, took });
+        if (!took)
+            ended.failed.append(DeliveryResult::signName(address, s->record.description));
     }
     result.set(ended.text(), ended.color());
-    Q_EMIT resultPublished();
+    Q_EMIT resultPublished(ended);
 }
 
 void DeliveryPath::showRetryNotice(StatusColor color)

@@ -2,6 +2,7 @@
 
 #include "base/ControlState.h"
 #include "delivery/DeliveryPathConfig.h"
+#include "delivery/DeliveryResult.h"
 #include "delivery/DeliverySession.h"
 #include "delivery/RetryCoordinator.h"
 #include "delivery/SlotPool.h"
@@ -76,8 +77,8 @@ public:
 Q_SIGNALS:
     // The last judged session ends the delivery.
     void deliveryJudgedComplete();
-    // A delivery ended and `result` tells how.
-    void resultPublished();
+    // A delivery ended and `result` tells how; `ended` says it sign by sign.
+    void resultPublished(const vantrel::DeliveryResult &ended);
 
 private:
     void handleSessionJudged(int slot);

@@ -11,6 +11,13 @@ QString DeliveryResult::signName(const QString &address, const QString &descript
     return address + QLatin1String(" (") + description + QLatin1Char(')');
 }
 
+DeliveryResult::Outcome DeliveryResult::outcome() const
+{
+    if (isSuccess())
+        return Outcome::Delivered;
+    return delivered() > 0 ? Outcome::Partial : Outcome::Failed;
+}
+
 QString DeliveryResult::text() const
 {
     if (signs == 0)

@@ -66,6 +66,30 @@ QList<ActionState *> SerialLink::lockableButtons()
 void SerialLink::setPortIndex(int index)
 {
     m_portIndex = index;
+    reportPortState();
+}
+
+SerialLink::PortState SerialLink::portState() const
+{
+    if (m_open)
+        return PortState::Open;
+    return m_keepOpen ? PortState::Failing : PortState::Closed;
+}
+
+void SerialLink::setOpen(bool open)
+{
+    m_open = open;
+    reportPortState();
+}
+
+void SerialLink::reportPortState()
+{
+    const PortState state = portState();
+    if (state == m_reportedState && m_portIndex == m_reportedIndex)
+        return;
+    m_reportedState = state;
+    m_reportedIndex = m_portIndex;
+    Q_EMIT portStateChanged(m_portIndex, state);
 }
 
 void SerialLink::setAllStatus(const QString &text, StatusColor color)
@@ -86,6 +110,7 @@ bool SerialLink::openCommPort()
     // Only the status decides; the set-up results above are not examined.
     if (port.status(index, -3) < 0) {
         setAllStatus(notOpenErrorText(), StatusColor::Red);
+        setOpen(false);
         return false;
     }
     monitorStatus.set(QStringLiteral("Comm Port is Open and is ready to receive data."), StatusColor::Green);
@@ -103,7 +128,8 @@ bool SerialLink::openCommPort()
     if (port.gets(index, waiting, PreReadLength) > 0)
         Q_EMIT waitingTextRead(fromBytes(waiting));
     // The device may have gone during that very read.
-    return port.status(index, -3) >= 0;
+    setOpen(port.status(index, -3) >= 0);
+    return m_open;
 }
 
 void SerialLink::closeCommPort()
@@ -111,6 +137,7 @@ void SerialLink::closeCommPort()
     stopKeepingOpen();
     m_config.port.done(m_portIndex);
     setAllStatus(closedText(), StatusColor::Red);
+    setOpen(false);
 }
 
 QString SerialLink::portName() const
@@ -140,6 +167,7 @@ void SerialLink::stopKeepingOpen()
     m_keepOpen = false;
     m_failed = false;
     m_reopenTimer->stop();
+    reportPortState();
 }
 
 void SerialLink::failed(const QString &what)
@@ -176,6 +204,7 @@ void SerialLink::handlePortLost(int port)
         return;
     // Operators must never see green while nothing can be received.
     setAllStatus(notOpenErrorText(), StatusColor::Red);
+    setOpen(false);
     m_failed = false;
     failed(QStringLiteral("lost: ") + m_config.port.fault(port) + QLatin1Char('.'));
 }
@@ -203,6 +232,7 @@ void SerialLink::leavePort(int newIndex)
     m_config.port.done(m_portIndex);
     m_failed = false;
     m_reopenTimer->stop();
+    setOpen(false);
 }
 
 void SerialLink::sendSerialMessage()
@@ -219,6 +249,7 @@ void SerialLink::sendSerialMessage()
     stopKeepingOpen();
     port.done(m_portIndex);
     setAllStatus(closedText(), StatusColor::Red);
+    setOpen(false);
     sendMessage.setEnabled(false);
 }
 
@@ -298,6 +329,7 @@ void SerialLink::closeAtExit()
 {
     stopKeepingOpen();
     m_config.port.done(m_portIndex);
+    setOpen(false);
 }
 
 } // namespace vantrel

@@ -66,6 +66,9 @@ public:
 
     // A receive port is wanted but not open: it is tried again every few seconds.
     bool isReopening() const;
+    // Open; wanted for receiving but not open (tried again by itself); or closed.
+    enum class PortState { Closed, Open, Failing };
+    PortState portState() const;
     Timer *reopenTimer() const { return m_reopenTimer; }
 
     // The buttons of the SendSerial and Send Automatic pages that the operator
@@ -99,9 +102,13 @@ Q_SIGNALS:
     void portRecovered(const QString &line);
     // Bytes not yet read (so never acknowledged) were dropped with a port left behind.
     void unreadDropped(const QString &line);
+    // The port opened, closed, failed or moved to another index.
+    void portStateChanged(int portIndex, vantrel::SerialLink::PortState state);
 
 private:
     void setAllStatus(const QString &text, StatusColor color);
+    void setOpen(bool open);
+    void reportPortState();
     // Every receive-side open: the port is kept open from now on, by itself if need be.
     void openForReceiving();
     // The port is given up by the operator: no more reopening.
@@ -122,6 +129,9 @@ private:
     int m_portIndex = 0;
     bool m_keepOpen = false; // a receive-side open holds until a close
     bool m_failed = false; // a failure line was written and no open has succeeded since
+    bool m_open = false; // the last open succeeded and nothing has closed or lost the port since
+    PortState m_reportedState = PortState::Closed;
+    int m_reportedIndex = 0;
 };
 
 } // namespace vantrel

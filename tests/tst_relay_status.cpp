@@ -1,0 +1,182 @@
+// What a watcher reads of the running relay: the sign board, the port, the
+// alerts and the deliveries, fed by the subsystems as they work.
+
+#include "DeliveryFixture.h"
+#include "SerialRig.h"
+#include "SignSim.h"
+#include "delivery/SignBoard.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace vantrel;
+using vantrel::test::DeliveryFixture;
+using vantrel::test::SerialRig;
+using vantrel::test::SignSim;
+
+namespace {
+
+SignTile tile(const QString &address, const QString &description = {})
+{
+    SignTile t;
+    t.address = address;
+    t.description = description;
+    return t;
+}
+
+// "a+" is up, "b-" down, "c?" unknown: one letter per address.
+QString boardText(const SignBoard &board)
+{
+    QString text;
+    for (const SignTile &t : board.tiles()) {
+        text += t.address;
+        text += t.state == SignTile::State::Up ? QLatin1Char('+')
+            : t.state == SignTile::State::Down ? QLatin1Char('-')
+                                               : QLatin1Char('?');
+    }
+    return text;
+}
+
+} // namespace
+
+class TestRelayStatus : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void boardKeepsSignsThatStay_data();
+    void boardKeepsSignsThatStay();
+    void boardLeavesOutSignsItDoesNotShow();
+    void portAndAlertsFollowTheSerialLink();
+    void automaticDeliveryFillsTheBoard();
+};
+
+void TestRelayStatus::boardKeepsSignsThatStay_data()
+{
+    // Before: a up, b down, c unknown. The new group in list order.
+    QTest::addColumn<QStringList>("group");
+    QTest::addColumn<QString>("board");
+    QTest::newRow("same group") << QStringList { "a", "b", "c" } << QStringLiteral("a+b-c?");
+    QTest::newRow("reordered") << QStringList { "c", "a", "b" } << QStringLiteral("c?a+b-");
+    QTest::newRow("one gone, one new") << QStringList { "b", "d" } << QStringLiteral("b-d?");
+    QTest::newRow("emptied") << QStringList {} << QString();
+}
+
+void TestRelayStatus::boardKeepsSignsThatStay()
+{
+    QFETCH(QStringList, group);
+    QFETCH(QString, board);
+    SignBoard signs;
+    signs.setSigns({ tile("a"), tile("b"), tile("c") });
+    const QDateTime at(QDate(2026, 3, 4), QTime(5, 6, 7));
+    signs.recordOutcome("a", true, at);
+    signs.recordOutcome("b", true, at.addSecs(-60));
+    signs.recordOutcome("b", false, at);
+    QVector<SignTile> tiles;
+    for (const QString &address : group)
+        tiles.append(tile(address, address.toUpper()));
+    QSignalSpy changed(&signs, &SignBoard::changed);
+    signs.setSigns(tiles);
+
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(boardText(signs), board);
+    for (const SignTile &t : signs.tiles()) {
+        // The new line's description counts; the last acknowledgement stays
+        // with its sign, also when its last session failed.
+        QCOMPARE(t.description, t.address.toUpper());
+        const QDateTime expected = t.address == QLatin1String("a") ? at
+            : t.address == QLatin1String("b")                      ? at.addSecs(-60)
+                                                                   : QDateTime();
+        QCOMPARE(t.lastAcknowledged, expected);
+    }
+}
+
+void TestRelayStatus::boardLeavesOutSignsItDoesNotShow()
+{
+    SignBoard signs;
+    signs.setSigns({ tile("a"), tile("b"), tile("a") });
+    QSignalSpy changed(&signs, &SignBoard::changed);
+    signs.recordOutcome("z", true, QDateTime::currentDateTime());
+    QCOMPARE(changed.size(), 0);
+    QCOMPARE(boardText(signs), QStringLiteral("a?b?a?"));
+    // An address on two lines is one sign: both show it.
+    signs.recordOutcome("a", true, QDateTime::currentDateTime());
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(boardText(signs), QStringLiteral("a+b?a+"));
+}
+
+void TestRelayStatus::portAndAlertsFollowTheSerialLink()
+{
+    SerialRig rig(3);
+    REQUIRE_PTY(rig.pty);
+    const RelayStatus &status = rig.core->relayStatus();
+    QCOMPARE(status.portState(), RelayStatus::PortState::Closed);
+    QVERIFY(!status.lastAlertAt().isValid());
+
+    rig.core->serialLink.chooseReceivePort(2);
+    QCOMPARE(status.portName(), QStringLiteral("Port 3"));
+    QCOMPARE(status.portState(), RelayStatus::PortState::Open);
+
+    QVERIFY(rig.sendAndSettle("<ID01><PZ>TEST ALERT"));
+    const QDateTime sent = rig.clock.now();
+    QVERIFY(rig.runUntilAlerts(1));
+    QCOMPARE(status.alertsReceived(), 1u);
+    QCOMPARE(status.alertsAcknowledged(), 1u);
+    // Read once the settle time has passed.
+    QCOMPARE(status.lastAlertAt(), sent.addMSecs(ReceiveLoop::SettleMs + ReceiveLoop::PollMs));
+    // No automatic group: the alert waits.
+    QCOMPARE(status.queueLength(), 1);
+
+    // The device goes: wanted but not open, until it comes back.
+    rig.pty.unplug();
+    for (int i = 0; i < 200 && status.portState() == RelayStatus::PortState::Open; ++i) {
+        QTest::qWait(5);
+        rig.run(10);
+    }
+    QCOMPARE(status.portState(), RelayStatus::PortState::Failing);
+    QVERIFY(rig.pty.replug());
+    rig.run(SerialLink::ReopenCheckMs + 100);
+    QCOMPARE(status.portState(), RelayStatus::PortState::Open);
+
+    rig.core->serialLink.closeFromMonitor();
+    QCOMPARE(status.portState(), RelayStatus::PortState::Closed);
+}
+
+void TestRelayStatus::automaticDeliveryFillsTheBoard()
+{
+    if (!SignSim::isAvailable())
+        QSKIP(qPrintable(test::signSimMissingReason()));
+    SignSim ok(QStringLiteral("127.0.9.2"));
+    SignSim silent(QStringLiteral("127.0.9.3"), { QStringLiteral("--reply"), QStringLiteral("silent") });
+    QVERIFY(ok.start());
+    QVERIFY(silent.start());
+    DeliveryFixture f;
+    const RelayStatus &status = f.core->relayStatus();
+    f.setGroup({ ok.address(), silent.address() });
+    QCOMPARE(status.groupSize(), 2);
+    QCOMPARE(boardText(status.signBoard()), ok.address() + "?" + silent.address() + "?");
+    QVERIFY(!status.lastAutomaticResult());
+
+    f.core->incomingBuffer.append(QStringLiteral("<ID01><PZ>FIRE\r\n"));
+    f.core->automaticDelivery.dispatchBufferHead();
+    QVERIFY(ok.waitForReplies(1));
+    QVERIFY(f.waitAcknowledged(f.core->automaticDelivery.path, { 1 }));
+    QDateTime ended;
+    connect(&f.core->automaticDelivery.path, &DeliveryPath::resultPublished, this,
+            [&] { ended = f.clock.now(); });
+    for (qint64 waited = 0; !ended.isValid() && waited < 120000; waited += 1000)
+        QVERIFY(f.advance(1000));
+    QVERIFY(ended.isValid());
+    // The silent sign was tried again before it was judged down.
+    QVERIFY(silent.waitForConnections(2));
+
+    QCOMPARE(boardText(status.signBoard()), ok.address() + "+" + silent.address() + "-");
+    QCOMPARE(status.signBoard().tiles().at(0).lastAcknowledged, ended);
+    QVERIFY(!status.signBoard().tiles().at(1).lastAcknowledged.isValid());
+    QVERIFY(status.lastAutomaticResult());
+    QCOMPARE(status.lastAutomaticResult()->outcome(), DeliveryResult::Outcome::Partial);
+    QCOMPARE(status.deliveries(RelayStatus::Path::Automatic, DeliveryResult::Outcome::Partial), 1u);
+    QCOMPARE(status.deliveries(RelayStatus::Path::Automatic, DeliveryResult::Outcome::Delivered), 0u);
+    QCOMPARE(status.deliveries(RelayStatus::Path::Manual, DeliveryResult::Outcome::Partial), 0u);
+}
+
+QTEST_GUILESS_MAIN(TestRelayStatus)
+#include "tst_relay_status.moc"
