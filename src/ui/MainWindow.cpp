@@ -9,6 +9,7 @@
 #include "ui/FtpTransferPage.h"
 #include "ui/InstructionsPage.h"
 #include "ui/MainPage.h"
+#include "ui/RelayStatusBar.h"
 #include "ui/SchedulerPage.h"
 #include "ui/SendAutomaticPage.h"
 #include "ui/SendEthernetPage.h"
@@ -57,7 +58,8 @@ MainWindow::MainWindow(Core &core, QWidget *parent)
         new SendAutomaticPage({ core.mainClock, core.recipients, core.automaticList, core.logs,
                                 core.serialLink, core.receiveLoop, core.incomingBuffer,
                                 core.automaticDelivery, core.noGroupNotice,
-                                core.ftpClient.sendAutomaticStatus, core.emailPaging, core.wavRecorder }),
+                                core.ftpClient.sendAutomaticStatus, core.emailPaging, core.wavRecorder,
+                                core.relayStatus().signBoard() }),
         new SettingsPage(core.commSettings, core.serialLink.settingsStatus, core.functionMenu,
                          core.settingsSaveButton),
         new MainPage(mainParts),
@@ -79,6 +81,8 @@ MainWindow::MainWindow(Core &core, QWidget *parent)
             page->bindExit(core.exitButtons[i]);
     }
     setCentralWidget(m_tabs);
+    // Below the pages, so every page answers whether the relay is working.
+    setStatusBar(new RelayStatusBar(core.relayStatus(), core.mainClock));
     ErrorLogWindow::attach(core.logs, this, m_tabs->tabBar());
     // Fits a 1366x768 screen with a taskbar, frame included, and shows every tab caption.
     resize(1280, 680);

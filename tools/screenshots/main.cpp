@@ -44,13 +44,16 @@ int main(int argc, char **argv)
     QTimer::singleShot(500, &app, [&] {
         for (const auto &shot : shots) {
             window.tabs()->setCurrentIndex(shot.page);
+            // The page lays itself out on its first show; the picture waits for that.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             const QString path = out.filePath(QLatin1String(shot.file));
             if (!window.grab().save(path)) {
                 std::fprintf(stderr, "vantrel-screenshots: cannot write %s\n", qPrintable(path));
                 status = 1;
             }
         }
-        app.quit();
+        // exit(), not quit(): quit() closes the windows, and closing asks the operator.
+        QCoreApplication::exit(status);
     });
     app.exec();
     return status;
