@@ -24,7 +24,25 @@ private Q_SLOTS:
     void indicatorsFollowTheirPath();
     void resultLabelsShowTheOutcome_data();
     void resultLabelsShowTheOutcome();
+    void outcomeIsSeenOnALaptopScreen();
 };
+
+namespace {
+
+// A person can read it: shown, not clipped by the page or the window, and its
+// text whole or cut short with the whole text in the tooltip.
+void verifyReadable(const QLabel *label, const QWidget *window)
+{
+    QVERIFY2(label->isVisible(), qPrintable(label->objectName()));
+    QVERIFY2(label->width() > 0, qPrintable(label->objectName()));
+    QCOMPARE(label->visibleRegion().boundingRect(), label->rect());
+    const QRect inWindow(label->mapTo(window, QPoint(0, 0)), label->size());
+    QVERIFY2(window->rect().contains(inWindow), qPrintable(label->objectName()));
+    const bool whole = label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width();
+    QVERIFY2(whole || label->toolTip() == label->text(), qPrintable(label->objectName()));
+}
+
+} // namespace
 
 void TestGuiDelivery::queueListAndButtons()
 {
@@ -126,6 +144,70 @@ void TestGuiDelivery::resultLabelsShowTheOutcome()
         QCOMPARE(label->accessibleDescription(), text);
         QCOMPARE(label->toolTip(), text);
     }
+}
+
+void TestGuiDelivery::outcomeIsSeenOnALaptopScreen()
+{
+    if (!SignSim::isAvailable())
+        QSKIP(qPrintable(test::signSimMissingReason()));
+    SignSim a(QStringLiteral("127.0.8.61")), b(QStringLiteral("127.0.8.62"), { "--reply", "silent" }),
+        c(QStringLiteral("127.0.8.63"));
+    QVERIFY(a.start() && b.start() && c.start());
+    DeliveryFixture f;
+    MainWindow window(*f.core);
+    // Maximised on a 1366x768 screen above its taskbar, title bar left out.
+    window.resize(1366, 690);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.tabs()->setCurrentIndex(5);
+    // The silent sign last, as the board shows it: green, green, red.
+    f.setGroup({ a.address(), c.address(), b.address() });
+
+    f.core->incomingBuffer.append(QStringLiteral("<ID01><PZ>ONE\r\n<ID01><RPZ>\r\n"));
+    f.core->automaticDelivery.dispatchBufferHead();
+    QVERIFY(a.waitForReplies(1) && c.waitForReplies(1));
+    QVERIFY(f.waitAcknowledged(f.core->automaticDelivery.path, { 1, 2 }));
+    // The first pass, the retry 5 s on, and its judgement: the silent sign stays silent.
+    QVERIFY(f.advance(15000));
+    QVERIFY(f.advance(5000));
+    QVERIFY(b.waitForConnections(2));
+    QVERIFY(f.advance(15000));
+    QCOMPARE(f.core->incomingBuffer.count(), 0);
+
+    const QString failed = QStringLiteral("Failed: ") + b.address() + QStringLiteral(" (Sign 3)");
+    auto *result = window.findChild<QLabel *>(QStringLiteral("lblTab5Result1"));
+    auto *barResult = window.findChild<QLabel *>(QStringLiteral("lblStatusResult1"));
+    QVERIFY(result && barResult);
+    QCOMPARE(result->text(), failed);
+    QCOMPARE(barResult->text(), failed);
+    QCOMPARE(barResult->property("statusColor").toInt(), static_cast<int>(StatusColor::Red));
+    verifyReadable(result, &window);
+    verifyReadable(barResult, &window);
+
+    auto *board = window.findChild<QListWidget *>(QStringLiteral("lstTab5SignBoard1"));
+    QVERIFY(board);
+    QVERIFY(board->isVisible());
+    QCOMPARE(board->count(), 3);
+    const QList<QColor> expected { Qt::green, Qt::green, Qt::red };
+    for (int i = 0; i < board->count(); ++i) {
+        QListWidgetItem *tile = board->item(i);
+        QCOMPARE(tile->background().color(), expected.at(i));
+        QVERIFY(tile->text().contains(QStringLiteral("Sign %1").arg(i + 1)));
+        // Each tile is on screen, inside the board.
+        QVERIFY(board->viewport()->rect().contains(board->visualItemRect(tile)));
+    }
+    QVERIFY(board->item(0)->toolTip().contains(QStringLiteral("Last acknowledged")));
+    QVERIFY(board->item(2)->toolTip().contains(QStringLiteral("Never acknowledged")));
+
+    // A long list of failed signs is cut short where it stands; the window keeps its width.
+    QStringList many;
+    for (int i = 1; i <= 40; ++i)
+        many << QStringLiteral("127.0.9.%1 (Gate %1)").arg(i);
+    f.core->automaticDelivery.path.result.set(QStringLiteral("Failed: ") + many.join(", "), StatusColor::Red);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCOMPARE(window.width(), 1366);
+    verifyReadable(result, &window);
+    QVERIFY(result->fontMetrics().horizontalAdvance(result->text()) > result->contentsRect().width());
 }
 
 QTEST_MAIN(TestGuiDelivery)

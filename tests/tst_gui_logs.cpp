@@ -7,6 +7,9 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -36,6 +39,7 @@ private Q_SLOTS:
     void clearButtonsOnThePages();
     void errorWindowMadeOnFirstShowAndOnlyHidden();
     void errorWindowButtons();
+    void errorWindowLeavesTheOperatorWhereTheyWere();
     void noticeDoesNotWaitForTheOperator();
 };
 
@@ -195,6 +199,53 @@ void TestGuiLogs::errorWindowButtons()
     QCOMPARE(Fixture::find<QPlainTextEdit>(window, QLatin1String("txtError1"))->toPlainText(),
              QStringLiteral("next\n"));
     QCOMPARE(f.root.bytes(QStringLiteral("MV/MVErrorLog1.txt")), QByteArray("E1\r\n\r\n"));
+}
+
+void TestGuiLogs::errorWindowLeavesTheOperatorWhereTheyWere()
+{
+    Fixture f;
+    f.clock.advance(1000);
+    MainWindow *main = f.window.get();
+    QVERIFY(QTest::qWaitForWindowActive(main));
+    main->tabs()->setCurrentIndex(2);
+    auto *outgoing = f.find<QPlainTextEdit>("txtTab2Outgoing1");
+    QVERIFY(outgoing);
+    outgoing->setFocus();
+    QCOMPARE(QApplication::focusWidget(), outgoing);
+
+    // A delivery failed: the window comes up in front of the page.
+    f.core.logs.addErrorLine(
+        QStringLiteral("12/13/2026 17:00:00 127.0.0.3 **ERROR-UNable to make connection. ")
+        + QString(300, QLatin1Char('x')));
+    f.core.logs.showErrorLog();
+    ErrorLogWindow *errors = ErrorLogWindow::existing(main);
+    QVERIFY(errors && errors->isVisible());
+    QTest::qWait(50); // any activation the platform sends arrives by now
+    QCOMPARE(QApplication::activeWindow(), main);
+    QCOMPARE(QApplication::focusWidget(), outgoing);
+    // A stray key goes on to the page, not to a button of the window.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QVERIFY(f.dialogs.shown.isEmpty());
+    QCOMPARE(outgoing->toPlainText(), QStringLiteral(" "));
+
+    // The tabs stay in sight.
+    QTabBar *bar = main->tabs()->tabBar();
+    const QRect tabs(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+    QVERIFY2(!errors->frameGeometry().intersects(tabs),
+             qPrintable(QStringLiteral("window at y %1, tabs end at y %2")
+                            .arg(errors->frameGeometry().top())
+                            .arg(tabs.bottom())));
+
+    // A long line is read whole, without scrolling sideways.
+    auto *text = Fixture::find<QPlainTextEdit>(errors, QLatin1String("txtError1"));
+    QVERIFY(QTest::qWaitForWindowExposed(errors));
+    QCOMPARE(text->horizontalScrollBar()->maximum(), 0);
+
+    // Put where it covers the tabs and shown again, it moves below them.
+    f.core.logs.hideErrorLog();
+    errors->move(main->frameGeometry().topLeft());
+    f.core.logs.showErrorLog();
+    QVERIFY(!errors->frameGeometry().intersects(tabs));
 }
 
 void TestGuiLogs::noticeDoesNotWaitForTheOperator()

@@ -9,10 +9,12 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
+#include <csignal>
 
 using namespace vantrel;
 
@@ -48,6 +50,9 @@ private Q_SLOTS:
     void exitButtonsLeadToMain_data();
     void exitButtonsLeadToMain();
     void settingsPageSavesThroughItsControls();
+    void stoppingAsksFirst_data();
+    void stoppingAsksFirst();
+    void terminationSignalStopsWithoutAsking();
 };
 
 void TestGuiMainWindow::splashSecondThenMainPage()
@@ -109,7 +114,8 @@ void TestGuiMainWindow::exitButtonsLeadToMain()
     QCOMPARE(tabs->currentIndex(), int(Core::MainPage));
     QCOMPARE(exitSpy.size(), 0);
 
-    // Only the Main page's Exit ends the program.
+    // Only the Main page's Exit ends the program, once the operator says Stop.
+    f.dialogs.confirmAnswers.enqueue(true);
     QTest::mouseClick(exitButtonOf(tabs, Core::MainPage), Qt::LeftButton);
     QCOMPARE(exitSpy.size(), 1);
     QCOMPARE(exitSpy.at(0).at(0).toInt(), 0);
@@ -153,6 +159,77 @@ void TestGuiMainWindow::settingsPageSavesThroughItsControls()
     QCOMPARE(portLabel->text(), QStringLiteral("Comm Port on Launch= Port 14"));
     QTest::mouseClick(save, Qt::LeftButton);
     QVERIFY(f.root.bytes("MV/MVSettings1.txt").contains("DefaultCommPort; Port 14*"));
+}
+
+void TestGuiMainWindow::stoppingAsksFirst_data()
+{
+    QTest::addColumn<bool>("closeBox");
+    QTest::addColumn<bool>("stop");
+    QTest::newRow("close box, Cancel") << true << false;
+    QTest::newRow("close box, Stop") << true << true;
+    QTest::newRow("Exit, Cancel") << false << false;
+    QTest::newRow("Exit, Stop") << false << true;
+}
+
+void TestGuiMainWindow::stoppingAsksFirst()
+{
+    QFETCH(bool, closeBox);
+    QFETCH(bool, stop);
+    Fixture f;
+    QVERIFY(f.core.start());
+    f.clock.advance(1000);
+    QVERIFY(f.window.isVisible());
+    f.dialogs.clear();
+    QSignalSpy exitSpy(&f.core, &Core::exitRequested);
+    // What the program had done when the question came up: nothing yet.
+    int exitsWhenAsked = -1;
+    f.dialogs.onShown = [&](const test::ScriptedDialogs::Shown &) { exitsWhenAsked = int(exitSpy.size()); };
+
+    f.dialogs.confirmAnswers.enqueue(stop);
+    if (closeBox)
+        QCOMPARE(f.window.close(), stop);
+    else
+        QTest::mouseClick(exitButtonOf(f.window.tabs(), Core::MainPage), Qt::LeftButton);
+
+    QCOMPARE(f.dialogs.shown.size(), 1);
+    const auto &box = f.dialogs.shown.at(0);
+    QCOMPARE(box.kind, QStringLiteral("confirm"));
+    QCOMPARE(box.text, QStringLiteral("Stop Vantrel? Alerts will no longer be relayed to the signs."));
+    QCOMPARE(box.actionCaption, QStringLiteral("Stop"));
+    QCOMPARE(exitsWhenAsked, 0);
+    if (stop) {
+        QCOMPARE(exitSpy.size(), 1);
+        QCOMPARE(exitSpy.at(0).at(0).toInt(), 0);
+        QVERIFY(!f.window.isVisible());
+        QVERIFY(!f.core.mainWindowVisible.isChecked());
+    } else {
+        QCOMPARE(exitSpy.size(), 0);
+        QVERIFY(f.window.isVisible());
+        // Still relaying: the clock keeps its duties.
+        auto *time = f.window.findChild<QLabel *>("lblTab8CurrentTime2");
+        f.clock.advance(5000);
+        QCOMPARE(time->text(), f.clock.now().toString("HH:mm:ss"));
+    }
+}
+
+void TestGuiMainWindow::terminationSignalStopsWithoutAsking()
+{
+    // The windowed program on this test's platform; a question would hold it open.
+    test::TestRoot root;
+    root.write("VantrelInstructions.rtf", "{\\rtf1 Vantrel}");
+    QProcess vantrel;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VANTREL_ROOT"), root.path());
+    vantrel.setProcessEnvironment(env);
+    vantrel.start(QStringLiteral(VANTREL_BINARY_PATH), {});
+    QVERIFY(vantrel.waitForStarted(5000));
+    // Past the splash second: the main window is up.
+    QTest::qWait(2000);
+    QCOMPARE(vantrel.state(), QProcess::Running);
+    ::kill(static_cast<pid_t>(vantrel.processId()), SIGTERM);
+    QVERIFY2(vantrel.waitForFinished(10000), vantrel.readAllStandardError().constData());
+    QCOMPARE(vantrel.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(vantrel.exitCode(), 0);
 }
 
 QTEST_MAIN(TestGuiMainWindow)

@@ -6,7 +6,11 @@
 #include <QAccessible>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -26,6 +30,24 @@ void recordEvent(QAccessibleEvent *event)
     g_seen.append({ event->object(), event->type() });
 }
 
+// Shown whole: nothing of it clipped by the page's scroller or the window.
+void verifyWhollyShown(const QWidget *widget, const QWidget *window)
+{
+    QVERIFY2(widget, "missing");
+    const QString name = widget->objectName();
+    QVERIFY2(widget->isVisible() && widget->width() > 0 && widget->height() > 0, qPrintable(name));
+    QVERIFY2(widget->visibleRegion().boundingRect() == widget->rect(), qPrintable(name));
+    QVERIFY2(window->rect().contains(QRect(widget->mapTo(window, QPoint(0, 0)), widget->size())),
+             qPrintable(name));
+}
+
+const QStringList &statusBarParts()
+{
+    static const QStringList parts { "lblStatusPort1", "lblStatusLastAlert1", "lblStatusQueue1",
+                                     "lblStatusGroup1", "lblStatusResult1" };
+    return parts;
+}
+
 } // namespace
 
 class TestGuiScreen : public QObject {
@@ -33,6 +55,7 @@ class TestGuiScreen : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void windowFitsTheScreen();
+    void sendAutomaticFitsMaximised();
     void statusChangesAreAnnounced();
 };
 
@@ -67,12 +90,44 @@ void TestGuiScreen::windowFitsTheScreen()
     for (int i = 0; i < bar->count(); ++i)
         QVERIFY2(bar->rect().contains(bar->tabRect(i)), qPrintable(bar->tabText(i)));
 
-    // Every page fits the same frame.
+    // Every page fits the same frame, with the status bar below it.
     for (int i = 0; i < window->tabs()->count(); ++i) {
         window->tabs()->setCurrentIndex(i);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QVERIFY2(window->minimumSizeHint().width() <= 1366 && window->minimumSizeHint().height() <= 720,
                  qPrintable(window->tabs()->tabText(i)));
+        verifyWhollyShown(window->statusBar(), window);
+        for (const QString &part : statusBarParts())
+            verifyWhollyShown(test::StartedWindow::find<QLabel>(window, part), window);
     }
+}
+
+void TestGuiScreen::sendAutomaticFitsMaximised()
+{
+    test::StartedWindow f;
+    f.clock.advance(1000);
+    MainWindow *window = f.window.get();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    // Maximised above the taskbar: 720 pixels, of which the title bar takes 30.
+    window->setGeometry(0, 30, 1366, 690);
+    window->tabs()->setCurrentIndex(5);
+    // The longest notice the page can show.
+    f.core.noGroupNotice.set(Core::noGroupText(), StatusColor::Red);
+    f.core.noGroupNotice.setVisible(true);
+    QTRY_COMPARE(window->geometry(), QRect(0, 30, 1366, 690));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+
+    auto *scroller = qobject_cast<QScrollArea *>(window->tabs()->currentWidget());
+    QVERIFY(scroller);
+    QVERIFY2(!scroller->verticalScrollBar()->isVisible(), "the page scrolls");
+    QVERIFY(!scroller->horizontalScrollBar()->isVisible());
+    for (const char *name : { "lblCommPortStatus1", "txtTab5Status2", "lblTab5Result1", "lblTab5NoGroup1",
+                              "lblTab5FtpStatus1", "lblTab5EmailStatus1", "lblTab5WavTimer1",
+                              "lstTab5SignBoard1", "lstTab5IncomingBuffer1", "txtTab5recover1" })
+        verifyWhollyShown(f.find<QWidget>(name), window);
+    verifyWhollyShown(scroller->widget()->findChild<QPushButton *>(QStringLiteral("cmdExitArray1")), window);
+    for (const QString &part : statusBarParts())
+        verifyWhollyShown(test::StartedWindow::find<QLabel>(window, part), window);
 }
 
 void TestGuiScreen::statusChangesAreAnnounced()
@@ -84,6 +139,7 @@ void TestGuiScreen::statusChangesAreAnnounced()
             QFAIL("the accessibility bridge did not go live on the accessibility bus");
         QSKIP("no accessibility bus here");
     }
+    f.clock.advance(1000); // past the splash second, which writes the port labels
     const auto previous = QAccessible::installUpdateHandler(recordEvent);
     g_seen.clear();
     auto *label = f.find<QLabel>("lblCommPortStatus1");
@@ -91,11 +147,23 @@ void TestGuiScreen::statusChangesAreAnnounced()
     f.core.serialLink.monitorStatus.setText(QStringLiteral("Comm Port is Closed"));
     f.core.serialLink.monitorStatus.setText(
         QStringLiteral("Comm Port is Open and is ready to receive data."));
+    // The status bar: each change once; the seconds that pass are not news.
+    auto *queue = f.find<QLabel>("lblStatusQueue1");
+    auto *lastAlert = f.find<QLabel>("lblStatusLastAlert1");
+    QVERIFY(queue && lastAlert);
+    f.core.incomingBuffer.append(QStringLiteral("<ID01><RPA>\r\n"));
+    f.core.incomingBuffer.append(QStringLiteral("<ID01><RPB>\r\n"));
+    f.clock.advance(3000);
     QAccessible::installUpdateHandler(previous);
-    const auto told = std::count_if(g_seen.cbegin(), g_seen.cend(), [label](const AccessibleEvent &e) {
-        return e.object == label && e.type == QAccessible::DescriptionChanged;
-    });
-    QCOMPARE(told, 2);
+    const auto told = [](const QObject *object) {
+        return std::count_if(g_seen.cbegin(), g_seen.cend(), [object](const AccessibleEvent &e) {
+            return e.object == object && e.type == QAccessible::DescriptionChanged;
+        });
+    };
+    QCOMPARE(told(label), 2);
+    QCOMPARE(told(queue), 2);
+    QCOMPARE(queue->accessibleDescription(), QStringLiteral("Queue: 2"));
+    QCOMPARE(told(lastAlert), 0);
 }
 
 QTEST_MAIN(TestGuiScreen)

@@ -33,6 +33,7 @@ private Q_SLOTS:
     void initTestCase() { SKIP_ALL_WITHOUT_PTY(); }
     void operatorSendsFromTheSerialPage();
     void operatorReceivesOnTheAutomaticPage();
+    void portOpenedAtLaunchIsTheOneListed();
 };
 
 void TestGuiSerial::operatorSendsFromTheSerialPage()
@@ -82,6 +83,27 @@ void TestGuiSerial::operatorReceivesOnTheAutomaticPage()
 
     QTest::mouseClick(find<QPushButton>(window, "cmdTab5End1"), Qt::LeftButton);
     QCOMPARE(find<QLabel>(window, "lblCommPortStatus1")->text(), QStringLiteral("Comm Port is Closed"));
+}
+
+void TestGuiSerial::portOpenedAtLaunchIsTheOneListed()
+{
+    SerialRig rig(4);
+    REQUIRE_PTY(rig.pty);
+    rig.root.write("MV/MVSettings1.txt", "AutoOpenCommPort1;TRUE*\r\nDefaultCommPort; Port 4*\r\n");
+    vantrel::MainWindow window(*rig.core);
+    QVERIFY(rig.core->start());
+    auto *ports = find<QComboBox>(window, "cboPortChoose1");
+    QCOMPARE(ports->currentIndex(), -1);
+    // The splash second ends and the port is opened from the settings.
+    rig.run(1000);
+    QCOMPARE(find<QLabel>(window, "lblCommPortStatus1")->text(),
+             QStringLiteral("Comm Port is Open and is ready to receive data."));
+    QCOMPARE(ports->currentText(), QStringLiteral("Port 4"));
+
+    // What the list shows is the port that receives.
+    QVERIFY(rig.sendAndSettle("on port 4"));
+    QVERIFY(rig.runUntilAlerts(1));
+    QCOMPARE(rig.rawAlerts.at(0), QStringLiteral("on port 4"));
 }
 
 QTEST_MAIN(TestGuiSerial)

@@ -384,10 +384,18 @@ void Core::handleSplashTimeout()
 
 void Core::exitButton(int page)
 {
-    if (page == MainPage)
-        exitProcedure();
-    else
+    if (page != MainPage)
         currentPage.setIndex(MainPage);
+    else if (confirmExit())
+        exitProcedure();
+}
+
+bool Core::confirmExit()
+{
+    return m_dialogs.confirmAction(
+        QStringLiteral("Exit Vantrel"),
+        QStringLiteral("Stop Vantrel? Alerts will no longer be relayed to the signs."),
+        QStringLiteral("Stop"));
 }
 
 void Core::exitProcedure()

@@ -59,8 +59,11 @@ public:
     bool start();
     // Closes the comm port and asks the process to end.
     void exitProcedure();
-    // Exit button of page `page`: only the Main page's really exits.
+    // Exit button of page `page`: only the Main page's really exits, once the operator says Stop.
     void exitButton(int page);
+    // Asks the operator before the relay stops: true for Stop. The ways out
+    // nobody sits at (a headless run, a termination signal) do not ask.
+    bool confirmExit();
 
     Clock &clock() const { return m_clock; }
     UserDialogs &dialogs() const { return m_dialogs; }

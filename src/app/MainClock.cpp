@@ -50,6 +50,7 @@ void MainClock::tick()
     tab5Time.setText(time);
     tab8Time.setText(now.toString(hhmmss));
     tab8CurrentTime.setText(now.time().toString(hhmmss));
+    Q_EMIT ticked(now);
 
     for (size_t i = 0; i < m_duties.size(); ++i) {
         if (!m_duties[i])

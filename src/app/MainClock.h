@@ -2,6 +2,7 @@
 
 #include "base/ControlState.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <array>
 #include <functional>
@@ -33,6 +34,8 @@ public:
     TextState tab8CurrentTime; // lblTab8CurrentTime2
 
 Q_SIGNALS:
+    // The displays were refreshed to `now`; the duties follow.
+    void ticked(const QDateTime &now);
     // A duty threw; the ones after it still ran.
     void dutyFailed(int duty, const QString &what);
 

@@ -20,6 +20,12 @@ public:
     virtual void notice(MessageIcon icon, const QString &title, const QString &text) = 0;
     // An OK / Cancel box: true for OK.
     virtual bool confirm(const QString &title, const QString &text) = 0;
+    // The same question with an OK button that names what it does ("Stop"):
+    // true for that button. Without its own form it is asked as an OK / Cancel box.
+    virtual bool confirmAction(const QString &title, const QString &text, const QString & /*actionCaption*/)
+    {
+        return confirm(title, text);
+    }
     // An input box: nullopt when cancelled.
     virtual std::optional<QString> input(const QString &title, const QString &prompt,
                                          const QString &defaultAnswer)

@@ -314,6 +314,8 @@ void SerialLink::openWithReport()
 void SerialLink::autoOpen(int defaultPortNumber)
 {
     m_portIndex = defaultPortNumber >= 1 && defaultPortNumber <= 16 ? defaultPortNumber - 1 : 0;
+    // The receive port list names the port in use, whoever opened it.
+    receivePortList.setIndex(m_portIndex);
     openMonitor.setEnabled(true);
     openForReceiving();
 }

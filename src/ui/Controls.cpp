@@ -2,6 +2,7 @@
 
 #include "admin/FunctionMenu.h"
 #include "ui/Binding.h"
+#include "ui/ElidedLabel.h"
 #include "ui/LogTextView.h"
 
 #include <QBoxLayout>
@@ -80,6 +81,16 @@ QLineEdit *statusBox(const char *objectName, const QString &role, TextState *sta
 QLabel *statusLabel(const char *objectName, const QString &role, TextState *state)
 {
     return bound(new QLabel, objectName, role, state);
+}
+
+QLabel *elidedStatusLabel(const char *objectName, const QString &role, TextState *state,
+                          const QString &usualText)
+{
+    auto *label = bound(new ElidedLabel(usualText), objectName, role, state);
+    const auto sync = [label, state] { label->setToolTip(state->text()); };
+    sync();
+    QObject::connect(state, &TextState::changed, label, sync);
+    return label;
 }
 
 QComboBox *combo(const char *objectName, const QString &caption, ChoiceState *state)

@@ -52,6 +52,10 @@ QLineEdit *statusBox(const char *objectName, const QString &role, TextState *sta
 // A label the program writes: its accessible name is its role, its accessible
 // description the text it shows now.
 QLabel *statusLabel(const char *objectName, const QString &role, TextState *state);
+// The same on one line with room for `usualText` always; a longer text is cut
+// short on screen and shown whole in the tooltip.
+QLabel *elidedStatusLabel(const char *objectName, const QString &role, TextState *state,
+                          const QString &usualText);
 // A drop-down list named after the caption label placed beside it.
 QComboBox *combo(const char *objectName, const QString &caption, ChoiceState *state);
 QListWidget *list(const char *objectName, const QString &caption, RecipientList *state);

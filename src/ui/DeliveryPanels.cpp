@@ -1,12 +1,15 @@
 #include "ui/DeliveryPanels.h"
 
 #include "delivery/AutomaticDelivery.h"
+#include "delivery/DeliveryResult.h"
 #include "delivery/ManualDelivery.h"
+#include "delivery/SlotPool.h"
 #include "serial/IncomingBuffer.h"
 #include "ui/Binding.h"
 #include "ui/Controls.h"
 
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -55,20 +58,21 @@ void bindQueue(QListWidget *list, IncomingBuffer *buffer)
     });
 }
 
-// How the path's last delivery ended, beside its socket-state bar. A long list
-// of failed signs must not widen the window: the label shares the room left
-// and its tooltip shows the whole list.
+// How the path's last delivery ended, beside its socket-state bar: a whole
+// success always has room; a long list of failed signs must not widen the window.
 QLabel *resultLabel(const char *objectName, const QString &role, TextState *state)
 {
-    QLabel *label = Controls::statusLabel(objectName, role, state);
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    const auto sync = [label, state] { label->setToolTip(state->text()); };
-    sync();
-    QObject::connect(state, &TextState::changed, label, sync);
-    return label;
+    return Controls::elidedStatusLabel(objectName, role, state, widestSuccessText());
 }
 
 } // namespace
+
+QString widestSuccessText()
+{
+    DeliveryResult all;
+    all.signs = SlotPool::SlotCount;
+    return all.text();
+}
 
 ManualSendPanel::ManualSendPanel(ManualDelivery &manual, QWidget *parent)
     : QWidget(parent)
@@ -115,7 +119,7 @@ AutomaticQueuePanel::AutomaticQueuePanel(AutomaticDelivery &delivery, IncomingBu
         list);
     caption->setWordWrap(true);
     layout->addWidget(caption);
-    layout->addWidget(list);
+    layout->addWidget(list, 1);
 
     auto *form = new QFormLayout;
     const QString countCaption = QStringLiteral("Number of items in the buffer:");
@@ -135,17 +139,27 @@ AutomaticQueuePanel::AutomaticQueuePanel(AutomaticDelivery &delivery, IncomingBu
     buttons->addStretch();
     layout->addLayout(buttons);
 
-    auto *state = new QHBoxLayout;
+    // In a column of its own on the page: the state in two columns, the long
+    // notices across both.
+    auto *state = new QGridLayout;
     state->addWidget(Controls::statusBox("txtTab5Status2", QStringLiteral("Automatic Connection Status"),
-                                         &delivery.path.indicator));
+                                         &delivery.path.indicator),
+                     0, 0);
     state->addWidget(
-        resultLabel("lblTab5Result1", QStringLiteral("Automatic Delivery Result"), &delivery.path.result));
+        resultLabel("lblTab5Result1", QStringLiteral("Automatic Delivery Result"), &delivery.path.result), 0,
+        1);
     state->addWidget(statusLabel("lblTab5NumInstances1", QStringLiteral("Automatic Delivery Progress"),
-                                 &delivery.progressLabel));
-    state->addWidget(statusLabel("lbltab5Error1", QStringLiteral("Retry notice"), &delivery.retryNotice));
+                                 &delivery.progressLabel),
+                     1, 0);
     state->addWidget(
-        statusLabel("lblTab5ASCounter1", QStringLiteral("Hold-off count"), &delivery.holdOffCounter));
-    state->addWidget(statusLabel("lblTab5NoGroup1", QStringLiteral("No automatic group"), &noGroupNotice));
+        statusLabel("lblTab5ASCounter1", QStringLiteral("Hold-off count"), &delivery.holdOffCounter), 1, 1);
+    state->addWidget(statusLabel("lbltab5Error1", QStringLiteral("Retry notice"), &delivery.retryNotice), 2,
+                     0, 1, 2);
+    QLabel *noGroup = statusLabel("lblTab5NoGroup1", QStringLiteral("No automatic group"), &noGroupNotice);
+    noGroup->setWordWrap(true);
+    state->addWidget(noGroup, 3, 0, 1, 2);
+    state->setColumnStretch(0, 1);
+    state->setColumnStretch(1, 1);
     layout->addLayout(state);
 }
 

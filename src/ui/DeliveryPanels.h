@@ -9,6 +9,9 @@ class IncomingBuffer;
 class ManualDelivery;
 class TextState;
 
+// The longest success a result label always shows whole: every slot of a path delivered.
+QString widestSuccessText();
+
 // Send Ethernet page: the send controls and the manual
 // path's state.
 class ManualSendPanel final : public QWidget {

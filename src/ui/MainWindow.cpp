@@ -9,6 +9,7 @@
 #include "ui/FtpTransferPage.h"
 #include "ui/InstructionsPage.h"
 #include "ui/MainPage.h"
+#include "ui/RelayStatusBar.h"
 #include "ui/SchedulerPage.h"
 #include "ui/SendAutomaticPage.h"
 #include "ui/SendEthernetPage.h"
@@ -18,6 +19,7 @@
 #include <QCloseEvent>
 #include <QScrollArea>
 #include <QSignalBlocker>
+#include <QTabBar>
 #include <QTabWidget>
 
 namespace vantrel {
@@ -56,7 +58,8 @@ MainWindow::MainWindow(Core &core, QWidget *parent)
         new SendAutomaticPage({ core.mainClock, core.recipients, core.automaticList, core.logs,
                                 core.serialLink, core.receiveLoop, core.incomingBuffer,
                                 core.automaticDelivery, core.noGroupNotice,
-                                core.ftpClient.sendAutomaticStatus, core.emailPaging, core.wavRecorder }),
+                                core.ftpClient.sendAutomaticStatus, core.emailPaging, core.wavRecorder,
+                                core.relayStatus().signBoard() }),
         new SettingsPage(core.commSettings, core.serialLink.settingsStatus, core.functionMenu,
                          core.settingsSaveButton),
         new MainPage(mainParts),
@@ -78,7 +81,9 @@ MainWindow::MainWindow(Core &core, QWidget *parent)
             page->bindExit(core.exitButtons[i]);
     }
     setCentralWidget(m_tabs);
-    ErrorLogWindow::attach(core.logs, this);
+    // Below the pages, so every page answers whether the relay is working.
+    setStatusBar(new RelayStatusBar(core.relayStatus(), core.mainClock));
+    ErrorLogWindow::attach(core.logs, this, m_tabs->tabBar());
     // Fits a 1366x768 screen with a taskbar, frame included, and shows every tab caption.
     resize(1280, 680);
 
@@ -97,7 +102,11 @@ MainWindow::MainWindow(Core &core, QWidget *parent)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    // Closing the window is a way out like any other: the port is closed too.
+    // Closing the window is a way out like any other: asked first, and the port is closed too.
+    if (!m_core.confirmExit()) {
+        event->ignore();
+        return;
+    }
     m_core.exitProcedure();
     event->accept();
 }

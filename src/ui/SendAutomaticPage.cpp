@@ -6,6 +6,7 @@
 #include "ui/NotifyStatusPanel.h"
 #include "ui/SendAutomaticListsPanel.h"
 #include "ui/SerialPortPanel.h"
+#include "ui/SignBoardView.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -16,13 +17,25 @@ SendAutomaticPage::SendAutomaticPage(const Parts &parts, QWidget *parent)
     : Page(parent)
 {
     auto *layout = new QVBoxLayout(this);
-    Controls::addDateTime(layout, &parts.clock.tab5Date, "lblTab5Date1", &parts.clock.tab5Time,
-                          "lblTab5Time1");
-    layout->addWidget(new SendAutomaticListsPanel(parts.recipients, parts.automaticList, parts.logs), 1);
-    layout->addWidget(new SerialReceivePanel(parts.serialLink, parts.receiveLoop));
-    layout->addWidget(new AutomaticQueuePanel(parts.delivery, parts.buffer, parts.noGroupNotice));
-    layout->addWidget(Controls::statusLabel("lblTab5FtpStatus1",
-                                            QStringLiteral("FTP Status (Send Automatic)"), &parts.ftpStatus));
+    // The port's state leads the page: nothing is relayed while it is red.
+    auto *top = new QHBoxLayout;
+    top->addWidget(new SerialReceivePanel(parts.serialLink, parts.receiveLoop), 1);
+    Controls::addDateTime(top, &parts.clock.tab5Date, "lblTab5Date1", &parts.clock.tab5Time, "lblTab5Time1");
+    layout->addLayout(top);
+
+    // Two columns, so the page fits a laptop screen: the signs and their logs
+    // on the left, the queue and the delivery's state on the right.
+    auto *columns = new QHBoxLayout;
+    auto *signs = new QVBoxLayout;
+    signs->addWidget(new SendAutomaticListsPanel(parts.recipients, parts.automaticList, parts.logs), 3);
+    Controls::addCaptioned(signs, QStringLiteral("Sign Board"), new SignBoardView(parts.signBoard), 2);
+    columns->addLayout(signs, 3);
+    auto *queue = new QVBoxLayout;
+    queue->addWidget(new AutomaticQueuePanel(parts.delivery, parts.buffer, parts.noGroupNotice), 1);
+    queue->addWidget(Controls::statusLabel("lblTab5FtpStatus1", QStringLiteral("FTP Status (Send Automatic)"),
+                                           &parts.ftpStatus));
+    columns->addLayout(queue, 2);
+    layout->addLayout(columns, 1);
     layout->addWidget(new NotifyStatusPanel(parts.emailPaging, parts.wavRecorder, 5));
     addExitButton(layout, 5);
 }

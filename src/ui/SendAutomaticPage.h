@@ -13,6 +13,7 @@ class ReceiveLoop;
 class RecipientList;
 class Recipients;
 class SerialLink;
+class SignBoard;
 class TextState;
 class WavRecorder;
 
@@ -32,6 +33,7 @@ public:
         TextState &ftpStatus;
         EmailPaging &emailPaging;
         WavRecorder &wavRecorder;
+        const SignBoard &signBoard;
     };
     explicit SendAutomaticPage(const Parts &parts, QWidget *parent = nullptr);
 };

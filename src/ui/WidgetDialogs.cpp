@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace vantrel {
 
@@ -37,6 +38,18 @@ bool WidgetDialogs::confirm(const QString &title, const QString &text)
     return QMessageBox::question(m_parent, title, text, QMessageBox::Ok | QMessageBox::Cancel,
                                  QMessageBox::Cancel)
         == QMessageBox::Ok;
+}
+
+bool WidgetDialogs::confirmAction(const QString &title, const QString &text, const QString &actionCaption)
+{
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, m_parent);
+    QPushButton *action = box.addButton(actionCaption, QMessageBox::AcceptRole);
+    QPushButton *cancel = box.addButton(QMessageBox::Cancel);
+    // A stray Enter keeps things as they are.
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == action;
 }
 
 namespace {

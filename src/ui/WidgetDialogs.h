@@ -14,6 +14,7 @@ public:
     void message(MessageIcon icon, const QString &title, const QString &text) override;
     void notice(MessageIcon icon, const QString &title, const QString &text) override;
     bool confirm(const QString &title, const QString &text) override;
+    bool confirmAction(const QString &title, const QString &text, const QString &actionCaption) override;
     std::optional<QString> input(const QString &title, const QString &prompt,
                                  const QString &defaultAnswer) override;
     std::optional<QString> passwordInput(const QString &title, const QString &prompt,

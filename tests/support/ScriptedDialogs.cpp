@@ -25,6 +25,14 @@ bool ScriptedDialogs::confirm(const QString &title, const QString &text)
     return confirmAnswers.isEmpty() ? false : confirmAnswers.dequeue();
 }
 
+bool ScriptedDialogs::confirmAction(const QString &title, const QString &text, const QString &actionCaption)
+{
+    Shown box { QStringLiteral("confirm"), MessageIcon::Exclamation, title, text, {}, {} };
+    box.actionCaption = actionCaption;
+    record(box);
+    return confirmAnswers.isEmpty() ? false : confirmAnswers.dequeue();
+}
+
 std::optional<QString> ScriptedDialogs::input(const QString &title, const QString &prompt,
                                               const QString &defaultAnswer)
 {

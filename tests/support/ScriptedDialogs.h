@@ -20,11 +20,14 @@ public:
         QString startFolder;
         QString filter;
         int preselectedEntry = 0; // file dialogs: the filter entry shown first
+        QString actionCaption {}; // a confirm box whose OK names its action ("Stop"); else empty
     };
 
     void message(MessageIcon icon, const QString &title, const QString &text) override;
     void notice(MessageIcon icon, const QString &title, const QString &text) override;
     bool confirm(const QString &title, const QString &text) override;
+    // Recorded as a "confirm" box with its action caption; answered from confirmAnswers.
+    bool confirmAction(const QString &title, const QString &text, const QString &actionCaption) override;
     std::optional<QString> input(const QString &title, const QString &prompt,
                                  const QString &defaultAnswer) override;
     // Answered from inputAnswers too.

@@ -13,6 +13,30 @@
 #include <QTimer>
 #include <cstdio>
 
+namespace {
+
+// The pictures show an alert that reached all but the second and the fifth
+// sign of the group: told through the automatic path's own signal, so the
+// sign board and the status bar show it as after a real delivery.
+void showDeliveryWithTwoSilentSigns(vantrel::Core &core)
+{
+    vantrel::DeliveryResult ended;
+    const auto &tiles = core.relayStatus().signBoard().tiles();
+    for (int i = 0; i < tiles.size(); ++i) {
+        const bool took = i != 1 && i != 4;
+        ended.outcomes.append({ tiles.at(i).address, tiles.at(i).description, took });
+        if (!took)
+            ended.failed.append(
+                vantrel::DeliveryResult::signName(tiles.at(i).address, tiles.at(i).description));
+    }
+    ended.signs = static_cast<int>(tiles.size());
+    vantrel::DeliveryPath &path = core.automaticDelivery.path;
+    path.result.set(ended.text(), ended.color());
+    Q_EMIT path.resultPublished(ended);
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
@@ -32,6 +56,8 @@ int main(int argc, char **argv)
         return 1;
     // Past the splash second: the main window shows.
     clock.advance(1000);
+    showDeliveryWithTwoSilentSigns(core);
+    clock.advance(12000);
 
     const struct {
         int page;
@@ -44,13 +70,16 @@ int main(int argc, char **argv)
     QTimer::singleShot(500, &app, [&] {
         for (const auto &shot : shots) {
             window.tabs()->setCurrentIndex(shot.page);
+            // The page lays itself out on its first show; the picture waits for that.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             const QString path = out.filePath(QLatin1String(shot.file));
             if (!window.grab().save(path)) {
                 std::fprintf(stderr, "vantrel-screenshots: cannot write %s\n", qPrintable(path));
                 status = 1;
             }
         }
-        app.quit();
+        // exit(), not quit(): quit() closes the windows, and closing asks the operator.
+        QCoreApplication::exit(status);
     });
     app.exec();
     return status;
