@@ -11,6 +11,8 @@ packages=(build-essential cmake ninja-build ccache pkg-config
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(clang-format socat python3-pyftpdlib xvfb xauth pulseaudio pulseaudio-utils
                dbus dbus-bin at-spi2-core)
+    # The full-disk test mounts a small tmpfs of its own.
+    packages+=(mount)
     # The fuzz targets: libclang-rt-14-dev holds libclang_rt.fuzzer, asan and ubsan.
     packages+=(clang libclang-rt-14-dev)
 fi
