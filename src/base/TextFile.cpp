@@ -83,13 +83,19 @@ WriteResult save(const QString &path, const QString &text)
     return {};
 }
 
-bool append(const QString &path, const QString &text)
+WriteResult append(const QString &path, const QString &text)
 {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return false;
+    // Unbuffered: nothing refused now may go out later when the file is closed.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        return { false, file.errorString() };
+    const qint64 before = file.size();
     const QByteArray bytes = toBytes(text);
-    return file.write(bytes) == bytes.size() && file.flush();
+    if (file.write(bytes) == bytes.size() && file.flush())
+        return {};
+    const QString reason = file.errorString();
+    file.resize(before);
+    return { false, reason };
 }
 
 bool restrictToOwner(const QString &path)
