@@ -693,7 +693,7 @@ void TestFtpClient::automaticUploadsWaitTheirTurn()
     Rig rig(server.site());
     QSignalSpy failed(&rig.ftp, &FtpClient::failed);
     rig.ftp.startAutomaticFtpUpload(QStringLiteral("FIRST ALERT"));
-    QTRY_VERIFY_WITH_TIMEOUT(rig.codes.contains(220), ServerWaitMs);
+    QVERIFY(rig.ftp.automaticUploadUnderWay());
     rig.clock.advance(1000);
     // The second alert comes while the first is under way: it waits, and the
     // file being sent stays the first one.
