@@ -189,14 +189,22 @@ void TestQueueFullDisk::acknowledgedAlertsSurviveAFullDiskAndAKill()
     QVERIFY2(acknowledge("<ID01><PZ>FULL DISK THREE"), qPrintable(first.console()));
     QCOMPARE(QueueJournal(journalPath).read().mid(0, 3), sent);
 
-    // The first item's retry ends its delivery, and the logs cannot be saved.
-    for (const char *file : { "MVAutoLog1.txt", "MVErrorLog1.txt" }) {
-        const QString line = first.waitFor(QStringLiteral("**ERROR-The log file "), 90000);
-        QVERIFY2(!line.isEmpty(), qPrintable(first.console()));
-        QVERIFY2(first.console().contains(QLatin1String(file) + QStringLiteral(" could not be written: ")),
-                 qPrintable(first.console()));
+    // The first item's retry ends its delivery; its log saves meet the full disk.
+    QVERIFY2(!first.waitFor(QStringLiteral("**ERROR-The log file "), 90000).isEmpty(),
+             qPrintable(first.console()));
+    QTest::qWait(1000);
+    const QString console = first.console();
+    QVERIFY2(console.contains(QStringLiteral("No space left on device")), qPrintable(console));
+    // Each log either took its text or said it could not (a small append may still fit a page).
+    const QList<QPair<QString, QByteArray>> logs { { QStringLiteral("MVAutoLog1.txt"), "FULL DISK ONE" },
+                                                   { QStringLiteral("MVErrorLog1.txt"),
+                                                     "NO Ack from Sign" } };
+    for (const auto &[file, marker] : logs) {
+        const bool saved = root.bytes(QStringLiteral("MV/") + file).contains(marker);
+        const bool said
+            = console.contains(file + QStringLiteral(" could not be written: No space left on device"));
+        QVERIFY2(saved != said, qPrintable(file + QStringLiteral("\n") + console));
     }
-    QVERIFY(first.console().contains(QStringLiteral("No space left on device")));
     ::kill(static_cast<pid_t>(first.process.processId()), SIGKILL);
     QVERIFY(first.process.waitForFinished(5000));
     QCOMPARE(first.process.exitStatus(), QProcess::CrashExit);

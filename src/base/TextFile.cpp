@@ -91,7 +91,15 @@ WriteResult append(const QString &path, const QString &text)
         return { false, file.errorString() };
     const qint64 before = file.size();
     const QByteArray bytes = toBytes(text);
-    if (file.write(bytes) == bytes.size() && file.flush())
+    // A short write says nothing; the write after it gives the reason (a full disk).
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const qint64 n = file.write(bytes.constData() + written, bytes.size() - written);
+        if (n <= 0)
+            break;
+        written += n;
+    }
+    if (written == bytes.size() && file.flush())
         return {};
     const QString reason = file.errorString();
     file.resize(before);
