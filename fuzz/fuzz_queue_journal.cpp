@@ -6,6 +6,7 @@
 #include "FuzzSupport.h"
 #include "serial/QueueJournal.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -44,7 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         states.append(items);
     }
 
-    static QTemporaryDir dir;
+    // In memory where there is a tmpfs: each run writes the journal's whole room.
+    static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists()
+                                 ? QStringLiteral("/dev/shm/vantrel-fuzz-journal-XXXXXX")
+                                 : QDir::tempPath() + QStringLiteral("/vantrel-fuzz-journal-XXXXXX"));
     const QString path = dir.filePath(QStringLiteral("MVQueue1.txt"));
     QFile::remove(path);
     QueueJournal journal(path);

@@ -1,6 +1,7 @@
 #include "notify/FtpReplyReader.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace vantrel {
 
@@ -49,10 +50,10 @@ QList<FtpReply> FtpReplyReader::feed(const QByteArray &bytes)
         const qsizetype newline = bytes.indexOf('\n', start);
         const qsizetype end = newline < 0 ? bytes.size() : newline;
         const qsizetype taken = (newline < 0 ? end : end + 1) - start;
-        if (!count(taken))
-            break;
         if (!m_skipping) {
-            m_line += QByteArrayView(bytes.constData() + start, end - start);
+            // Never more than one byte past the bound is held.
+            const qsizetype room = MaxLineBytes + 2 - m_line.size();
+            m_line += QByteArrayView(bytes.constData() + start, std::min(end - start, room));
             if (m_line.size() > MaxLineBytes + 1) {
                 // Too long to be a reply line: the rest of it is skipped, never read as a new line.
                 m_line.clear();
@@ -60,6 +61,8 @@ QList<FtpReply> FtpReplyReader::feed(const QByteArray &bytes)
                 ++m_overlongLines;
             }
         }
+        if (!count(taken))
+            break;
         start += taken;
         if (newline < 0)
             break;
