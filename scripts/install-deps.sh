@@ -15,6 +15,8 @@ if [[ "${1:-}" == "--test" ]]; then
     # The status endpoint's metrics are read by Prometheus's own parser; the
     # unit is checked by systemd-analyze; the status page is shot in Chromium.
     packages+=(python3-prometheus-client systemd chromium)
+    # The full-disk test mounts a small tmpfs of its own.
+    packages+=(mount)
     # The fuzz targets: libclang-rt-14-dev holds libclang_rt.fuzzer, asan and ubsan.
     packages+=(clang libclang-rt-14-dev)
 fi

@@ -24,6 +24,8 @@ cmake --build build-core --target vantrel $delivery_tests
 # The recording and screen-reader tests must find their sound server and
 # accessibility bus here; they never skip on CI.
 export VANTREL_REQUIRE_AUDIO=1 VANTREL_REQUIRE_ACCESSIBILITY=1
+# The full-disk test mounts its own small tmpfs (CI runs as root): it may not skip.
+export VANTREL_REQUIRE_TMPFS=1
 (cd build && ctest --output-on-failure -j2 "$@")
 (cd build-core && ctest --output-on-failure -j2 -R '^tst_delivery')
 # The Debian package holds what it must, and the service unit reads clean.

@@ -147,6 +147,54 @@ private:
     QTcpSocket *m_peer = nullptr;
 };
 
+// tests/hostile-ftp.py: a server that misbehaves in one way, telling what it saw.
+class HostileFtpServer {
+public:
+    ~HostileFtpServer()
+    {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+
+    bool start(const QString &mode)
+    {
+        m_process.start(QStringLiteral("/usr/bin/python3"),
+                        { QStringLiteral(VANTREL_TEST_DATA "/../hostile-ftp.py"), mode, serverAddress });
+        const QString line = waitFor(QStringLiteral("port "));
+        m_port = line.mid(5).toUShort();
+        return m_port != 0;
+    }
+    QString site() const { return serverAddress + QLatin1Char(':') + QString::number(m_port); }
+    // The first line it printed from now on that starts with `prefix`.
+    QString waitFor(const QString &prefix, int timeoutMs = ServerWaitMs)
+    {
+        QString found;
+        const bool seen = QTest::qWaitFor(
+            [&] {
+                m_output += QString::fromLatin1(m_process.readAllStandardOutput());
+                for (;;) {
+                    const qsizetype end = m_output.indexOf(QLatin1Char('\n'), m_from);
+                    if (end < 0)
+                        return false;
+                    const QString line = m_output.mid(m_from, end - m_from);
+                    m_from = end + 1;
+                    if (line.startsWith(prefix)) {
+                        found = line;
+                        return true;
+                    }
+                }
+            },
+            timeoutMs);
+        return seen ? found : QString();
+    }
+
+private:
+    QProcess m_process;
+    QString m_output;
+    qsizetype m_from = 0;
+    quint16 m_port = 0;
+};
+
 QByteArray everyByte(int size)
 {
     QByteArray bytes(size, '\0');
@@ -211,6 +259,9 @@ private Q_SLOTS:
     void refusedDataConnectionIsDropped();
     void dataConnectionNotUpIsDroppedAfterTheWait();
     void repliesInOddPiecesActOnce();
+    void hostileServerEndsWithOneErrorLine_data();
+    void hostileServerEndsWithOneErrorLine();
+    void automaticUploadsWaitTheirTurn();
     void activationShowsOnBothLabels();
     void startUpPreparesTheClientWithoutWindows();
 };
@@ -441,13 +492,17 @@ void TestFtpClient::wrongPasswordLeavesTheClientWaiting()
     QVERIFY(rig.controlLog().contains(" PASS ********\r\n"));
     QVERIFY(!rig.ftp.sendPending());
 
-    // Waiting is not a failure, and no wait ends it.
+    // The refusal leaves one error line naming the server and the step; the
+    // connection stays for the operator, and no wait ends it.
     rig.clock.advance(5 * FtpClient::WaitMs);
     QTest::qWait(200);
     QCOMPARE(rig.ftp.controlStateNumber(), 7);
     QVERIFY(!rig.codes.contains(226));
     QVERIFY(!QFile::exists(server.file(QStringLiteral("never.txt"))));
-    QCOMPARE(rig.logs.errorText.text(), QString());
+    QCOMPARE(rig.logs.errorText.text().count(QStringLiteral("FTP ERROR-")), 1);
+    QVERIFY2(
+        rig.logs.errorText.text().contains(QStringLiteral("The FTP server 127.0.0.21 refused PASS: 530 ")),
+        qPrintable(rig.logs.errorText.text()));
 }
 
 void TestFtpClient::silentServerEndsInErrorAfterTheWait()
@@ -554,6 +609,105 @@ void TestFtpClient::repliesInOddPiecesActOnce()
     QCOMPARE(server.count("TYPE"), 1);
     QCOMPARE(rig.codes, (QList<int> { 220, 331, 230 }));
     QCOMPARE(rig.ftp.lastReply.text(), QStringLiteral("230-Logged\r\n230 in\r\n"));
+}
+
+void TestFtpClient::hostileServerEndsWithOneErrorLine_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("reached"); // what the server prints once the client waits on it; "" for none
+    QTest::addColumn<QString>("said"); // in the one error line
+    QTest::newRow("endless multi-line reply")
+        << "endless-multiline"
+        << ""
+        << "sent more than 1048576 bytes of reply text without a whole reply while the client waited for the "
+           "connection and its greeting; the session was closed.";
+    QTest::newRow("huge single line")
+        << "huge-line"
+        << ""
+        << "without a whole reply while the client waited for the connection and its greeting (an over-long "
+           "reply line was skipped)";
+    QTest::newRow("530 on PASS") << "refuse-pass"
+                                 << ""
+                                 << "The FTP server 127.0.0.21 refused PASS: 530 Login incorrect.";
+    QTest::newRow("silence after greeting") << "silent-after-greeting"
+                                            << "cmd USER"
+                                            << "to USER user within 15 seconds; connection dropped.";
+    QTest::newRow("STOR never answered")
+        << "stor-unanswered"
+        << "cmd STOR"
+        << "to STOR 20260304050607.txt within 15 seconds; connection dropped.";
+    QTest::newRow("data never closed")
+        << "data-never-closed"
+        << "data "
+        << "to the end of the transfer of 20260304050607.txt within 15 seconds; connection dropped.";
+}
+
+void TestFtpClient::hostileServerEndsWithOneErrorLine()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, reached);
+    QFETCH(QString, said);
+    HostileFtpServer server;
+    QVERIFY(server.start(mode));
+    Rig rig(server.site());
+    QSignalSpy failed(&rig.ftp, &FtpClient::failed);
+    QSignalSpy sent(&rig.ftp, &FtpClient::fileSent);
+    rig.ftp.startAutomaticFtpUpload(QStringLiteral("HOSTILE"));
+    if (!reached.isEmpty()) {
+        // The client waits on a stalled step: its wait, on the injected clock, ends it.
+        QVERIFY(!server.waitFor(reached).isEmpty());
+        if (mode == QLatin1String("data-never-closed"))
+            QTRY_COMPARE_WITH_TIMEOUT(sent.count(), 1, ServerWaitMs);
+        QTest::qWait(200);
+        rig.clock.advance(FtpClient::WaitMs - 1);
+        QTest::qWait(100);
+        QCOMPARE(failed.count(), 0);
+        rig.clock.advance(1);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, ServerWaitMs);
+    const QString errors = rig.logs.errorText.text();
+    QVERIFY2(errors.contains(said), qPrintable(errors));
+    QVERIFY2(errors.contains(QStringLiteral("127.0.0.21")), qPrintable(errors));
+    QVERIFY2(errors.contains(QStringLiteral("The automatic upload of 20260304050607.txt did not complete.")),
+             qPrintable(errors));
+    QVERIFY(!rig.ftp.automaticUploadUnderWay());
+
+    // Nothing more comes of it, and the reply text kept stayed small.
+    QTest::qWait(300);
+    rig.clock.advance(3 * FtpClient::WaitMs);
+    QTest::qWait(300);
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(rig.logs.errorText.text().count(QStringLiteral("FTP ERROR-")), 1);
+    QVERIFY(rig.controlLog().size() < 64 * 1024);
+    if (mode == QLatin1String("endless-multiline")) {
+        // The client stopped reading soon after its bound: the server could not go on.
+        const QString end = server.waitFor(QStringLiteral("sent "));
+        QVERIFY2(!end.isEmpty() && end.mid(5).toLongLong() < 16 * 1024 * 1024, qPrintable(end));
+    }
+}
+
+void TestFtpClient::automaticUploadsWaitTheirTurn()
+{
+    PyFtpServer server;
+    QVERIFY(server.start());
+    Rig rig(server.site());
+    QSignalSpy failed(&rig.ftp, &FtpClient::failed);
+    rig.ftp.startAutomaticFtpUpload(QStringLiteral("FIRST ALERT"));
+    QVERIFY(rig.ftp.automaticUploadUnderWay());
+    rig.clock.advance(1000);
+    // The second alert comes while the first is under way: it waits, and the
+    // file being sent stays the first one.
+    rig.ftp.startAutomaticFtpUpload(QStringLiteral("SECOND ALERT"));
+    QCOMPARE(rig.ftp.queuedUploads(), 1);
+    QCOMPARE(rig.ftp.remoteName(), QStringLiteral("20260304050607.txt"));
+    QCOMPARE(rig.ftp.content(), QByteArray("FIRST ALERT\r\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.codes.count(226), 2, ServerWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.ftp.automaticUploadUnderWay(), ServerWaitMs);
+    QCOMPARE(server.bytes(QStringLiteral("20260304050607.txt")), QByteArray("FIRST ALERT\r\n"));
+    QCOMPARE(server.bytes(QStringLiteral("20260304050608.txt")), QByteArray("SECOND ALERT\r\n"));
+    QCOMPARE(rig.ftp.queuedUploads(), 0);
+    QCOMPARE(failed.count(), 0);
+    QCOMPARE(rig.logs.errorText.text(), QString());
 }
 
 void TestFtpClient::activationShowsOnBothLabels()

@@ -11,7 +11,8 @@ class TestFtpReplies : public QObject {
 private Q_SLOTS:
     void readsWholeRepliesAtEverySplit_data();
     void readsWholeRepliesAtEverySplit();
-    void overLongReplyIsDropped();
+    void boundsHoldAtEverySplit_data();
+    void boundsHoldAtEverySplit();
     void passiveReply_data();
     void passiveReply();
 };
@@ -53,10 +54,9 @@ void TestFtpReplies::readsWholeRepliesAtEverySplit_data()
         << QByteArray("200\r\n") << QList<FtpReply> { { 200, "200\r\n" } };
     QTest::newRow("bare line feeds") << QByteArray("220 a\n331 b\n")
                                      << QList<FtpReply> { { 220, "220 a\r\n" }, { 331, "331 b\r\n" } };
-    QTest::newRow("a line without a code is shown, not acted on")
-        << QByteArray("hello there\r\n227 Entering passive mode (127,0,0,1,4,1).\r\n")
-        << QList<FtpReply> { { 0, "hello there\r\n" },
-                             { 227, "227 Entering passive mode (127,0,0,1,4,1).\r\n" } };
+    QTest::newRow("a line without a code is no reply")
+        << QByteArray("hello there\r\n2270 not a code\r\n227 Entering passive mode (127,0,0,1,4,1).\r\n")
+        << QList<FtpReply> { { 227, "227 Entering passive mode (127,0,0,1,4,1).\r\n" } };
     QTest::newRow("Latin-1 text") << QByteArray("550 Datei f\xfcr immer weg\r\n")
                                   << QList<FtpReply> {
                                          { 550, QString::fromLatin1("550 Datei f\xfcr immer weg\r\n") }
@@ -84,19 +84,65 @@ void TestFtpReplies::readsWholeRepliesAtEverySplit()
     QCOMPARE(replyList(got), replyList(expected));
 }
 
-void TestFtpReplies::overLongReplyIsDropped()
+void TestFtpReplies::boundsHoldAtEverySplit_data()
 {
-    FtpReplyReader reader;
-    QVERIFY(reader.feed("220-start\r\n").isEmpty());
-    const QByteArray endless(FtpReplyReader::MaxPendingBytes + 1, 'x');
-    QVERIFY(reader.feed(endless).isEmpty());
-    QVERIFY(reader.overflowed());
-    reader.reset();
-    QVERIFY(!reader.overflowed());
-    // A fresh reply reads normally afterwards.
-    const QList<FtpReply> got = reader.feed("221 Goodbye.\r\n");
-    QCOMPARE(got.size(), 1);
-    QCOMPARE(got.at(0).code, 221);
+    const QByteArray longLine(FtpReplyReader::MaxLineBytes + 10, 'A');
+    QTest::addColumn<QByteArray>("stream");
+    QTest::addColumn<QList<FtpReply>>("expected");
+    QTest::addColumn<int>("overlongLines");
+    QTest::addColumn<bool>("overrun");
+    QTest::newRow("over-long line inside a multi-line reply")
+        << QByteArray("220-start\r\n" + longLine + "\r\n220 end\r\n")
+        << QList<FtpReply> { { 220, "220-start\r\n220 end\r\n" } } << 1 << false;
+    // Its end is skipped, never read as a line of its own.
+    QTest::newRow("the rest of an over-long line is no reply")
+        << QByteArray("220 " + longLine + "331 fake\r\n230 ok\r\n")
+        << QList<FtpReply> { { 230, "230 ok\r\n" } } << 1 << false;
+    QTest::newRow("several over-long lines")
+        << QByteArray(longLine + "\n" + longLine + "\r\n" + longLine + "\r\n200 ok\r\n")
+        << QList<FtpReply> { { 200, "200 ok\r\n" } } << 3 << false;
+    QTest::newRow("endless multi-line reply") << QByteArray(
+        "220-hello\r\n" + QByteArray("220-more\r\n").repeated(FtpReplyReader::MaxReplyBytes / 10 + 1)
+        + "220 end\r\n") << QList<FtpReply>() << 0
+                                              << true;
+    QTest::newRow("a reply just inside the bound")
+        << QByteArray("331 x\r\n"
+                      + QByteArray("220-more\r\n").repeated(FtpReplyReader::MaxReplyBytes / 10 - 2)
+                      + "220 end\r\n")
+        << QList<FtpReply> { { 331, "331 x\r\n" },
+                             { 220,
+                               QString::fromLatin1(
+                                   QByteArray("220-more\r\n").repeated(FtpReplyReader::MaxReplyBytes / 10 - 2)
+                                   + "220 end\r\n") } }
+        << 0 << false;
+}
+
+void TestFtpReplies::boundsHoldAtEverySplit()
+{
+    QFETCH(QByteArray, stream);
+    QFETCH(QList<FtpReply>, expected);
+    QFETCH(int, overlongLines);
+    QFETCH(bool, overrun);
+    for (const qsizetype piece : { stream.size(), qsizetype(1), qsizetype(7), qsizetype(4096) }) {
+        FtpReplyReader reader;
+        QList<FtpReply> got;
+        int notices = 0;
+        for (qsizetype at = 0; at < stream.size(); at += piece) {
+            got += reader.feed(stream.mid(at, piece));
+            notices += reader.takeOverlongNotice() ? 1 : 0;
+        }
+        QVERIFY2(got == expected,
+                 qPrintable(QStringLiteral("pieces of %1: %2").arg(piece).arg(replyList(got).left(300))));
+        QCOMPARE(reader.overlongLines(), overlongLines);
+        // One report for the session, however many lines were skipped.
+        QCOMPARE(notices, overlongLines > 0 ? 1 : 0);
+        QCOMPARE(reader.overrun(), overrun);
+        // An overrun reader takes nothing more; a reset starts afresh.
+        if (overrun)
+            QVERIFY(reader.feed("221 Goodbye.\r\n").isEmpty());
+        reader.reset();
+        QCOMPARE(reader.feed("221 Goodbye.\r\n"), (QList<FtpReply> { { 221, "221 Goodbye.\r\n" } }));
+    }
 }
 
 void TestFtpReplies::passiveReply_data()

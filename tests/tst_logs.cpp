@@ -161,6 +161,8 @@ private Q_SLOTS:
     void unwritableLogFileKeepsLinesForNextSave();
     void unwritableDatedCopyKeepsFileAndScreen();
     void unwritableErrorLogIsNotReportedSaved();
+    void failedSaveIsReportedOnceAndTriedAgain_data();
+    void failedSaveIsReportedOnceAndTriedAgain();
     void errorLogWindowVisibility();
     void timeStampHasNoZone_data();
     void timeStampHasNoZone();
@@ -470,12 +472,17 @@ void TestLogs::unsavedScreenTextIsNeverDropped()
     f.logs.saveAll();
     const QString whole = unboundedText(added, log.twin != nullptr);
     QVERIFY(whole.size() > Logs::ScreenTextLimit);
-    QCOMPARE(log.screen.text(), whole);
+    const QString screen = log.screen.text();
+    QVERIFY(screen.endsWith(whole));
+    // Besides them, the error text has the one line saying its file could not be written.
+    const QString extra = screen.left(screen.size() - whole.size());
+    QCOMPARE(extra.count(QStringLiteral("\r\n")), log.twin ? 0 : 1);
+    QCOMPARE(extra.contains(QStringLiteral(" could not be written: ")), !log.twin);
 
     // Once the file takes it, the screen is bounded again.
     QVERIFY(QDir().rmdir(f.root.file(log.file)));
     f.logs.saveAll();
-    checkKeptNewest(log.screen.text(), whole);
+    checkKeptNewest(log.screen.text(), screen);
     const QSet<QByteArray> inFile = fileLines(f.bytes(log.file));
     for (const QString &line : added)
         QVERIFY2(inFile.contains(line.toLatin1()), qPrintable(line.left(40)));
@@ -796,6 +803,52 @@ void TestLogs::unwritableErrorLogIsNotReportedSaved()
     QVERIFY(QDir().rmdir(f.root.file(errLog)));
     f.logs.saveErrorLog();
     QCOMPARE(f.bytes(errLog), QByteArray("E1\r\n\r\n"));
+}
+
+void TestLogs::failedSaveIsReportedOnceAndTriedAgain_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("automatic log") << autoLog;
+    QTest::newRow("manual log") << manLog;
+    QTest::newRow("error log") << errLog;
+}
+
+void TestLogs::failedSaveIsReportedOnceAndTriedAgain()
+{
+    QFETCH(QString, file);
+    Fixture f;
+    QSignalSpy failed(&f.logs, &Logs::saveFailed);
+    QSignalSpy savedAgain(&f.logs, &Logs::savedAgain);
+    QFile::remove(f.root.file(file));
+    QVERIFY(QDir().mkpath(f.root.file(file)));
+    StatusLog &log = file == autoLog ? f.logs.autoStatus
+        : file == manLog             ? f.logs.manualStatus
+                                     : f.logs.errorText;
+    log.addStateLine(QStringLiteral("KEPT ONE"));
+    f.logs.saveAll();
+    log.addStateLine(QStringLiteral("KEPT TWO"));
+    f.logs.saveAll();
+    // One line for the whole failing spell, naming the file and why.
+    QCOMPARE(failed.count(), 1);
+    const QString line = failed.at(0).at(0).toString();
+    QVERIFY2(line.startsWith(QStringLiteral("**ERROR-The log file ")
+                             + InstallFolder::display(f.root.file(file))
+                             + QStringLiteral(" could not be written: ")),
+             qPrintable(line));
+    QVERIFY(f.logs.errorText.text().contains(line));
+    QCOMPARE(f.logs.errorText.text().count(QStringLiteral("**ERROR-The log file ")), 1);
+    QVERIFY(log.text().contains(QStringLiteral("KEPT ONE")));
+
+    // The next save after the file can be written again takes all the kept text, once.
+    QVERIFY(QDir().rmdir(f.root.file(file)));
+    f.logs.saveAll();
+    QCOMPARE(savedAgain.count(), 1);
+    const QByteArray written = f.bytes(file);
+    QCOMPARE(written.count("KEPT ONE"), 1);
+    QCOMPARE(written.count("KEPT TWO"), 1);
+    f.logs.saveAll();
+    QCOMPARE(f.bytes(file).count("KEPT ONE"), 1);
+    QCOMPARE(failed.count(), 1);
 }
 
 void TestLogs::errorLogWindowVisibility()

@@ -6,6 +6,7 @@
 #include "PtyPair.h"
 #include "SignSim.h"
 #include "TestRoot.h"
+#include "serial/IncomingBuffer.h"
 #include "serial/QueueJournal.h"
 #include "sign/SignProtocol.h"
 
@@ -21,6 +22,11 @@ class TestQueueRestart : public QObject {
 private Q_SLOTS:
     void journalRoundTrip_data();
     void journalRoundTrip();
+    void earlierFormIsReadAndReplaced();
+    void tornCopyLeavesTheLastWholeState_data();
+    void tornCopyLeavesTheLastWholeState();
+    void journalGrowsWithTheQueue();
+    void failedJournalIsSaidAndTriedAgain();
     void killedDeliveryIsFinishedAfterRestart();
 };
 
@@ -43,14 +49,134 @@ void TestQueueRestart::journalRoundTrip()
     root.write(QStringLiteral("MV/MV2.txt"), "\r\n");
     QVERIFY(journal.write(items));
     QCOMPARE(journal.read(), items);
-    // One line per item, so a reader of the file sees one item per line.
-    QCOMPARE(root.bytes(QStringLiteral("MV/MVQueue1.txt")).count("\r\n"), items.size());
+    QCOMPARE(QueueJournal(journal.path()).read(), items);
+    // Its room is there from the first write: two copies, each for the longest items.
+    QCOMPARE(QFileInfo(journal.path()).size(), 2 * journal.regionSize());
+    QVERIFY(journal.regionSize() >= QueueJournal::RoomItems * QueueJournal::RoomItemBytes);
+    // Later writes go in place, one copy after the other.
+    QVERIFY(journal.write(items + items));
+    QVERIFY(journal.write(items));
+    QCOMPARE(QueueJournal(journal.path()).read(), items);
+    QCOMPARE(QFileInfo(journal.path()).size(), 2 * journal.regionSize());
 
     // A journal that cannot be written says so.
     root.write(QStringLiteral("MV/Blocked/x"), "a folder in the file's place");
     QueueJournal blocked(root.file(QStringLiteral("MV/Blocked")));
     QVERIFY(!blocked.write(items));
     QVERIFY(!blocked.errorString().isEmpty());
+}
+
+void TestQueueRestart::earlierFormIsReadAndReplaced()
+{
+    test::TestRoot root;
+    // One item per line, "%" escapes: the file as the previous version left it.
+    root.write(QStringLiteral("MV/MVQueue1.txt"),
+               "<ID01><PZ><CC>OLD ONE%0D%0A<ID01><RPZ>%0D%0A\r\n<ID01><RPX>%0D%0A 100%25\r\n");
+    const QStringList items { QStringLiteral("<ID01><PZ><CC>OLD ONE\r\n<ID01><RPZ>\r\n"),
+                              QStringLiteral("<ID01><RPX>\r\n 100%") };
+    IncomingBuffer buffer;
+    QueueJournal journal(root.file(QStringLiteral("MV/MVQueue1.txt")));
+    buffer.setJournal(&journal);
+    QString readError;
+    QCOMPARE(buffer.restore(&readError), 2);
+    QVERIFY(readError.isEmpty());
+    QCOMPARE(buffer.items(), items);
+    // Taken into the new form at once, room and all.
+    QVERIFY(root.bytes(QStringLiteral("MV/MVQueue1.txt")).startsWith("MVQueue 2 "));
+    QCOMPARE(QueueJournal(journal.path()).read(), items);
+}
+
+void TestQueueRestart::tornCopyLeavesTheLastWholeState_data()
+{
+    QTest::addColumn<int>("at"); // where in the newest copy the damage starts; -1 for none
+    QTest::addColumn<QByteArray>("damage");
+    QTest::addColumn<bool>("newestSurvives");
+    QTest::newRow("whole") << -1 << QByteArray() << true;
+    QTest::newRow("header changed") << 12 << QByteArray("9") << false;
+    QTest::newRow("header cut") << 40 << QByteArray(60, '\0') << false;
+    QTest::newRow("record changed") << 120 << QByteArray("X") << false;
+    QTest::newRow("body cut short") << 100 << QByteArray(400, '\0') << false;
+    QTest::newRow("record length changed") << 85 << QByteArray("00000003") << false;
+}
+
+void TestQueueRestart::tornCopyLeavesTheLastWholeState()
+{
+    QFETCH(int, at);
+    QFETCH(QByteArray, damage);
+    QFETCH(bool, newestSurvives);
+    test::TestRoot root;
+    QVERIFY(QDir().mkpath(root.file(QStringLiteral("MV"))));
+    const QString path = root.file(QStringLiteral("MV/MVQueue1.txt"));
+    QueueJournal journal(path);
+    const QString item = QStringLiteral("<ID01><PZ><CC>TORN %1\r\n<ID01><RPZ>\r\n");
+    const QStringList older { item.arg(1), item.arg(2) };
+    const QStringList newest { item.arg(1), item.arg(2), item.arg(3) };
+    QVERIFY(journal.write({ item.arg(1) }));
+    QVERIFY(journal.write(older));
+    QVERIFY(journal.write(newest));
+    // Three writes: the first copy again holds the newest state.
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    if (at >= 0) {
+        QVERIFY(file.seek(at));
+        QCOMPARE(file.write(damage), damage.size());
+    }
+    file.close();
+    QCOMPARE(QueueJournal(path).read(), newestSurvives ? newest : older);
+    // The next write goes where the damage is, never over the last whole state.
+    QueueJournal reopened(path);
+    const QStringList now = reopened.read();
+    QVERIFY(reopened.write(now + QStringList { item.arg(4) }));
+    QCOMPARE(QueueJournal(path).read(), now + QStringList { item.arg(4) });
+}
+
+void TestQueueRestart::journalGrowsWithTheQueue()
+{
+    test::TestRoot root;
+    QVERIFY(QDir().mkpath(root.file(QStringLiteral("MV"))));
+    QueueJournal journal(root.file(QStringLiteral("MV/MVQueue1.txt")));
+    QVERIFY(journal.write({}));
+    const qint64 room = journal.regionSize();
+    QStringList items;
+    for (int i = 0; items.size() * 800 < room + room / 4; ++i)
+        items.append(QString(790, QLatin1Char('A' + i % 26)) + QStringLiteral("\r\n"));
+    QVERIFY(journal.write(items));
+    QVERIFY(journal.regionSize() > room);
+    QCOMPARE(QueueJournal(journal.path()).read(), items);
+    QVERIFY(journal.write(items.mid(1)));
+    QCOMPARE(QueueJournal(journal.path()).read(), items.mid(1));
+}
+
+void TestQueueRestart::failedJournalIsSaidAndTriedAgain()
+{
+    test::TestRoot root;
+    // A folder in the file's place: the journal cannot be made (root may write anywhere else).
+    root.write(QStringLiteral("MV/MVQueue1.txt/x"), "in the way");
+    QueueJournal journal(root.file(QStringLiteral("MV/MVQueue1.txt")));
+    IncomingBuffer buffer;
+    buffer.setJournal(&journal);
+    QSignalSpy failed(&buffer, &IncomingBuffer::journalFailed);
+    QSignalSpy keptAgain(&buffer, &IncomingBuffer::journalKeptAgain);
+    buffer.restore();
+    QCOMPARE(failed.count(), 1);
+    QVERIFY(failed.at(0).at(0).toString().contains(QStringLiteral("MVQueue1.txt")));
+    QVERIFY(buffer.journalNotice.isVisible());
+    QCOMPARE(buffer.journalNotice.color(), StatusColor::Red);
+    QVERIFY(buffer.journalNotice.text().startsWith(QStringLiteral("The queue cannot be kept on disk: ")));
+    QVERIFY(buffer.journalNotice.text().endsWith(
+        QStringLiteral(". Queued alerts are lost if the program ends now.")));
+    // Still queued and answered for; one line for the whole failing spell.
+    buffer.append(QStringLiteral("ONE\r\n"));
+    buffer.append(QStringLiteral("TWO\r\n"));
+    QCOMPARE(buffer.count(), 2);
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(keptAgain.count(), 0);
+    // Tried again at the next change, which now works and holds everything.
+    QVERIFY(QDir(journal.path()).removeRecursively());
+    buffer.append(QStringLiteral("THREE\r\n"));
+    QCOMPARE(keptAgain.count(), 1);
+    QVERIFY(!buffer.journalNotice.isVisible());
+    QCOMPARE(QueueJournal(journal.path()).read(), buffer.items());
 }
 
 void TestQueueRestart::killedDeliveryIsFinishedAfterRestart()
@@ -103,7 +229,9 @@ void TestQueueRestart::killedDeliveryIsFinishedAfterRestart()
     // The delivery ends with its judgement, and only then leaves the journal.
     QVERIFY(!QueueJournal(root.file(journalPath)).read().isEmpty());
     QVERIFY(QTest::qWaitFor([&] { return QueueJournal(root.file(journalPath)).read().isEmpty(); }, 30000));
-    QCOMPARE(root.bytes(journalPath), QByteArray());
+    // Emptied, not removed: the room stays for the next alerts.
+    QVERIFY(QFileInfo(root.file(journalPath)).size()
+            >= QueueJournal::RoomItems * QueueJournal::RoomItemBytes);
     // The logs are saved right after the item leaves the queue.
     QVERIFY(QTest::qWaitFor(
         [&] {

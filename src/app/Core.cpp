@@ -72,6 +72,9 @@ void Core::wireComposer()
 
 void Core::wireDelivery()
 {
+    // The logs put a failed save in the error text themselves.
+    connect(&logs, &Logs::saveFailed, this, &Core::noticeReported);
+    connect(&logs, &Logs::savedAgain, this, &Core::reportStatus);
     mainClock.setDuty(MainClock::HoldOffTick, [this] { automaticDelivery.holdOffTick(); });
     // wireSerial() queued the alert first; slots run in the order they were connected.
     connect(&receiveLoop, &ReceiveLoop::alertReceived, &automaticDelivery,
@@ -162,6 +165,11 @@ void Core::wireNotify()
             &EmailPaging::refreshStatus);
     connect(&emailPaging, &EmailPaging::errorOccurred, this, &Core::reportError);
     connect(&wavRecorder, &WavRecorder::errorOccurred, this, &Core::reportError);
+    // The client puts its line in the error text itself.
+    connect(&ftpClient, &FtpClient::failed, this, [this](const QString &message) {
+        logs.saveErrorLog();
+        Q_EMIT noticeReported(QStringLiteral("FTP ERROR-") + message);
+    });
     // The upload sends the alert text, then the latest recording.
     connect(&emailPaging, &EmailPaging::automaticFtpUploadRequested, &ftpClient, [this](const QString &text) {
         ftpClient.setLatestWavPath(wavRecorder.wavFilePath());
@@ -421,9 +429,11 @@ void Core::wireSerial()
     // Queued and on disk before the receiver is answered.
     connect(&receiveLoop, &ReceiveLoop::alertRead, &incomingBuffer, &IncomingBuffer::append);
     connect(&incomingBuffer, &IncomingBuffer::journalFailed, this, [this](const QString &reason) {
-        reportError(QStringLiteral("**ERROR-The queue cannot be kept in ")
-                    + InstallFolder::display(queueJournal.path()) + QStringLiteral(": ") + reason
-                    + QStringLiteral(". Queued alerts are lost if the program ends now."));
+        reportError(QStringLiteral("**ERROR-") + IncomingBuffer::journalFailedText(reason));
+    });
+    connect(&incomingBuffer, &IncomingBuffer::journalKeptAgain, this, [this] {
+        reportStatus(QStringLiteral("The queue is kept on disk again in ")
+                     + InstallFolder::display(queueJournal.path()) + QLatin1Char('.'));
     });
     connect(&serialLink, &SerialLink::portFailed, this, &Core::reportError);
     connect(&serialLink, &SerialLink::unreadDropped, this, &Core::reportError);
@@ -433,7 +443,12 @@ void Core::wireSerial()
 void Core::restoreQueue()
 {
     incomingBuffer.setJournal(&queueJournal);
-    m_restoredItems = incomingBuffer.restore();
+    QString readError;
+    m_restoredItems = incomingBuffer.restore(&readError);
+    if (!readError.isEmpty())
+        reportError(QStringLiteral("**ERROR-The queue file ") + InstallFolder::display(queueJournal.path())
+                    + QStringLiteral(" could not be read: ") + readError
+                    + QStringLiteral("; no item was restored from it."));
     if (m_restoredItems > 0)
         reportStatus(
             QString::number(m_restoredItems)

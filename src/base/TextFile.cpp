@@ -83,13 +83,27 @@ WriteResult save(const QString &path, const QString &text)
     return {};
 }
 
-bool append(const QString &path, const QString &text)
+WriteResult append(const QString &path, const QString &text)
 {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return false;
+    // Unbuffered: nothing refused now may go out later when the file is closed.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        return { false, file.errorString() };
+    const qint64 before = file.size();
     const QByteArray bytes = toBytes(text);
-    return file.write(bytes) == bytes.size() && file.flush();
+    // A short write says nothing; the write after it gives the reason (a full disk).
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const qint64 n = file.write(bytes.constData() + written, bytes.size() - written);
+        if (n <= 0)
+            break;
+        written += n;
+    }
+    if (written == bytes.size() && file.flush())
+        return {};
+    const QString reason = file.errorString();
+    file.resize(before);
+    return { false, reason };
 }
 
 bool restrictToOwner(const QString &path)

@@ -40,7 +40,9 @@ inline bool write(const QString &path, const QString &text)
 {
     return save(path, text).ok;
 }
-bool append(const QString &path, const QString &text);
+// Adds the text at the end, flushed. A write refused part way is taken back,
+// so a later try does not leave the text in the file twice.
+WriteResult append(const QString &path, const QString &text);
 // As write(), for a file only its owner may read: it is private before the
 // first byte goes in, whether it is new or was made readable by others before.
 bool writeOwnerOnly(const QString &path, const QString &text);

@@ -101,14 +101,35 @@ QString Logs::datedPath(const QString &baseName) const
                          + QStringLiteral(".txt"));
 }
 
+bool Logs::reportWrite(const QString &path, const TextFile::WriteResult &result)
+{
+    if (result) {
+        if (m_failing.remove(path))
+            Q_EMIT savedAgain(QStringLiteral("The log file ") + InstallFolder::display(path)
+                              + QStringLiteral(" is written again."));
+        return true;
+    }
+    // One line while the file keeps failing: the error log may be the file that fails.
+    if (m_failing.contains(path))
+        return false;
+    m_failing.insert(path);
+    const QString line = QStringLiteral("**ERROR-The log file ") + InstallFolder::display(path)
+        + QStringLiteral(" could not be written: ") + result.reason
+        + QStringLiteral(". Its text is kept and written at the next save.");
+    addErrorLine(timeStamp() + QLatin1Char(' ') + line);
+    Q_EMIT saveFailed(line);
+    return false;
+}
+
 bool Logs::appendUnsaved(StatusLog &log, const QString &path)
 {
     if (!log.hasUnsaved())
         return true;
-    if (!TextFile::append(path, TextFile::printed(log.unsavedText())))
-        return false;
-    log.markSaved();
-    return true;
+    const TextFile::WriteResult result = TextFile::append(path, TextFile::printed(log.unsavedText()));
+    if (result)
+        log.markSaved();
+    // After the mark: a line this adds is new text for the next save.
+    return reportWrite(path, result);
 }
 
 bool Logs::rotate(const QString &path, const QString &baseName)
@@ -118,13 +139,10 @@ bool Logs::rotate(const QString &path, const QString &baseName)
     const auto held = TextFile::readBytes(path);
     if (!held)
         return false;
-    QFile dated(datedPath(baseName));
-    if (!dated.open(QIODevice::WriteOnly | QIODevice::Append))
+    const QString dated = datedPath(baseName);
+    if (!reportWrite(dated, TextFile::append(dated, fromBytes(*held))))
         return false;
-    if (dated.write(*held) != held->size() || !dated.flush())
-        return false;
-    dated.close();
-    return TextFile::write(path, TextFile::printed(QString()));
+    return reportWrite(path, TextFile::save(path, TextFile::printed(QString())));
 }
 
 void Logs::saveManualLog()

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "base/ControlState.h"
+#include "base/TextFile.h"
 #include "logs/StatusLog.h"
 
 #include <QObject>
+#include <QSet>
 
 namespace vantrel {
 
@@ -75,13 +77,20 @@ public:
 
 Q_SIGNALS:
     void errorLogShowRequested();
+    // A log file could not be written (once, until it is written again); the
+    // line is in the error text already. Its unsaved text waits for the next save.
+    void saveFailed(const QString &line);
+    // A log file that could not be written has been written again.
+    void savedAgain(const QString &line);
 
 private:
     // Appends what the log gained since its last save; false if the file refused it.
-    static bool appendUnsaved(StatusLog &log, const QString &path);
+    bool appendUnsaved(StatusLog &log, const QString &path);
     // Moves a full log file onto the end of today's dated copy and starts it
     // again from one empty line. True once the file has been moved.
     bool rotate(const QString &path, const QString &baseName);
+    // Says when a file starts failing and when it is written again.
+    bool reportWrite(const QString &path, const TextFile::WriteResult &result);
     // Appends, then cuts a full file; true when the log's screen may be emptied.
     bool saveAndCut(StatusLog &log, const QString &path, const QString &baseName);
     // Every reply line has its twin in the status log of its path: once that
@@ -93,6 +102,8 @@ private:
     UserDialogs &m_dialogs;
     // The manual log file was over the size limit at the last save.
     bool m_manualLogOversize = false;
+    // The files whose last write failed.
+    QSet<QString> m_failing;
 };
 
 } // namespace vantrel

@@ -214,6 +214,12 @@ void FtpClient::connectToServer()
     m_typeSent = false;
     m_control->connectToHost(m_host, m_port);
     showControlState();
+    awaitReply(QStringLiteral("the connection and its greeting"));
+}
+
+void FtpClient::awaitReply(const QString &step)
+{
+    m_step = step;
     m_controlWait->start();
 }
 
@@ -279,50 +285,88 @@ void FtpClient::sendFile()
     sendControl(QStringLiteral("TYPE I"));
 }
 
-bool FtpClient::saveFtpTextFile()
+std::optional<FtpClient::TextFileMade> FtpClient::writeTextFile(const QString &text)
 {
     const QString name
         = m_config.clock.now().toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral(".txt");
     const QString path = QDir(textFolderPath()).filePath(name);
-    const QString text = TextFile::printed(autoText.text());
-    if (!TextFile::write(path, text)) {
-        fail(QStringLiteral("The FTP text file %1 could not be written.").arg(InstallFolder::display(path)));
-        return false;
+    const QString printed = TextFile::printed(text);
+    if (const auto result = TextFile::save(path, printed); !result) {
+        fail(QStringLiteral("The FTP text file %1 could not be written: %2")
+                 .arg(InstallFolder::display(path), result.reason));
+        return std::nullopt;
     }
-    setFileToSend(path, toBytes(text));
+    return TextFileMade { path, toBytes(printed) };
+}
+
+bool FtpClient::saveFtpTextFile()
+{
+    const auto made = writeTextFile(autoText.text());
+    if (!made)
+        return false;
+    setFileToSend(made->path, made->bytes);
     return true;
 }
 
 void FtpClient::startAutomaticFtpUpload(const QString &alertText)
 {
-    autoText.setText(alertText);
-    connectToServer();
-    if (!saveFtpTextFile()) {
-        // Nothing of this alert can go; the previous file must not go in its place.
-        ++m_connection;
-        m_controlWait->stop();
-        m_control->abort();
+    // Written now, named by the time of the alert, whenever its turn comes.
+    const auto made = writeTextFile(alertText);
+    if (!made)
+        return;
+    m_uploadQueue.append({ alertText, made->path, made->bytes, m_latestWavPath });
+    if (m_automaticActive) {
+        // The upload under way keeps its connection and its file.
+        m_config.logs.manualReplies.addSessionLine(m_config.logs.timeStamp() + QStringLiteral(" Upload of ")
+                                                   + QFileInfo(made->path).fileName()
+                                                   + QStringLiteral(" waits for the upload under way."));
         return;
     }
+    startNextUpload();
+}
+
+void FtpClient::startNextUpload()
+{
+    if (m_automaticActive || m_uploadQueue.isEmpty())
+        return;
+    const QueuedUpload next = m_uploadQueue.takeFirst();
+    m_automaticActive = true;
+    m_activeWavPath = next.wavPath;
+    autoText.setText(next.text);
+    connectToServer();
+    setFileToSend(next.path, next.bytes);
     m_closeAfterTransfer = true;
     m_automaticSequence = true;
+}
+
+void FtpClient::finishAutomaticUpload()
+{
+    if (!m_automaticActive)
+        return;
+    m_automaticActive = false;
+    m_closeAfterTransfer = false;
+    m_automaticSequence = false;
+    // Out of the reply handler that ended this one.
+    QMetaObject::invokeMethod(this, &FtpClient::startNextUpload, Qt::QueuedConnection);
 }
 
 void FtpClient::startSecondUpload()
 {
     m_automaticSequence = false;
-    if (m_latestWavPath.isEmpty()) {
+    if (m_activeWavPath.isEmpty()) {
         m_config.logs.manualReplies.addSessionLine(m_config.logs.timeStamp()
                                                    + QStringLiteral(" No recording to upload."));
+        finishAutomaticUpload();
         return;
     }
-    const auto bytes = TextFile::readBytes(m_latestWavPath);
+    const auto bytes = TextFile::readBytes(m_activeWavPath);
     if (!bytes) {
         fail(QStringLiteral("The recording %1 could not be read; it was not uploaded.")
-                 .arg(InstallFolder::display(m_latestWavPath)));
+                 .arg(InstallFolder::display(m_activeWavPath)));
+        finishAutomaticUpload();
         return;
     }
-    setFileToSend(m_latestWavPath, *bytes);
+    setFileToSend(m_activeWavPath, *bytes);
     connectToServer();
 }
 
@@ -347,22 +391,71 @@ void FtpClient::handleControlReadyRead()
 {
     const int connection = m_connection;
     const QList<FtpReply> replies = m_reader.feed(m_control->readAll());
-    if (m_reader.overflowed()) {
-        m_reader.reset();
-        fail(QStringLiteral("The FTP server sent an over-long reply; it was dropped."));
-    }
     for (const FtpReply &reply : replies) {
         // A reply may start a new connection; what is left belongs to the old one.
         if (connection != m_connection)
-            break;
+            return;
         dispatch(reply);
     }
+    if (connection != m_connection || !m_reader.overrun())
+        return;
+    // A server that talks on without ever finishing a reply is not waited on.
+    const QString step = m_step;
+    const QString note = overlongNote();
+    endSession();
+    m_controlError = QAbstractSocket::SocketTimeoutError;
+    showControlState();
+    dropRequest(
+        QStringLiteral("The FTP server %1 sent more than %2 bytes of reply text without a whole reply "
+                       "while the client waited for %3%4; the session was closed.")
+            .arg(m_host)
+            .arg(FtpReplyReader::MaxReplyBytes)
+            .arg(step, note));
+}
+
+QString FtpClient::overlongNote()
+{
+    return m_reader.takeOverlongNotice() ? QStringLiteral(" (an over-long reply line was skipped)")
+                                         : QString();
+}
+
+void FtpClient::endSession()
+{
+    ++m_connection;
+    m_controlWait->stop();
+    m_dataWait->stop();
+    m_sending = false;
+    m_closeDataWhenDone = false;
+    m_control->abort();
+    m_data->abort();
+}
+
+void FtpClient::refused(const FtpReply &reply)
+{
+    const QString answer = reply.text.section(QStringLiteral("\r\n"), 0, 0).left(200);
+    const QString message
+        = QStringLiteral("The FTP server %1 refused %2: %3").arg(m_host, m_step, answer) + overlongNote();
+    if (!m_automaticActive) {
+        // The operator sees it and decides.
+        fail(message);
+        return;
+    }
+    endSession();
+    showControlState();
+    dropRequest(message);
 }
 
 void FtpClient::dispatch(const FtpReply &reply)
 {
     m_controlWait->stop();
     m_greeted = true;
+    if (reply.code < 400) {
+        if (const QString note = overlongNote(); !note.isEmpty())
+            fail(QStringLiteral(
+                     "The FTP server %1 sent an over-long reply line while the client waited for %2; "
+                     "it was skipped.")
+                     .arg(m_host, m_step));
+    }
     switch (reply.code) {
     case 220:
         sendControl(QStringLiteral("USER ") + m_config.userName.text(), true);
@@ -392,6 +485,9 @@ void FtpClient::dispatch(const FtpReply &reply)
             m_sent = 0;
             m_written = 0;
             sendNextPiece();
+        } else if (!m_sending) {
+            // A listing or a file comes; each piece of it restarts the wait.
+            awaitReply(QStringLiteral("the end of the transfer"));
         }
         break;
     case 250:
@@ -408,6 +504,11 @@ void FtpClient::dispatch(const FtpReply &reply)
             m_control->disconnectFromHost();
             if (m_automaticSequence)
                 startSecondUpload();
+            else
+                finishAutomaticUpload();
+        } else if (m_automaticActive && !m_automaticSequence) {
+            // The recording is there: this automatic upload is complete.
+            finishAutomaticUpload();
         }
         break;
     case 230:
@@ -416,7 +517,9 @@ void FtpClient::dispatch(const FtpReply &reply)
         sendControl(QStringLiteral("TYPE I"));
         break;
     default:
-        // A refusal such as a failed login only shows; the operator decides.
+        // A refusal (4xx, 5xx) such as a failed login leaves its error line.
+        if (reply.code >= 400)
+            refused(reply);
         break;
     }
     lastReply.setText(reply.text);
@@ -441,6 +544,9 @@ void FtpClient::sendControl(const QString &command, bool logged)
     if (m_control->state() != QAbstractSocket::ConnectedState)
         return;
     m_control->write(toBytes(command + crlf()));
+    // Every command but QUIT expects an answer within the wait.
+    if (command != QLatin1String("QUIT"))
+        awaitReply(command.startsWith(QLatin1String("PASS ")) ? QStringLiteral("PASS") : command);
     if (logged) {
         const QString shown
             = command.startsWith(QLatin1String("PASS ")) ? QStringLiteral("PASS ********") : command;
@@ -461,15 +567,17 @@ void FtpClient::handleControlError()
     showControlState();
     if (error == QAbstractSocket::RemoteHostClosedError) {
         // After QUIT or a finished upload this is the normal end.
-        if (m_closeAfterTransfer || m_automaticSequence || m_sendPending || m_commandPending
-            || m_retrievePending || !m_greeted)
-            dropRequest(QStringLiteral("The FTP server %1 closed the control connection.").arg(m_host));
+        if (m_automaticActive || m_sendPending || m_commandPending || m_retrievePending || !m_greeted)
+            dropRequest(QStringLiteral("The FTP server %1 closed the control connection while the client "
+                                       "waited for %2%3.")
+                            .arg(m_host, m_step, overlongNote()));
         return;
     }
-    dropRequest(QStringLiteral("FTP control connection to %1 port %2 failed: %3")
-                    .arg(m_host)
-                    .arg(m_port)
-                    .arg(m_control->errorString()));
+    dropRequest(
+        QStringLiteral("FTP control connection to %1 port %2 failed while the client waited for %3: %4%5")
+            .arg(m_host)
+            .arg(m_port)
+            .arg(m_step, m_control->errorString(), overlongNote()));
 }
 
 void FtpClient::handleControlWaitTimeout()
@@ -478,11 +586,16 @@ void FtpClient::handleControlWaitTimeout()
     m_controlError = QAbstractSocket::SocketTimeoutError;
     m_control->abort();
     showControlState();
+    m_data->abort();
+    m_sending = false;
     dropRequest(
-        QStringLiteral("No answer from the FTP server %1 port %2 within %3 seconds; connection dropped.")
+        QStringLiteral("No answer from the FTP server %1 port %2 to %3 within %4 seconds%5; connection "
+                       "dropped.")
             .arg(m_host)
             .arg(m_port)
-            .arg(WaitMs / 1000));
+            .arg(m_step)
+            .arg(WaitMs / 1000)
+            .arg(overlongNote()));
 }
 
 void FtpClient::dropRequest(const QString &message)
@@ -490,11 +603,13 @@ void FtpClient::dropRequest(const QString &message)
     m_commandPending = false;
     m_retrievePending = false;
     m_sendPending = false;
-    if (m_closeAfterTransfer || m_automaticSequence) {
-        m_closeAfterTransfer = false;
-        m_automaticSequence = false;
+    if (m_automaticActive) {
+        // The session is given up, so the next upload starts afresh.
+        endSession();
+        showControlState();
         fail(message + QStringLiteral(" The automatic upload of ") + m_remoteName
              + QStringLiteral(" did not complete."));
+        finishAutomaticUpload();
         return;
     }
     fail(message);
@@ -556,6 +671,7 @@ void FtpClient::sendNextPiece()
         setSendStatus(total, StatusColor::Green);
         // The server answers "226 " once it has seen the end of the data.
         m_data->disconnectFromHost();
+        awaitReply(QStringLiteral("the end of the transfer of ") + m_remoteName);
         Q_EMIT fileSent(total);
         return;
     }
@@ -595,6 +711,9 @@ void FtpClient::handleDataReadyRead()
     if (room > 0)
         m_received += bytes.left(room);
     m_receivedTotal += bytes.size();
+    // A transfer that moves is not a stalled one.
+    if (m_controlWait->isActive())
+        m_controlWait->start();
 }
 
 void FtpClient::finishDataConnection()

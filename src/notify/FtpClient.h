@@ -9,6 +9,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <optional>
 
 class QTcpSocket;
 
@@ -88,8 +89,12 @@ public:
     void sendFile();
     // Writes the automatic text + CR LF to a new file named by the time and makes it the file to send.
     bool saveFtpTextFile();
-    // Uploads the alert text as a new file, then the latest recording on a second connection.
+    // Uploads the alert text as a new file, then the latest recording on a second
+    // connection. An upload asked for while one is under way waits its turn.
     void startAutomaticFtpUpload(const QString &alertText);
+    // Automatic uploads asked for and not yet started.
+    int queuedUploads() const { return static_cast<int>(m_uploadQueue.size()); }
+    bool automaticUploadUnderWay() const { return m_automaticActive; }
     // The recording the automatic upload sends second (its full path).
     void setLatestWavPath(const QString &path) { m_latestWavPath = path; }
     QString latestWavPath() const { return m_latestWavPath; }
@@ -155,6 +160,13 @@ private:
     void handleActionChosen(int index);
 
     void dispatch(const FtpReply &reply);
+    void refused(const FtpReply &reply);
+    // The step the client waits on and its 15 s wait.
+    void awaitReply(const QString &step);
+    QString overlongNote();
+    void endSession();
+    void finishAutomaticUpload();
+    void startNextUpload();
     void logReply(const QString &text);
     void sendControl(const QString &command, bool logged = false);
     void connectData(const PassiveAddress &address);
@@ -165,6 +177,12 @@ private:
     void dropRequest(const QString &message);
     void startSecondUpload();
     void setFileToSend(const QString &path, const QByteArray &bytes);
+    struct TextFileMade {
+        QString path;
+        QByteArray bytes;
+    };
+    // A new file in MVFtp1 named by the time, holding the text + CR LF.
+    std::optional<TextFileMade> writeTextFile(const QString &text);
     void fail(const QString &message);
     void showControlState();
     void showDataState();
@@ -194,11 +212,22 @@ private:
     bool m_sendPending = false;
     bool m_automaticSequence = false;
     bool m_closeAfterTransfer = false;
+    // An automatic upload (text, then recording) holds the client until it ends.
+    bool m_automaticActive = false;
+    struct QueuedUpload {
+        QString text;
+        QString path; // the text file, written when the upload was asked for
+        QByteArray bytes;
+        QString wavPath;
+    };
+    QList<QueuedUpload> m_uploadQueue;
+    QString m_step; // what the client waits on, for the error lines
 
     QString m_filePath;
     QString m_remoteName;
     QByteArray m_content;
     QString m_latestWavPath;
+    QString m_activeWavPath; // the recording of the automatic upload under way
 
     // The transfer on the data connection.
     bool m_sending = false;

@@ -1,82 +1,123 @@
 #include "notify/FtpReplyReader.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace vantrel {
 
 namespace {
 
-// The code of a line that starts with three digits, else 0.
-int lineCode(const QString &line)
+// The code of a line that starts a reply: three digits, the first 1 to 5, then
+// a blank, a hyphen or the end of the line; else 0.
+int lineCode(const QByteArray &line)
 {
-    if (line.size() < 3)
+    if (line.size() < 3 || line.at(0) < '1' || line.at(0) > '5')
         return 0;
-    for (int i = 0; i < 3; ++i) {
-        if (!line.at(i).isDigit() || line.at(i).unicode() > 127)
+    for (int i = 1; i < 3; ++i) {
+        if (line.at(i) < '0' || line.at(i) > '9')
             return 0;
     }
-    return line.left(3).toInt();
+    if (line.size() > 3 && line.at(3) != ' ' && line.at(3) != '-')
+        return 0;
+    return (line.at(0) - '0') * 100 + (line.at(1) - '0') * 10 + (line.at(2) - '0');
 }
 
-QChar afterCode(const QString &line)
+bool continues(const QByteArray &line)
 {
-    return line.size() > 3 ? line.at(3) : QLatin1Char('\r');
+    return line.size() > 3 && line.at(3) == '-';
 }
 
 } // namespace
+
+bool FtpReplyReader::count(qsizetype bytes)
+{
+    m_sinceReply += bytes;
+    if (m_sinceReply <= MaxReplyBytes)
+        return true;
+    m_overrun = true;
+    m_line.clear();
+    m_multiLineText.clear();
+    m_multiLineCode = 0;
+    m_skipping = false;
+    return false;
+}
 
 QList<FtpReply> FtpReplyReader::feed(const QByteArray &bytes)
 {
     QList<FtpReply> out;
     qsizetype start = 0;
-    for (;;) {
-        const qsizetype end = bytes.indexOf('\n', start);
-        if (end < 0)
+    while (!m_overrun && start < bytes.size()) {
+        const qsizetype newline = bytes.indexOf('\n', start);
+        const qsizetype end = newline < 0 ? bytes.size() : newline;
+        const qsizetype taken = (newline < 0 ? end : end + 1) - start;
+        if (!m_skipping) {
+            // Never more than one byte past the bound is held.
+            const qsizetype room = MaxLineBytes + 2 - m_line.size();
+            m_line += QByteArrayView(bytes.constData() + start, std::min(end - start, room));
+            if (m_line.size() > MaxLineBytes + 1) {
+                // Too long to be a reply line: the rest of it is skipped, never read as a new line.
+                m_line.clear();
+                m_skipping = true;
+                ++m_overlongLines;
+            }
+        }
+        if (!count(taken))
             break;
-        m_partialLine += bytes.mid(start, end - start);
-        if (m_partialLine.endsWith('\r'))
-            m_partialLine.chop(1);
-        takeLine(QString::fromLatin1(m_partialLine) + QStringLiteral("\r\n"), out);
-        m_partialLine.clear();
-        start = end + 1;
-    }
-    m_partialLine += bytes.mid(start);
-    if (m_partialLine.size() + m_multiLineText.size() > MaxPendingBytes) {
-        m_partialLine.clear();
-        m_multiLineText.clear();
-        m_multiLineCode = 0;
-        m_overflowed = true;
+        start += taken;
+        if (newline < 0)
+            break;
+        if (m_skipping) {
+            m_skipping = false;
+            continue;
+        }
+        QByteArray line;
+        line.swap(m_line);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        takeLine(line, out);
     }
     return out;
 }
 
 void FtpReplyReader::reset()
 {
-    m_partialLine.clear();
-    m_multiLineText.clear();
-    m_multiLineCode = 0;
-    m_overflowed = false;
+    *this = FtpReplyReader();
 }
 
-void FtpReplyReader::takeLine(QString line, QList<FtpReply> &out)
+bool FtpReplyReader::takeOverlongNotice()
+{
+    if (m_overlongLines == 0 || m_overlongNoticed)
+        return false;
+    m_overlongNoticed = true;
+    return true;
+}
+
+void FtpReplyReader::takeLine(const QByteArray &line, QList<FtpReply> &out)
 {
     const int code = lineCode(line);
+    const QString text = QString::fromLatin1(line) + QStringLiteral("\r\n");
     if (m_multiLineCode != 0) {
         // Only "ddd " with the opening code ends it; anything else is its text.
-        m_multiLineText += line;
-        if (code == m_multiLineCode && afterCode(line) != QLatin1Char('-')) {
+        m_multiLineText += text;
+        if (code == m_multiLineCode && !continues(line)) {
             out.append({ m_multiLineCode, m_multiLineText });
             m_multiLineText.clear();
             m_multiLineCode = 0;
+            m_sinceReply = 0;
         }
         return;
     }
-    if (code != 0 && afterCode(line) == QLatin1Char('-')) {
-        m_multiLineCode = code;
-        m_multiLineText = line;
+    if (code == 0) {
+        ++m_strayLines;
         return;
     }
-    out.append({ code, line });
+    if (continues(line)) {
+        m_multiLineCode = code;
+        m_multiLineText = text;
+        return;
+    }
+    out.append({ code, text });
+    m_sinceReply = 0;
 }
 
 std::optional<PassiveAddress> parsePassiveReply(const QString &reply)

@@ -7,8 +7,8 @@
 
 namespace vantrel {
 
-// One complete server reply: its three-digit code (0 for a line that carries
-// none) and its text, every line with its CR LF.
+// One complete server reply: its three-digit code and its text, every line
+// with its CR LF.
 struct FtpReply {
     int code = 0;
     QString text;
@@ -19,26 +19,44 @@ struct FtpReply {
 // Cuts the control connection's byte stream into complete replies. The
 // server's replies arrive in TCP segments of any size: a reply may be split
 // across arrivals and several may share one; a multi-line reply ("230-" up to
-// "230 ") is one reply. Each reply comes out exactly once.
+// "230 ") is one reply. Each reply comes out exactly once, and only whole and
+// well formed: a line that does not start with a code outside a multi-line
+// reply is no reply. What the reader holds is bounded: a line longer than
+// MaxLineBytes is skipped to its end, and after MaxReplyBytes without a whole
+// reply the reader takes nothing more until it is reset.
 class FtpReplyReader final {
 public:
-    // Text held for an unfinished reply beyond this is dropped, so a server
-    // that never ends a line cannot exhaust memory.
-    static constexpr qsizetype MaxPendingBytes = 1024 * 1024;
+    static constexpr qsizetype MaxLineBytes = 8192;
+    static constexpr qsizetype MaxReplyBytes = 1024 * 1024;
 
     // The replies completed by these bytes, in order.
     QList<FtpReply> feed(const QByteArray &bytes);
     void reset();
-    // True once text has been dropped since the last reset.
-    bool overflowed() const { return m_overflowed; }
+    // True once a line has been skipped as over-long since the last reset.
+    bool overflowed() const { return m_overlongLines > 0; }
+    int overlongLines() const { return m_overlongLines; }
+    // True the first time it is asked after a line was skipped, once per reset:
+    // one report for a whole session however many lines are skipped.
+    bool takeOverlongNotice();
+    // MaxReplyBytes came without a whole reply: the session cannot go on.
+    bool overrun() const { return m_overrun; }
+    // Lines that were no reply (no code, outside a multi-line reply).
+    int strayLines() const { return m_strayLines; }
 
 private:
-    void takeLine(QString line, QList<FtpReply> &out);
+    void takeLine(const QByteArray &line, QList<FtpReply> &out);
+    // Counts bytes since the last reply; false once the bound is passed.
+    bool count(qsizetype bytes);
 
-    QByteArray m_partialLine;
+    QByteArray m_line;
+    bool m_skipping = false;
     QString m_multiLineText;
     int m_multiLineCode = 0;
-    bool m_overflowed = false;
+    qsizetype m_sinceReply = 0;
+    bool m_overrun = false;
+    int m_overlongLines = 0;
+    bool m_overlongNoticed = false;
+    int m_strayLines = 0;
 };
 
 // The data address of a passive reply: "227 Entering Passive Mode (h1,h2,h3,h4,p1,p2)".

@@ -1,5 +1,6 @@
 #include "serial/IncomingBuffer.h"
 
+#include "base/InstallFolder.h"
 #include "serial/QueueJournal.h"
 
 #include <algorithm>
@@ -11,6 +12,13 @@ IncomingBuffer::IncomingBuffer(QObject *parent)
 {
     connect(&deleteAction, &ActionState::triggered, this, &IncomingBuffer::deleteSelected);
     connect(&clearProcessAction, &ActionState::triggered, this, &IncomingBuffer::clearItemInProcess);
+    journalNotice.setVisible(false);
+}
+
+QString IncomingBuffer::journalFailedText(const QString &reason)
+{
+    return QStringLiteral("The queue cannot be kept on disk: ") + reason
+        + QStringLiteral(". Queued alerts are lost if the program ends now.");
 }
 
 void IncomingBuffer::setJournal(QueueJournal *journal)
@@ -18,13 +26,18 @@ void IncomingBuffer::setJournal(QueueJournal *journal)
     m_journal = journal;
 }
 
-int IncomingBuffer::restore()
+int IncomingBuffer::restore(QString *readError)
 {
     if (!m_journal)
         return 0;
     const QStringList found = m_journal->read();
+    if (readError)
+        *readError = m_journal->errorString();
     for (const QString &item : found)
         m_items.append(Item { m_nextId++, item });
+    // The room is made now, while the disk has it, and a file of the earlier
+    // form takes this one.
+    writeJournal();
     if (!found.isEmpty())
         Q_EMIT itemsChanged();
     return static_cast<int>(found.size());
@@ -35,13 +48,22 @@ void IncomingBuffer::writeJournal()
     if (!m_journal)
         return;
     if (m_journal->write(items())) {
+        if (!m_journalFailing)
+            return;
         m_journalFailing = false;
+        journalNotice.clear();
+        journalNotice.setVisible(false);
+        Q_EMIT journalKeptAgain();
         return;
     }
     if (m_journalFailing)
         return;
     m_journalFailing = true;
-    Q_EMIT journalFailed(m_journal->errorString());
+    const QString reason
+        = InstallFolder::display(m_journal->path()) + QStringLiteral(": ") + m_journal->errorString();
+    journalNotice.set(journalFailedText(reason), StatusColor::Red);
+    journalNotice.setVisible(true);
+    Q_EMIT journalFailed(reason);
 }
 
 QStringList IncomingBuffer::items() const

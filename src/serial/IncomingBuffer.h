@@ -22,8 +22,13 @@ public:
     // From now on every change of the items is written there before it is
     // announced. The journal's items are not taken in: see restore().
     void setJournal(QueueJournal *journal);
-    // Appends the items the journal holds from an earlier run; their count.
-    int restore();
+    // Appends the items the journal holds from an earlier run and makes the
+    // journal keep its room from now on; their count. Why the journal could
+    // not be read goes to `readError` (empty when it could).
+    int restore(QString *readError = nullptr);
+    // True while the journal could not be written: what waits is only in memory.
+    bool isJournalFailing() const { return m_journalFailing; }
+    static QString journalFailedText(const QString &reason);
 
     QStringList items() const;
     int count() const { return static_cast<int>(m_items.size()); }
@@ -54,12 +59,17 @@ public:
     TextState countLabel; // lblBufferItems1
     ActionState deleteAction; // cmdDeleteFromCue1
     ActionState clearProcessAction; // cmdClearProcess1
+    // Red, with what is at risk, while the queue is not kept on disk; hidden otherwise.
+    TextState journalNotice;
 
 Q_SIGNALS:
     void itemsChanged();
     void selectionChanged();
-    // The journal could not be written (once, until a write succeeds again).
+    // The journal could not be written (once, until a write succeeds again);
+    // every later change of the queue tries again.
     void journalFailed(const QString &reason);
+    // A write worked again after journalFailed.
+    void journalKeptAgain();
 
 private:
     struct Item {

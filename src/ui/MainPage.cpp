@@ -41,6 +41,8 @@ MainPage::MainPage(const Parts &parts, QWidget *parent)
         Controls::log("txtStatus21", QStringLiteral("Automatic Status"), &parts.logs.autoStatusSecondView),
         1);
     layout->addWidget(new AutomaticStatusPanel(parts.delivery, parts.noGroupNotice));
+    layout->addWidget(
+        Controls::statusLabel("lblTab7QueueOnDisk1", QStringLiteral("Queue on disk"), &parts.queueNotice));
     layout->addWidget(new AdminLockPanel(parts.adminLock, parts.menu));
     layout->addWidget(new NotifyStatusPanel(parts.emailPaging, parts.wavRecorder, PageIndex));
     layout->addStretch();

@@ -26,6 +26,7 @@ public:
         Logs &logs;
         AutomaticDelivery &delivery;
         TextState &noGroupNotice;
+        TextState &queueNotice; // red while the queue is not kept on disk
         AdminLock &adminLock;
         FunctionMenu &menu;
         EmailPaging &emailPaging;

@@ -45,9 +45,11 @@ MainWindow::MainWindow(Core &core, QWidget *parent)
                                                     core.functionMenu };
     const SchedulerPage::Parts schedule { core.durationSettings, core.durationTimer, core.signClockUpdate,
                                           core.mainClock, core.functionMenu };
-    const MainPage::Parts mainParts { core.commSettings,      core.ftpClient,     core.logs,
-                                      core.automaticDelivery, core.noGroupNotice, core.adminLock,
-                                      core.functionMenu,      core.emailPaging,   core.wavRecorder };
+    const MainPage::Parts mainParts { core.commSettings,  core.ftpClient,
+                                      core.logs,          core.automaticDelivery,
+                                      core.noGroupNotice, core.incomingBuffer.journalNotice,
+                                      core.adminLock,     core.functionMenu,
+                                      core.emailPaging,   core.wavRecorder };
     const QList<QWidget *> pages {
         new CreateMsgPage(core.composer),
         new ControlMsgPage(core.composer),
