@@ -146,6 +146,12 @@ void Core::wireAdminLock()
     for (int page = 0; page < MainPage; ++page)
         lockSet << &exitButtons[page];
     adminLock.setLockSet(lockSet);
+    // A port choice opens the port and enables its buttons; an action choice
+    // enables Control Msg's Continue.
+    adminLock.setLockedChoices(
+        { &serialLink.receivePortList, &serialLink.sendPortList, &composer.actionChoice });
+    connect(&adminLock, &AdminLock::errorOccurred, this, &Core::reportError);
+    connect(&adminLock, &AdminLock::statusReported, this, &Core::reportStatus);
 }
 
 void Core::wireNotify()
@@ -299,10 +305,13 @@ void Core::dataFileCheckAndLoad()
     const QString settingsText = read(DataFiles::Settings);
     commSettings.fileText.setText(settingsText);
     commSettings.read(settingsText);
+    if (const QString problem = commSettings.portProblem(); !problem.isEmpty())
+        reportError(problem);
 
     adminLock.setStoredPassword(read(DataFiles::AdminPassword),
                                 DataFiles::path(m_folder, DataFiles::AdminPassword));
     adminLock.loadAdminIds(m_folder.path(AdminLock::idsFile()));
+    adminLock.restoreLockState(m_folder.path(AdminLock::stateFile()));
 
     const QString durationText = read(DataFiles::DurationSettings);
     durationSettings.fileText.setText(durationText);
