@@ -60,6 +60,7 @@ Core::Core(Clock &clock, UserDialogs &dialogs, const QString &root, QObject *par
     wireAdminLock();
     wireNotify();
     wireSchedule();
+    connect(&mainClock, &MainClock::dutyFailureReported, this, &Core::reportError);
 }
 
 void Core::wireComposer()
@@ -86,6 +87,7 @@ void Core::wireDelivery()
     noGroupNotice.setVisible(false);
     connect(&incomingBuffer, &IncomingBuffer::itemsChanged, this, &Core::checkAutomaticGroup);
     connect(&automaticList, &RecipientList::linesChanged, this, &Core::checkAutomaticGroup);
+    connect(&recipients, &Recipients::automaticGroupEmptied, this, &Core::handleAutomaticGroupEmptied);
 }
 
 QString Core::noGroupText()
@@ -98,9 +100,13 @@ void Core::checkAutomaticGroup()
 {
     const QStringList lines = automaticList.lines();
     const bool hasSign = std::any_of(lines.cbegin(), lines.cend(), &RecipientEntry::hasAddress);
+    if (hasSign)
+        m_groupEmptied = false;
     const bool waiting = !hasSign && !incomingBuffer.isEmpty();
-    if (waiting == m_waitingForGroup)
+    if (waiting == m_waitingForGroup) {
+        noGroupNotice.setVisible(m_waitingForGroup || m_groupEmptied);
         return;
+    }
     m_waitingForGroup = waiting;
     if (waiting) {
         noGroupNotice.set(noGroupText(), StatusColor::Red);
@@ -110,12 +116,23 @@ void Core::checkAutomaticGroup()
                     + QStringLiteral(" queued item(s) wait until a group is loaded on Send Automatic."));
         return;
     }
-    noGroupNotice.setVisible(false);
+    noGroupNotice.setVisible(m_groupEmptied);
     // The head met an empty group and was walked to nobody; a delivery still
     // under way or a hold-off moves the queue on by itself.
     if (hasSign && !incomingBuffer.isEmpty() && automaticDelivery.path.numInstances() == 0
         && !automaticDelivery.isHoldingOff())
         automaticDelivery.deliverBufferHead();
+}
+
+void Core::handleAutomaticGroupEmptied()
+{
+    // Said at once, not only when the next alert finds no sign.
+    m_groupEmptied = true;
+    noGroupNotice.set(noGroupText(), StatusColor::Red);
+    noGroupNotice.setVisible(true);
+    if (!m_waitingForGroup) // else the line about the waiting items says it
+        reportError(QStringLiteral("**ERROR-The automatic group on Send Automatic holds no sign: alerts "
+                                   "reach no sign until a group is loaded."));
 }
 
 void Core::wireFunctionMenu()
@@ -193,6 +210,7 @@ void Core::wireSchedule()
     connect(&signClockUpdate, &SignClockUpdate::itemQueued, &automaticDelivery,
             &AutomaticDelivery::deliverBufferHead);
     connect(&durationTimer, &DurationTimer::closingCommandSkipped, this, &Core::reportStatus);
+    connect(&durationTimer, &DurationTimer::stopIgnored, this, &Core::reportStatus);
     connect(&signClockUpdate, &SignClockUpdate::updateStarted, &emailSuppression,
             &EmailSuppression::suppressForOneMinute);
     connect(&signClockUpdate, &SignClockUpdate::pageRequested, &currentPage, &ChoiceState::setIndex);
@@ -368,7 +386,6 @@ void Core::exitProcedure()
 
 void Core::wireSerial()
 {
-    connect(&commSettings, &CommSettings::portChosen, &serialLink, &SerialLink::setPortIndex);
     connect(&serialLink, &SerialLink::receiveOpened, &receiveLoop, &ReceiveLoop::start);
     connect(&serialLink, &SerialLink::waitingTextRead, &receiveLoop, &ReceiveLoop::setReceivedText);
     connect(&serialLink, &SerialLink::monitorClosed, this,
