@@ -8,6 +8,7 @@
 #include "base/TextFile.h"
 
 #include <QFile>
+#include <QSignalSpy>
 #include <QTest>
 #include <memory>
 
@@ -16,6 +17,7 @@ using namespace vantrel;
 namespace {
 
 const QString PasswordFile = QStringLiteral("MV/MV1.txt");
+const QString StateFile = QStringLiteral("MV/MVLock1.txt");
 
 bool privateToOwner(const QString &path)
 {
@@ -28,14 +30,18 @@ bool privateToOwner(const QString &path)
 // itself writes needs the full one, and every such line is checked for it.
 constexpr int QuickCount = 1000;
 
-// An AdminLock over two buttons in their start-up state (one enabled, one not),
-// on a password file; "restart" builds a new lock from what the file holds then.
+// An AdminLock over two buttons in their start-up state (one enabled, one held
+// until the first unlock) and a list, on a password file and a lock-state file;
+// "restart" builds a new lock from what the files hold then.
 struct Fixture {
     test::TestRoot root;
     test::ScriptedDialogs dialogs;
     ActionState openAtStart;
     ActionState shutAtStart;
+    ChoiceState list { QStringList { QStringLiteral("Port 1"), QStringLiteral("Port 2") } };
     std::unique_ptr<AdminLock> lock;
+    QStringList statusLines;
+    QStringList errorLines;
 
     explicit Fixture(const QByteArray &stored)
     {
@@ -51,12 +57,23 @@ struct Fixture {
     void restart()
     {
         openAtStart.setEnabled(true);
-        shutAtStart.setEnabled(false);
+        openAtStart.setHeld(false);
+        shutAtStart.setEnabled(true);
+        shutAtStart.setHeld(true);
+        list.setHeld(false);
         dialogs.clear();
+        statusLines.clear();
+        errorLines.clear();
         lock = std::make_unique<AdminLock>(dialogs);
+        QObject::connect(lock.get(), &AdminLock::statusReported,
+                         [this](const QString &l) { statusLines << l; });
+        QObject::connect(lock.get(), &AdminLock::errorOccurred,
+                         [this](const QString &l) { errorLines << l; });
         lock->setLockSet({ &openAtStart, &shutAtStart });
+        lock->setLockedChoices({ &list });
         lock->setStoredPassword(TextFile::readWhole(root.file(PasswordFile)).value_or(QString()),
                                 root.file(PasswordFile));
+        lock->restoreLockState(root.file(StateFile));
     }
 
     int asked() const
@@ -71,11 +88,14 @@ struct Fixture {
         const bool open = openAtStart.isEnabled();
         const bool shut = shutAtStart.isEnabled();
         const StatusColor color = lock->passwordBox.color();
-        if (open && shut && color == StatusColor::Green)
+        const bool notice = lock->lockedNotice.isVisible();
+        if (list.isEnabled() != !notice)
+            return QStringLiteral("mixed");
+        if (open && shut && color == StatusColor::Green && !notice)
             return QStringLiteral("unlocked");
-        if (!open && !shut && color == StatusColor::Red)
+        if (!open && !shut && color == StatusColor::Red && notice)
             return QStringLiteral("locked");
-        if (open && !shut && color == StatusColor::Red)
+        if (open && !shut && color == StatusColor::Red && !notice)
             return QStringLiteral("start");
         return QStringLiteral("mixed");
     }
@@ -90,6 +110,16 @@ struct Fixture {
         QVERIFY(bytes.split('$').value(1).toInt() >= 100000);
         QVERIFY(AdminPassword::matches(QString::fromLatin1(bytes), password));
         QVERIFY(privateToOwner(root.file(PasswordFile)));
+    }
+
+    void refused(int times)
+    {
+        const auto boxes = dialogs.messages();
+        QCOMPARE(boxes.size(), times);
+        QCOMPARE(boxes.constLast().text, QStringLiteral("ID or password not recognised."));
+        QCOMPARE(boxes.constLast().icon, MessageIcon::Exclamation);
+        QCOMPARE(statusLines.size(), times);
+        QVERIFY(statusLines.constLast().contains(QLatin1String("ID or password not recognised.")));
     }
 
     // "verb:argument": operator steps and checks.
@@ -121,6 +151,12 @@ struct Fixture {
             QCOMPARE(asked(), arg.toInt());
         else if (verb == QLatin1String("messages"))
             QCOMPARE(dialogs.messages().size(), arg.toInt());
+        else if (verb == QLatin1String("refused")) // the last box, and as many status lines
+            refused(arg.toInt());
+        else if (verb == QLatin1String("statuses"))
+            QCOMPARE(statusLines.size(), arg.toInt());
+        else if (verb == QLatin1String("errors"))
+            QCOMPARE(errorLines.size(), arg.toInt());
         else if (verb == QLatin1String("file"))
             QCOMPARE(root.bytes(PasswordFile), arg.toLatin1());
         else if (verb == QLatin1String("filehash"))
@@ -137,6 +173,10 @@ class TestAdminLock : public QObject {
 private Q_SLOTS:
     void unlock_data();
     void unlock();
+    void lockHoldsWhateverEnablesAControl_data();
+    void lockHoldsWhateverEnablesAControl();
+    void lockStateIsKeptPrivately_data();
+    void lockStateIsKeptPrivately();
     void firstRunBoxHidesWhatIsTyped();
     void hashesAreSaltedAndSlow();
     void passwordFileIsOwnerOnly();
@@ -153,73 +193,97 @@ void TestAdminLock::unlock_data()
 
     const QByteArray secret = "hash:secret";
     QTest::newRow("ID inside longer text")
-        << secret << QStringList { "id:xx-Vadmn7-yy", "pw:secret", "continue",  "buttons:unlocked",
-                                   "idbox:",          "asked:0",   "messages:0" };
+        << secret << QStringList { "id:xx-Vadmn7-yy", "pw:secret", "continue", "buttons:unlocked",
+                                   "idbox:",          "pwbox:",    "asked:0",  "messages:0" };
     QTest::newRow("two-letter ID") << secret
                                    << QStringList { "id:Mv", "pw:secret", "continue", "buttons:unlocked" };
     QTest::newRow("four-capital ID") << secret
                                      << QStringList { "id:#VTRL#", "pw:secret", "continue",
                                                       "buttons:unlocked" };
+    // Refused Continues all look alike, so they do not tell which of the two was wrong.
     QTest::newRow("ID is case-sensitive")
-        << secret << QStringList { "id:vadmn7",     "pw:secret",    "continue",
-                                   "buttons:start", "idbox:vadmn7", "pwbox:secret" };
-    QTest::newRow("wrong ID silently ignored")
-        << secret << QStringList { "id:operator",    "pw:secret",    "continue",   "buttons:start",
-                                   "idbox:operator", "pwbox:secret", "messages:0", "asked:0" };
-    QTest::newRow("empty ID") << secret << QStringList { "id:", "pw:secret", "continue", "buttons:start" };
+        << secret << QStringList { "id:vadmn7", "pw:secret", "continue", "buttons:start",
+                                   "idbox:",    "pwbox:",    "refused:1" };
+    QTest::newRow("wrong ID refused")
+        << secret << QStringList { "id:operator", "pw:secret", "continue",  "buttons:start",
+                                   "idbox:",      "pwbox:",    "refused:1", "asked:0" };
+    QTest::newRow("empty ID") << secret
+                              << QStringList { "id:", "pw:secret", "continue", "buttons:start", "refused:1" };
     QTest::newRow("wrong password") << secret
-                                    << QStringList { "id:Mv",  "pw:Secret",    "continue",  "buttons:start",
-                                                     "idbox:", "pwbox:Secret", "messages:0" };
+                                    << QStringList { "id:Mv",  "pw:Secret", "continue", "buttons:start",
+                                                     "idbox:", "pwbox:",    "refused:1" };
     QTest::newRow("part of the password")
         << secret << QStringList { "id:Mv", "pw:secre", "continue", "buttons:start", "idbox:" };
     QTest::newRow("password and more")
         << secret << QStringList { "id:Mv", "pw:secret1", "continue", "buttons:start" };
     QTest::newRow("empty password box")
-        << secret << QStringList { "id:Mv", "pw:", "continue", "buttons:start" };
+        << secret << QStringList { "id:Mv", "pw:", "continue", "buttons:start", "refused:1" };
     QTest::newRow("line end in the box does not count")
         << secret << QStringList { "id:Mv", "pw:secret\r\n", "continue", "buttons:unlocked" };
     QTest::newRow("wrong password leaves unlocked buttons as they are")
-        << secret << QStringList { "id:Mv",  "pw:secret", "continue",         "id:Mv",
-                                   "pw:bad", "continue",  "buttons:unlocked", "idbox:" };
-    QTest::newRow("lock then continue without retyping")
-        << secret << QStringList { "id:Mv",    "pw:secret",       "continue",     "buttons:unlocked",
-                                   "lock",     "buttons:locked",  "pwbox:secret", "id:Mv",
-                                   "continue", "buttons:unlocked" };
-    QTest::newRow("lock keeps the boxes")
-        << secret << QStringList { "id:abc", "pw:xyz", "lock", "buttons:locked", "idbox:abc", "pwbox:xyz" };
+        << secret << QStringList { "id:Mv",    "pw:secret",        "continue", "id:Mv",    "pw:bad",
+                                   "continue", "buttons:unlocked", "idbox:",   "refused:1" };
+    QTest::newRow("after a lock an ID alone does not unlock")
+        << secret
+        << QStringList { "id:Mv",          "pw:secret", "continue",  "buttons:unlocked", "lock",
+                         "buttons:locked", "pwbox:",    "id:Mv",     "continue",         "buttons:locked",
+                         "refused:1",      "id:Mv",     "pw:secret", "continue",         "buttons:unlocked" };
+    QTest::newRow("lock empties the password box")
+        << secret << QStringList { "id:abc", "pw:xyz", "lock", "buttons:locked", "idbox:abc", "pwbox:" };
+    QTest::newRow("the lock holds over a restart")
+        << secret
+        << QStringList { "lock",     "restart",          "buttons:locked", "id:Mv",        "pw:secret",
+                         "continue", "buttons:unlocked", "restart",        "buttons:start" };
 
     const QByteArray unset = "***\r\n";
     QTest::newRow("no password yet: asks every time until restart")
-        << unset << QStringList { "id:Mv",         "answer:first",    "continue",         "asked:1",
-                                  "buttons:start", "pwbox:first\r\n", "idbox:",           "filehash:first",
-                                  "id:Mv",         "answer:second",   "continue",         "asked:2",
-                                  "buttons:start", "filehash:second", "restart",          "id:Mv",
-                                  "pw:first",      "continue",        "buttons:start",    "id:Mv",
-                                  "pw:second",     "continue",        "buttons:unlocked", "asked:0" };
+        << unset << QStringList { "id:Mv",         "answer:first",  "continue",        "asked:1",
+                                  "buttons:start", "pwbox:",        "idbox:",          "filehash:first",
+                                  "messages:0",    "id:Mv",         "answer:second",   "continue",
+                                  "asked:2",       "buttons:start", "filehash:second", "restart",
+                                  "id:Mv",         "pw:first",      "continue",        "buttons:start",
+                                  "id:Mv",         "pw:second",     "continue",        "buttons:unlocked",
+                                  "asked:0" };
     QTest::newRow("new password works only after restart")
         << unset
-        << QStringList { "id:Mv",    "answer:newpw",   "continue",         "buttons:start", "pwbox:newpw\r\n",
-                         "lock",     "buttons:locked", "restart",          "buttons:start", "id:Mv",
+        << QStringList { "id:Mv",    "answer:newpw",   "continue",         "buttons:start",  "pwbox:",
+                         "lock",     "buttons:locked", "restart",          "buttons:locked", "id:Mv",
                          "pw:newpw", "continue",       "buttons:unlocked", "asked:0" };
     QTest::newRow("no password yet: the mark itself is no password")
         << unset << QStringList { "id:Mv", "answer:***", "continue", "buttons:start" };
     QTest::newRow("no password yet: no box without an ID")
-        << unset << QStringList { "id:guest", "continue", "asked:0", "file:***\r\n" };
-    QTest::newRow("cancel stores an empty answer")
-        << unset << QStringList { "id:Mv",         "cancel",        "continue", "asked:1", "file:\r\n\r\n",
-                                  "pwbox:\r\n",    "buttons:start", "restart",  "id:Mv",   "pw:",
-                                  "continue",      "buttons:start", "id:Mv",    "pw:1",    "continue",
-                                  "buttons:start", "asked:0" };
-    QTest::newRow("empty stored line never unlocks")
-        << QByteArray("\r\n") << QStringList { "id:Mv", "pw:", "continue", "buttons:start", "asked:0" };
-    QTest::newRow("empty file never unlocks")
-        << QByteArray() << QStringList { "id:Mv", "pw:", "continue", "buttons:start", "asked:0" };
+        << unset << QStringList { "id:guest", "continue", "asked:0", "file:***\r\n", "refused:1" };
+    // No lockout: a cancelled or empty answer leaves the password unset, so the
+    // next Continue asks again.
+    QTest::newRow("cancel keeps no password set")
+        << unset << QStringList { "id:Mv",    "cancel",        "continue",        "asked:1", "file:***\r\n",
+                                  "pwbox:",   "buttons:start", "statuses:1",      "id:Mv",   "answer:good",
+                                  "continue", "asked:2",       "filehash:good",   "restart", "id:Mv",
+                                  "pw:good",  "continue",      "buttons:unlocked" };
+    QTest::newRow("empty answer keeps no password set")
+        << unset << QStringList { "id:Mv",  "answer:",      "continue", "file:***\r\n", "id:Mv",
+                                  "cancel", "continue",     "asked:2",  "file:***\r\n", "restart",
+                                  "id:Mv",  "answer:later", "continue", "asked:1",      "filehash:later" };
+    // A file that holds no usable password counts as none set, and says so.
+    QTest::newRow("empty stored lines ask for a password")
+        << QByteArray("\r\n\r\n")
+        << QStringList { "errors:1", "id:Mv",         "pw:",          "answer:pw2",      "continue",
+                         "asked:1",  "buttons:start", "filehash:pw2", "restart",         "errors:0",
+                         "id:Mv",    "pw:pw2",        "continue",     "buttons:unlocked" };
+    QTest::newRow("empty file asks for a password")
+        << QByteArray()
+        << QStringList { "errors:1", "id:Mv", "answer:pw3", "continue", "asked:1", "filehash:pw3" };
+    QTest::newRow("damaged hash line asks for a password")
+        << QByteArray("PBKDF2-SHA256$1000$AAAA\r\n\r\n")
+        << QStringList { "errors:1", "id:Mv", "pw:x", "answer:pw4", "continue", "asked:1", "filehash:pw4" };
+    QTest::newRow("a usable password is no error") << secret << QStringList { "errors:0" };
 
     QTest::newRow("clear text upgraded to a hash at the first good unlock")
         << QByteArray("secret\r\n\r\n")
-        << QStringList { "id:Mv", "pw:secret", "continue", "buttons:unlocked", "filehash:secret",
-                         "lock",  "id:Mv",     "continue", "buttons:unlocked", "restart",
-                         "id:Mv", "pw:secret", "continue", "buttons:unlocked", "filehash:secret" };
+        << QStringList { "id:Mv",          "pw:secret", "continue",  "buttons:unlocked", "filehash:secret",
+                         "lock",           "id:Mv",     "pw:secret", "continue",         "buttons:unlocked",
+                         "restart",        "id:Mv",     "pw:secret", "continue",         "buttons:unlocked",
+                         "filehash:secret" };
     QTest::newRow("clear text kept after a wrong password")
         << QByteArray("secret\r\n")
         << QStringList { "id:Mv", "pw:secrets", "continue", "buttons:start", "file:secret\r\n" };
@@ -235,6 +299,88 @@ void TestAdminLock::unlock()
         if (QTest::currentTestFailed())
             QFAIL(qPrintable(QStringLiteral("at step ") + step));
     }
+}
+
+void TestAdminLock::lockHoldsWhateverEnablesAControl_data()
+{
+    QTest::addColumn<bool>("before");
+    QTest::addColumn<bool>("during"); // what the owner gives while locked
+    QTest::newRow("enabled while locked") << false << true;
+    QTest::newRow("disabled while locked") << true << false;
+    QTest::newRow("left enabled") << true << true;
+    QTest::newRow("left disabled") << false << false;
+}
+
+void TestAdminLock::lockHoldsWhateverEnablesAControl()
+{
+    QFETCH(bool, before);
+    QFETCH(bool, during);
+    Fixture f("hash:secret");
+    ActionState button;
+    ChoiceState list(QStringList { QStringLiteral("A"), QStringLiteral("B") });
+    f.lock->setLockSet({ &button });
+    f.lock->setLockedChoices({ &list });
+    button.setEnabled(before);
+    list.setEnabled(before);
+    f.lock->lock();
+    QSignalSpy pressed(&button, &ActionState::triggered);
+    QSignalSpy chosen(&list, &ChoiceState::chosen);
+    button.setEnabled(during);
+    list.setEnabled(during);
+    QVERIFY(!button.isEnabled());
+    QVERIFY(!list.isEnabled());
+    button.trigger();
+    list.choose(1);
+    QCOMPARE(pressed.size(), 0);
+    QCOMPARE(chosen.size(), 0);
+    QCOMPARE(list.index(), -1);
+
+    f.run(QStringLiteral("id:Mv"));
+    f.run(QStringLiteral("pw:secret"));
+    f.run(QStringLiteral("continue"));
+    // Unlocked, each shows what its owner gave it last.
+    QCOMPARE(button.isEnabled(), during);
+    QCOMPARE(list.isEnabled(), during);
+    button.trigger();
+    list.choose(1);
+    QCOMPARE(pressed.size(), during ? 1 : 0);
+    QCOMPARE(list.index(), during ? 1 : -1);
+}
+
+void TestAdminLock::lockStateIsKeptPrivately_data()
+{
+    QTest::addColumn<QByteArray>("kept");
+    QTest::addColumn<bool>("locked");
+    QTest::addColumn<int>("errors");
+    QTest::newRow("locked") << QByteArray("Locked\r\n") << true << 0;
+    QTest::newRow("unlocked") << QByteArray("Unlocked\r\n") << false << 0;
+    QTest::newRow("damaged: stays locked") << QByteArray("Unlo\r\n") << true << 1;
+    QTest::newRow("empty: stays locked") << QByteArray() << true << 1;
+}
+
+void TestAdminLock::lockStateIsKeptPrivately()
+{
+    QFETCH(QByteArray, kept);
+    QFETCH(bool, locked);
+    QFETCH(int, errors);
+    Fixture f("hash:secret");
+    f.run(QStringLiteral("lock"));
+    QCOMPARE(f.root.bytes(StateFile), QByteArray("Locked\r\n"));
+    QVERIFY(privateToOwner(f.root.file(StateFile)));
+    f.run(QStringLiteral("id:Mv"));
+    f.run(QStringLiteral("pw:secret"));
+    f.run(QStringLiteral("continue"));
+    QCOMPARE(f.root.bytes(StateFile), QByteArray("Unlocked\r\n"));
+
+    f.root.write(StateFile, kept);
+    QFile::setPermissions(f.root.file(StateFile),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther
+                              | QFileDevice::WriteOther);
+    f.restart();
+    QCOMPARE(f.lock->isLocked(), locked);
+    f.run(locked ? QStringLiteral("buttons:locked") : QStringLiteral("buttons:start"));
+    QCOMPARE(f.errorLines.size(), errors);
+    QVERIFY(privateToOwner(f.root.file(StateFile)));
 }
 
 void TestAdminLock::firstRunBoxHidesWhatIsTyped()
@@ -315,7 +461,7 @@ void TestAdminLock::adminIdsAreASetting()
     lock.loadAdminIds(file);
     QCOMPARE(lock.adminIds(), (QStringList { QStringLiteral("Boss42"), QStringLiteral("NightShift") }));
     ActionState button;
-    button.setEnabled(false);
+    button.setHeld(true); // held from start-up until the first unlock
     lock.setLockSet({ &button });
     lock.setStoredPassword(QStringLiteral("secret\r\n"), root.file(PasswordFile));
     for (const char *id : { "Mv", "", " ", "boss42" }) {
@@ -325,6 +471,7 @@ void TestAdminLock::adminIdsAreASetting()
         QVERIFY2(!button.isEnabled(), id);
     }
     lock.idBox.setText(QStringLiteral("I am Boss42"));
+    lock.passwordBox.setText(QStringLiteral("secret"));
     lock.continueUnlock();
     QVERIFY(button.isEnabled());
 }
@@ -383,33 +530,50 @@ void TestAdminLock::coreWiresTheMenuAndTheLockSet()
         QVERIFY(core.functionMenu.hasAction(n));
     QVERIFY(!core.functionMenu.hasAction(16));
 
-    // Start-up is partly locked: the CreateRecipient editing buttons and two serial buttons;
-    // Control Msg's Continue waits for a page and an action.
-    QList<ActionState *> shutAtStart = core.recipients.createRecipientEditingButtons();
-    shutAtStart << &core.serialLink.openMonitor << &core.serialLink.sendMessage
-                << &core.composer.controlContinueButton;
+    // Start-up is partly locked: the lock holds the CreateRecipient editing buttons;
+    // two serial buttons wait for a port and Control Msg's Continue for a page and an action.
+    const QList<ActionState *> heldAtStart = core.recipients.createRecipientEditingButtons();
+    const QList<ActionState *> waiting = { &core.serialLink.openMonitor, &core.serialLink.sendMessage,
+                                           &core.composer.controlContinueButton };
     const QList<ActionState *> lockSet = core.adminLock.lockSet();
     QCOMPARE(lockSet.size(), 52);
     for (ActionState *button : lockSet)
-        QCOMPARE(button->isEnabled(), !shutAtStart.contains(button));
+        QCOMPARE(button->isEnabled(), !heldAtStart.contains(button) && !waiting.contains(button));
     for (int page = 0; page < Core::PageCount; ++page)
         QCOMPARE(lockSet.contains(&core.exitButtons[page]), page < Core::MainPage);
     QVERIFY(lockSet.contains(core.functionMenu.button(0)));
     QVERIFY(!lockSet.contains(core.functionMenu.button(1)));
     QCOMPARE(core.adminLock.passwordBox.color(), StatusColor::Red);
+    const QList<ChoiceState *> lists
+        = { &core.serialLink.receivePortList, &core.serialLink.sendPortList, &core.composer.actionChoice };
+    QCOMPARE(core.adminLock.lockedChoices(), lists);
 
     core.functionMenu.press(2);
     for (ActionState *button : lockSet)
         QVERIFY(!button->isEnabled());
+    for (ChoiceState *list : lists)
+        QVERIFY(!list->isEnabled());
+    QVERIFY(core.adminLock.lockedNotice.isVisible());
+    QCOMPARE(core.adminLock.lockedNotice.text(), QStringLiteral("Controls locked"));
     // Locked, the error log cannot be shown from the Settings page.
     core.functionMenu.press(0);
     QVERIFY(!core.logs.errorLogVisible.isChecked());
 
+    // A refused Continue leaves a status line.
+    core.adminLock.idBox.setText(QStringLiteral("Mv"));
+    core.functionMenu.press(1);
+    QVERIFY(core.logs.autoStatus.text().contains(QLatin1String("ID or password not recognised.")));
+    dialogs.clear();
+
     core.adminLock.idBox.setText(QStringLiteral("Mv"));
     core.adminLock.passwordBox.setText(QStringLiteral("pw9"));
     core.functionMenu.press(1);
+    // Unlocked, each button is as its own page left it.
     for (ActionState *button : lockSet)
-        QVERIFY(button->isEnabled());
+        QCOMPARE(button->isEnabled(), !waiting.contains(button));
+    for (ChoiceState *list : lists)
+        QVERIFY(list->isEnabled());
+    QVERIFY(!core.adminLock.lockedNotice.isVisible());
     core.functionMenu.press(0);
     QVERIFY(core.logs.errorLogVisible.isChecked());
 

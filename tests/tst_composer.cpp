@@ -539,22 +539,20 @@ void TestComposer::saveAndOpenCycles()
 void TestComposer::clockUpdate()
 {
     Fixture f;
-    f.runAll({ s("text:HELLO"), s("continue"), s("clock:2009-01-01T07:05:09") });
-    const QString command = f.composer.prepareClockUpdate();
+    f.runAll({ s("text:HELLO"), s("continue"), s("page:A"), s("action:Insert New Page"), s("send"),
+               s("clock:2009-01-01T07:05:09") });
+    const QString composed = f.composer.outgoingCommand();
+    const QString requested = f.composer.actionRequested.text();
+    f.core.currentPage.setIndex(0);
 
-    const QString expected = s("<T2009010140705091>\r\n");
-    const QString text
-        = s("Set the clock in the sign from the time on this workstation. Click Continue Button.");
-    QCOMPARE(command, expected);
-    QCOMPARE(f.composer.outgoingCommand(), expected);
-    QCOMPARE(f.composer.outgoingDisplay.text(), expected);
-    QCOMPARE(f.composer.actionRequested.text(), text);
-    QCOMPARE(f.composer.actionRequested.color(), StatusColor::Green);
-    QVERIFY(f.composer.controlContinueButton.isEnabled());
-    QCOMPARE(f.composer.requestedAction.text(), text);
-    QCOMPARE(f.composer.outgoingText.text(), expected);
-    QCOMPARE(f.composer.serialMessage.text(), expected);
-    QCOMPARE(f.core.currentPage.index(), 2);
+    QCOMPARE(f.composer.clockUpdateCommand(), s("<T2009010140705091>\r\n"));
+    // What the operator composed and put on the send pages stays there.
+    QCOMPARE(f.composer.outgoingCommand(), composed);
+    QCOMPARE(f.composer.outgoingDisplay.text(), composed);
+    QCOMPARE(f.composer.actionRequested.text(), requested);
+    QCOMPARE(f.composer.outgoingText.text(), composed);
+    QCOMPARE(f.composer.serialMessage.text(), composed);
+    QCOMPARE(f.core.currentPage.index(), 0);
 }
 
 void TestComposer::serialClearEmptiesCommand()

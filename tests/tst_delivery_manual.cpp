@@ -28,6 +28,7 @@ private Q_SLOTS:
     void emptyOutgoingList();
     void entriesWithoutAddressEnd();
     void masterTimeOut();
+    void masterCountStartsAtZeroForEachDelivery();
     void clearOutgoing();
     void reopenedSlotForgetsAcknowledgement();
     void sendDuringRetryDelayKeepsRetry();
@@ -176,8 +177,9 @@ void TestDeliveryManual::masterTimeOut()
     QObject::connect(&manual.timeoutLabel, &TextState::changed, this,
                      [&] { timeoutTexts.append(manual.timeoutLabel.text()); });
     manual.sendAction.trigger();
-    // Something else (the lock) disabled the button meanwhile; the time-out enables it.
-    manual.sendAction.setEnabled(false);
+    // The console was locked meanwhile: the time-out gives the button back, but
+    // the lock keeps it disabled until the unlock.
+    manual.sendAction.setHeld(true);
     QVERIFY(f.advance(36000));
     QVERIFY(manual.retryNotice.isVisible());
     QVERIFY(f.advance(58000));
@@ -192,12 +194,49 @@ void TestDeliveryManual::masterTimeOut()
         missed.append(QStringLiteral("127.0.3.%1 (S%2)").arg(100 + n).arg(n));
     QCOMPARE(manual.path.result.text(), QStringLiteral("Failed: ") + missed.join(QStringLiteral(", ")));
     QCOMPARE(manual.path.result.color(), StatusColor::Red);
+    QVERIFY(!manual.sendAction.isEnabled());
+    QVERIFY(manual.sendAction.isGivenEnabled());
+    manual.sendAction.setHeld(false);
     QVERIFY(manual.sendAction.isEnabled());
     QVERIFY(!manual.retryNotice.isVisible());
     QVERIFY(manual.timeoutLabel.text().isEmpty());
     QCOMPARE(manual.timeoutLabel.color(), StatusColor::None);
     QVERIFY(timeoutTexts.contains(QStringLiteral("59")));
     QCOMPARE(manual.path.retries().masterCount(), qint16(0));
+}
+
+void TestDeliveryManual::masterCountStartsAtZeroForEachDelivery()
+{
+    // A silent sign: each delivery retries once and ends when the retry is judged,
+    // 20 master ticks in, well inside its 60.
+    SignSim a(QStringLiteral("127.0.3.9"), { QStringLiteral("--reply"), QStringLiteral("silent") });
+    QVERIFY(a.start());
+    DeliveryFixture f;
+    auto &manual = f.core->manualDelivery;
+    f.setList(f.core->outgoingList, { f.recipient(QStringLiteral("A"), a.address()) });
+    f.core->composer.outgoingText.setText(message);
+    QStringList counts;
+    QObject::connect(&manual.timeoutLabel, &TextState::changed, this, [&] {
+        if (!manual.timeoutLabel.text().isEmpty())
+            counts.append(manual.timeoutLabel.text());
+    });
+    for (int delivery = 1; delivery <= 3; ++delivery) {
+        counts.clear();
+        QSignalSpy ended(&manual.path, &DeliveryPath::resultPublished);
+        manual.sendAction.trigger();
+        QVERIFY(a.waitForConnections(2 * delivery - 1));
+        QVERIFY(f.advance(20000)); // judged, then the retry walk
+        QVERIFY(a.waitForConnections(2 * delivery));
+        QVERIFY(f.advance(16000));
+        QCOMPARE(ended.size(), 1);
+        QVERIFY2(
+            !counts.isEmpty() && counts.constFirst() == QLatin1String("1"),
+            qPrintable(QStringLiteral("delivery %1: %2").arg(delivery).arg(counts.join(QLatin1Char(' ')))));
+        QVERIFY(counts.size() < RetryCoordinator::MasterTicks);
+        // Over, the delivery leaves no count beside "Send Data".
+        QVERIFY(manual.timeoutLabel.text().isEmpty());
+        QCOMPARE(manual.timeoutLabel.color(), StatusColor::None);
+    }
 }
 
 void TestDeliveryManual::clearOutgoing()

@@ -2,6 +2,7 @@
 #include "admin/AdminPassword.h"
 #include "base/TextFile.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -123,6 +124,7 @@ class TestGuiAdminLock : public QObject {
 private Q_SLOTS:
     void mainPageCarriesTheLock();
     void lockThenUnlockAndAddARecipient();
+    void noRouteRoundTheLock();
 };
 
 void TestGuiAdminLock::mainPageCarriesTheLock()
@@ -185,8 +187,10 @@ void TestGuiAdminLock::lockThenUnlockAndAddARecipient()
     QTest::keyClicks(id, QStringLiteral("Mv"));
     QTest::keyClicks(password, QStringLiteral("pw9"));
     QTest::mouseClick(f.function(1), Qt::LeftButton);
+    // Enabled, but for those still waiting for a port or an action on their page.
+    const QStringList waiting { "cmdOpen1", "cmdSendMsgSerial1", "cmdTab1Continue1" };
     for (const Control &c : LockSet)
-        QVERIFY2(f.button(c.name, c.index)->isEnabled(), qPrintable(nameOf(c)));
+        QCOMPARE(f.button(c.name, c.index)->isEnabled(), !waiting.contains(QLatin1String(c.name)));
     QCOMPARE(colorOf(password), StatusColor::Green);
     QCOMPARE(id->text(), QString());
     QVERIFY(f.dialogs.shown.isEmpty());
@@ -203,6 +207,77 @@ void TestGuiAdminLock::lockThenUnlockAndAddARecipient()
     QTest::mouseClick(f.button("cmdTab4SaveRecipient1"), Qt::LeftButton);
     QCOMPARE(f.root.bytes(QStringLiteral("MVRecipients1.txt")),
              QByteArray("#Gate;10.0.0.3*\r\n#Lobby;10.0.0.7*\r\n\r\n"));
+}
+
+void TestGuiAdminLock::noRouteRoundTheLock()
+{
+    Fixture f;
+    f.clock.advance(1000); // past the splash
+    f.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    Core &core = f.core;
+    const int intakePort = core.serialLink.portIndex();
+    auto *locked = f.find<QLabel>("lblTab7ControlsLocked1");
+    QVERIFY(locked);
+    QVERIFY(!locked->isVisible());
+    QTest::mouseClick(f.function(2), Qt::LeftButton);
+    QVERIFY(locked->isVisible());
+    QCOMPARE(locked->text(), QStringLiteral("Controls locked"));
+    QCOMPARE(colorOf(locked), StatusColor::Red);
+
+    // The port lists of Send Automatic and SendSerial: a choice would open that
+    // port, move intake to it and enable its buttons.
+    for (const auto &[page, name] :
+         { std::pair { 5, "cboPortChoose1" }, std::pair { 3, "cboPortChoose2" } }) {
+        f.window->tabs()->setCurrentIndex(page);
+        auto *ports = f.find<QComboBox>(name);
+        QVERIFY2(ports && !ports->isEnabled(), name);
+        QTest::keyClick(ports, Qt::Key_Down);
+        Q_EMIT ports->activated(5); // a choice that reaches the list all the same
+    }
+    // The master time-out of a manual retry under way when the console was locked.
+    core.manualDelivery.masterTimer()->start();
+    f.clock.advance(60 * 1000);
+    QVERIFY(!core.manualDelivery.masterTimer()->isActive());
+    // Control Msg: an action chosen enables its Continue.
+    f.window->tabs()->setCurrentIndex(1);
+    core.composer.pageChoice.choose(0);
+    auto *actions = f.find<QComboBox>("cboChooseAction1");
+    QVERIFY(actions && !actions->isEnabled());
+    Q_EMIT actions->activated(Composer::ResetSign);
+    // An administrator ID alone.
+    f.window->tabs()->setCurrentIndex(Core::MainPage);
+    auto *id = f.find<QLineEdit>("txtTab7ID1");
+    auto *password = f.find<QLineEdit>("txtTab7PW1");
+    QTest::keyClicks(id, QStringLiteral("Mv"));
+    QTest::mouseClick(f.function(1), Qt::LeftButton);
+    QCOMPARE(f.dialogs.messages().size(), 1);
+    QCOMPARE(f.dialogs.messages().constLast().text, QStringLiteral("ID or password not recognised."));
+
+    for (const Control &c : LockSet)
+        QVERIFY2(!f.button(c.name, c.index)->isEnabled(), qPrintable(nameOf(c)));
+    QCOMPARE(core.serialLink.portIndex(), intakePort);
+    QCOMPARE(core.serialLink.receivePortList.index(), -1);
+    QCOMPARE(core.composer.actionChoice.index(), -1);
+    QVERIFY(locked->isVisible());
+
+    // Unlocked with Enter in the password box: each button as its page left it.
+    QTest::keyClicks(id, QStringLiteral("Mv"));
+    QTest::keyClicks(password, QStringLiteral("pw9"));
+    QTest::keyClick(password, Qt::Key_Return);
+    QVERIFY(!locked->isVisible());
+    QCOMPARE(password->text(), QString());
+    QCOMPARE(colorOf(password), StatusColor::Green);
+    for (ActionState *button : core.adminLock.lockSet())
+        QCOMPARE(button->isEnabled(), button->isGivenEnabled());
+    QVERIFY(f.button("cmdTab2Send1")->isEnabled()); // the time-out gave it back
+    QVERIFY(!f.button("cmdTab1Continue1")->isEnabled()); // no action was chosen
+    QVERIFY(!f.button("cmdSendMsgSerial1")->isEnabled()); // no send port was chosen
+    QVERIFY(f.button("cmdTab4Add1")->isEnabled()); // held only by the lock since start-up
+    QVERIFY(f.button("cmdSettingsSave1")->isEnabled());
+    for (const char *name : { "cboPortChoose1", "cboPortChoose2", "cboChooseAction1" })
+        QVERIFY2(f.find<QComboBox>(name)->isEnabled(), name);
+    QCOMPARE(core.serialLink.portIndex(), intakePort);
 }
 
 QTEST_MAIN(TestGuiAdminLock)

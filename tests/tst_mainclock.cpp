@@ -1,3 +1,4 @@
+#include "SerialRig.h"
 #include "app/MainClock.h"
 #include "base/Clock.h"
 
@@ -16,6 +17,7 @@ private Q_SLOTS:
     void schedulerFieldsUseTwentyFourHours();
     void dutiesRunInOrderAndFailuresAreContained();
     void ticksDueDuringAPauseAreNotMadeUp();
+    void failingDutyIsLoggedOnceAMinute();
     void manualClockFiresTimersInDeadlineOrder();
     void systemTimersKeepTheirShape();
 };
@@ -117,6 +119,42 @@ void TestMainClock::dutiesRunInOrderAndFailuresAreContained()
     clock.advance(1000);
     QCOMPARE(order, QStringList({ "duration", "holdoff", "wav", "clock" }));
     QCOMPARE(failed.size(), 1);
+}
+
+void TestMainClock::failingDutyIsLoggedOnceAMinute()
+{
+    test::BareCore bare;
+    Core &core = bare.core;
+    ManualClock &clock = bare.clock;
+    QVERIFY(core.start());
+    int runs = 0;
+    core.mainClock.setDuty(MainClock::WavTick, [&] {
+        ++runs;
+        throw std::runtime_error("device gone");
+    });
+    const auto lines = [&] {
+        return static_cast<int>(core.logs.errorText.text().count(
+            QLatin1String("**ERROR-The main clock's WAV timer step failed")));
+    };
+    clock.advance(1000);
+    QCOMPARE(lines(), 1);
+    QVERIFY(core.logs.errorText.text().contains(
+        QLatin1String("**ERROR-The main clock's WAV timer step failed: device gone.")));
+    // In its file at once.
+    QVERIFY(bare.root.bytes(QStringLiteral("MV/MVErrorLog1.txt")).contains("WAV timer step failed"));
+    clock.advance(59000);
+    QCOMPARE(lines(), 1);
+    clock.advance(1000);
+    QCOMPARE(runs, 61);
+    QCOMPARE(lines(), 2);
+    QVERIFY(core.logs.errorText.text().contains(
+        QLatin1String("It failed 59 more time(s) since the last report.")));
+    // The other duties are reported on their own.
+    core.mainClock.setDuty(MainClock::DurationTick, [] { throw std::runtime_error("bad page"); });
+    clock.advance(1000);
+    QVERIFY(core.logs.errorText.text().contains(
+        QLatin1String("**ERROR-The main clock's duration timer step failed: bad page.")));
+    QCOMPARE(lines(), 2);
 }
 
 void TestMainClock::ticksDueDuringAPauseAreNotMadeUp()

@@ -1,6 +1,7 @@
 // An alert that meets an automatic group without any sign is not left waiting
-// unseen: an error line and a red notice say so, and loading a group on Send
-// Automatic sends the waiting head at once. Virtual time.
+// unseen: an error line and a red notice say so, from the moment the group is
+// emptied, and loading a group on Send Automatic sends the waiting head at once.
+// Virtual time.
 
 #include "SerialRig.h"
 
@@ -42,13 +43,21 @@ void TestQueueNoGroup::alertWaitsVisiblyForAGroup()
     bare.clock.advance(1000);
     QVERIFY(!core.noGroupNotice.isVisible());
 
-    // Loading a group file on Send Ethernet empties the automatic group, as ever.
+    // Loading a group file for a manual send leaves the automatic group alone.
     bare.dialogs.fileAnswers.enqueue(bare.root.file(QStringLiteral("DataFiles/night.txt")));
     core.recipients.loadGroupsForSend();
-    QVERIFY(core.automaticList.lines().isEmpty());
-    // Nothing waits yet, so nothing to say.
+    QCOMPARE(core.automaticList.lines(), QStringList { QStringLiteral("#Lobby;127.77.0.1*") });
     QVERIFY(!core.noGroupNotice.isVisible());
     QVERIFY(core.logs.errorText.isEmpty());
+
+    // Send Automatic's Clear Group empties it: said at once, before any alert waits.
+    core.recipients.clearAutomaticButton.trigger();
+    QVERIFY(core.automaticList.lines().isEmpty());
+    QVERIFY(core.noGroupNotice.isVisible());
+    QCOMPARE(core.noGroupNotice.color(), StatusColor::Red);
+    QCOMPARE(countOf(core.logs.errorText.text(),
+                     QStringLiteral("**ERROR-The automatic group on Send Automatic holds no sign")),
+             1);
 
     const QString first = QStringLiteral("<ID01><PZ><CC>FIRST WARNING\r\n<ID01><RPZ>\r\n");
     alertArrives(core, first);

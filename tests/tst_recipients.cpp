@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QTest>
 #include <functional>
 
@@ -75,13 +76,15 @@ private Q_SLOTS:
     void splitsEntriesByCharacterRules_data();
     void splitsEntriesByCharacterRules();
     void fileWithoutFinalLineBreakYieldsLastLine();
-    void saveAndLoadAddsExactlyOneEmptyEntry_data();
-    void saveAndLoadAddsExactlyOneEmptyEntry();
+    void saveAndLoadCycleKeepsTheFile_data();
+    void saveAndLoadCycleKeepsTheFile();
     void recipientLoadReplacesPickListButAddsToEditList_data();
     void recipientLoadReplacesPickListButAddsToEditList();
-    void groupLoadAddsToBothGroupListsAndEmptiesAutomatic_data();
-    void groupLoadAddsToBothGroupListsAndEmptiesAutomatic();
+    void groupLoadAddsToBothGroupListsAndLeavesAutomatic_data();
+    void groupLoadAddsToBothGroupListsAndLeavesAutomatic();
     void automaticLoadAddsWithoutEmptying();
+    void onlySendAutomaticEmptiesTheAutomaticGroup_data();
+    void onlySendAutomaticEmptiesTheAutomaticGroup();
     void loaderShowsCountThenContent();
     void addsRecipientFromBoxes();
     void sortedListsIgnoreCase();
@@ -150,14 +153,14 @@ void TestRecipients::fileWithoutFinalLineBreakYieldsLastLine()
              (QStringList { QStringLiteral("#Lobby;10.0.0.7*"), QStringLiteral("#Yard;10.0.0.9*") }));
 }
 
-void TestRecipients::saveAndLoadAddsExactlyOneEmptyEntry_data()
+void TestRecipients::saveAndLoadCycleKeepsTheFile_data()
 {
     QTest::addColumn<bool>("groups");
     QTest::newRow("recipients") << false;
     QTest::newRow("groups") << true;
 }
 
-void TestRecipients::saveAndLoadAddsExactlyOneEmptyEntry()
+void TestRecipients::saveAndLoadCycleKeepsTheFile()
 {
     QFETCH(bool, groups);
     Fixture f;
@@ -169,25 +172,19 @@ void TestRecipients::saveAndLoadAddsExactlyOneEmptyEntry()
     QCOMPARE(sorted, (QStringList { entries.at(1), entries.at(0) }));
 
     const QString path = f.root.file(QStringLiteral("saved.txt"));
-    f.dialogs.fileAnswers.enqueue(path);
-    groups ? f.recipients.saveGroups() : f.recipients.saveRecipients();
-    QCOMPARE(f.root.bytes(QStringLiteral("saved.txt")), QByteArray("#A;10.0.0.1*\r\n#b;10.0.0.2*\r\n\r\n"));
-
-    edit.clear();
-    pick.clear();
-    f.dialogs.fileAnswers.enqueue(path);
-    groups ? f.recipients.loadGroupFile() : f.recipients.loadRecipientFile();
-    // One empty entry more: first in the sorted list, last in the other.
-    QCOMPARE(edit.lines(), QStringList { QString() } + sorted);
-    QCOMPARE(pick.lines(), sorted + QStringList { QString() });
-
-    // Each further cycle adds one more.
-    f.dialogs.fileAnswers.enqueue(path);
-    groups ? f.recipients.saveGroups() : f.recipients.saveRecipients();
-    edit.clear();
-    f.dialogs.fileAnswers.enqueue(path);
-    groups ? f.recipients.loadGroupFile() : f.recipients.loadRecipientFile();
-    QCOMPARE(edit.lines(), (QStringList { QString(), QString() } + sorted));
+    const QByteArray saved("#A;10.0.0.1*\r\n#b;10.0.0.2*\r\n\r\n");
+    for (int cycle = 1; cycle <= 3; ++cycle) {
+        f.dialogs.fileAnswers.enqueue(path);
+        groups ? f.recipients.saveGroups() : f.recipients.saveRecipients();
+        QCOMPARE(f.root.bytes(QStringLiteral("saved.txt")), saved);
+        edit.clear();
+        pick.clear();
+        f.dialogs.fileAnswers.enqueue(path);
+        groups ? f.recipients.loadGroupFile() : f.recipients.loadRecipientFile();
+        // The empty line that ends a saved list is no entry.
+        QCOMPARE(edit.lines(), sorted);
+        QCOMPARE(pick.lines(), sorted);
+    }
 }
 
 void TestRecipients::recipientLoadReplacesPickListButAddsToEditList_data()
@@ -214,14 +211,14 @@ void TestRecipients::recipientLoadReplacesPickListButAddsToEditList()
     QVERIFY(f.groupEdit.lines().isEmpty());
 }
 
-void TestRecipients::groupLoadAddsToBothGroupListsAndEmptiesAutomatic_data()
+void TestRecipients::groupLoadAddsToBothGroupListsAndLeavesAutomatic_data()
 {
     QTest::addColumn<bool>("fromSendPage");
     QTest::newRow("recipient page") << false;
     QTest::newRow("send page") << true;
 }
 
-void TestRecipients::groupLoadAddsToBothGroupListsAndEmptiesAutomatic()
+void TestRecipients::groupLoadAddsToBothGroupListsAndLeavesAutomatic()
 {
     QFETCH(bool, fromSendPage);
     Fixture f;
@@ -237,7 +234,8 @@ void TestRecipients::groupLoadAddsToBothGroupListsAndEmptiesAutomatic()
     QCOMPARE(f.groupPick.lines(),
              (QStringList { QStringLiteral("$Old"), QStringLiteral("$North"),
                             QStringLiteral("$North@#A;1.1.1.1**") }));
-    QVERIFY(f.automatic.lines().isEmpty());
+    // The automatic group belongs to Send Automatic: the alerts still reach their signs.
+    QCOMPARE(f.automatic.lines(), QStringList { QStringLiteral("#Auto;9.9.9.9*") });
 }
 
 void TestRecipients::automaticLoadAddsWithoutEmptying()
@@ -253,6 +251,51 @@ void TestRecipients::automaticLoadAddsWithoutEmptying()
     QCOMPARE(f.recipients.diagnostic.text(), QStringLiteral("#Z;1.1.1.1*\r\n#A;2.2.2.2*\r\n"));
     QVERIFY(f.recipientEdit.lines().isEmpty());
     QVERIFY(f.groupEdit.lines().isEmpty());
+}
+
+void TestRecipients::onlySendAutomaticEmptiesTheAutomaticGroup_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("automatic"); // afterwards
+    QTest::addColumn<int>("emptied");
+    const QStringList before { QStringLiteral("#Auto;9.9.9.9*") };
+    QTest::newRow("Send Ethernet Load Group") << "sendGroups" << QByteArray("$N\r\n") << before << 0;
+    QTest::newRow("CreateRecipient Load Group File") << "editGroups" << QByteArray("$N\r\n") << before << 0;
+    QTest::newRow("Send Automatic Clear Group") << "clearAutomatic" << QByteArray() << QStringList {} << 1;
+    QTest::newRow("Send Automatic Load Group adding a sign")
+        << "loadAutomatic" << QByteArray("#B;1.1.1.1*\r\n")
+        << (before + QStringList { QStringLiteral("#B;1.1.1.1*") }) << 0;
+}
+
+void TestRecipients::onlySendAutomaticEmptiesTheAutomaticGroup()
+{
+    QFETCH(QString, action);
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, automatic);
+    QFETCH(int, emptied);
+    Fixture f;
+    f.automatic.append(QStringLiteral("#Auto;9.9.9.9*"));
+    QSignalSpy said(&f.recipients, &Recipients::automaticGroupEmptied);
+    if (action != QLatin1String("clearAutomatic"))
+        f.dialogs.fileAnswers.enqueue(f.write(QStringLiteral("DataFiles/g.txt"), file));
+    if (action == QLatin1String("sendGroups"))
+        f.recipients.loadGroupsForSend();
+    else if (action == QLatin1String("editGroups"))
+        f.recipients.loadGroupFile();
+    else if (action == QLatin1String("clearAutomatic"))
+        f.recipients.clearAutomaticList();
+    else
+        f.recipients.loadAutomaticGroup();
+    QCOMPARE(f.automatic.lines(), automatic);
+    QCOMPARE(said.size(), emptied);
+
+    // A group file without a sign leaves the group without one too: said again.
+    f.automatic.clear();
+    f.dialogs.fileAnswers.enqueue(f.write(QStringLiteral("DataFiles/none.txt"), "$Night\r\n\r\n"));
+    f.recipients.loadAutomaticGroup();
+    QCOMPARE(f.automatic.lines(), QStringList { QStringLiteral("$Night") });
+    QCOMPARE(said.size(), emptied + 1);
 }
 
 void TestRecipients::loaderShowsCountThenContent()
@@ -674,8 +717,7 @@ void TestRecipients::startUpLoadsTheThreeFiles()
     QCOMPARE(core.groupPickList.lines(),
              (QStringList { QStringLiteral("$North"), QStringLiteral("$North@#Lobby;10.0.0.7**") }));
     QCOMPARE(core.groupEditList.lines(), core.groupPickList.lines());
-    // The automatic list is loaded after the groups, so the group load does not empty it.
-    QCOMPARE(core.automaticList.lines(), (QStringList { QStringLiteral("#Lobby;10.0.0.7*"), QString() }));
+    QCOMPARE(core.automaticList.lines(), QStringList { QStringLiteral("#Lobby;10.0.0.7*") });
     QVERIFY(core.outgoingList.lines().isEmpty());
     QVERIFY(core.recipientEditList.isExtendedSelection());
     QVERIFY(core.groupEditList.isExtendedSelection());
@@ -691,12 +733,13 @@ void TestRecipients::startUpDisablesEditingButtonsButClear()
     ManualClock clock;
     Core core(clock, dialogs, root.path());
     QVERIFY(core.start());
-    // A fresh folder: each file holds one empty line, which is one empty entry.
-    QCOMPARE(core.recipientEditList.lines(), QStringList { QString() });
-    QCOMPARE(core.automaticList.lines(), QStringList { QString() });
+    // A fresh folder: each file holds one empty line, which is no entry.
+    QVERIFY(core.recipientEditList.lines().isEmpty());
+    QVERIFY(core.automaticList.lines().isEmpty());
+    core.recipientEditList.append(QStringLiteral("#Gate;10.0.0.3*"));
     Recipients &r = core.recipients;
     for (ActionState *button : r.createRecipientEditingButtons())
-        QVERIFY(!button->isEnabled());
+        QVERIFY(!button->isEnabled() && button->isHeld());
     QCOMPARE(r.createRecipientEditingButtons().size(), 11);
     QVERIFY(r.clearRecipientEditButton.isEnabled());
     QVERIFY(r.addOutgoingGroupButton.isEnabled());
@@ -722,7 +765,7 @@ void TestRecipients::lockedButtonsChangeNothing()
     }
     const QString file = f.write(QStringLiteral("DataFiles/l.txt"), "#L;9*\r\n");
     for (ActionState *button : lockable)
-        button->setEnabled(false);
+        button->setHeld(true);
     for (ActionState *button : lockable) {
         f.dialogs.fileAnswers.enqueue(file);
         button->trigger();
@@ -733,7 +776,7 @@ void TestRecipients::lockedButtonsChangeNothing()
 
     // Unlocked, the same presses act.
     for (ActionState *button : lockable)
-        button->setEnabled(true);
+        button->setHeld(false);
     f.recipients.clearOutgoingButton.trigger();
     QVERIFY(f.outgoing.lines().isEmpty());
 }

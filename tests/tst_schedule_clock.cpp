@@ -10,6 +10,7 @@
 #include "serial/IncomingBuffer.h"
 #include "sign/Composer.h"
 
+#include <QLocale>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -69,6 +70,8 @@ private Q_SLOTS:
     void secondLostToASettleRunsOnceAtTheFirstTick();
     void startedInsideTheMinuteWaitsForTomorrow();
     void updateQueuesClockSetThenRunPage();
+    void weekdayDigitWhateverTheLanguage_data();
+    void weekdayDigitWhateverTheLanguage();
     void setButtonMovesTheTimeOnlyAfterARestart();
     void switchColoursTheTime();
 };
@@ -133,8 +136,13 @@ void TestScheduleClock::startedInsideTheMinuteWaitsForTomorrow()
 void TestScheduleClock::updateQueuesClockSetThenRunPage()
 {
     Rig rig(settingsText(QStringLiteral("03"), QStringLiteral("00"), false), QTime(14, 5, 9));
+    // The operator is half-way through a manual message.
+    rig.composer.outgoingText.setText(QStringLiteral("<ID01><PA>FIRE DRILL AT 3\r\n"));
+    rig.composer.requestedAction.setText(QStringLiteral("Send above message to Page A"));
+    rig.composer.serialMessage.setText(QStringLiteral("<ID01><PA>SERIAL\r\n"));
     QSignalSpy queued(&rig.update, &SignClockUpdate::itemQueued);
-    QSignalSpy pages(&rig.update, &SignClockUpdate::pageRequested);
+    QSignalSpy updatePages(&rig.update, &SignClockUpdate::pageRequested);
+    QSignalSpy composerPages(&rig.composer, &Composer::pageRequested);
     QList<QStringList> seenAtEachQueue;
     QObject::connect(&rig.update, &SignClockUpdate::itemQueued, &rig.update,
                      [&] { seenAtEachQueue.append(rig.buffer.items()); });
@@ -144,14 +152,38 @@ void TestScheduleClock::updateQueuesClockSetThenRunPage()
     const QString runPage = QStringLiteral("<ID01><RPD>\r\n");
     QCOMPARE(rig.firedAt.size(), 1);
     QCOMPARE(seenAtEachQueue, (QList<QStringList> { { clockSet }, { clockSet, runPage } }));
-    QCOMPARE(pages.count(), 1);
-    QCOMPARE(pages.at(0).at(0).toInt(), SignClockUpdate::MonitoringPage);
-    // The composer shows the update as its own clock-setting step.
-    QCOMPARE(rig.composer.outgoingText.text(), clockSet);
-    QCOMPARE(rig.composer.serialMessage.text(), clockSet);
-    QCOMPARE(rig.composer.requestedAction.text(), Composer::clockUpdateText());
-    QVERIFY(Composer::clockUpdateText().startsWith(
-        QLatin1String("Set the clock in the sign from the time on this workstation. ")));
+    // One page switch, to the monitoring page.
+    QCOMPARE(composerPages.count(), 0);
+    QCOMPARE(updatePages.count(), 1);
+    QCOMPARE(updatePages.at(0).at(0).toInt(), SignClockUpdate::MonitoringPage);
+    // The update uses its own text: the operator's message is not replaced.
+    QCOMPARE(rig.composer.outgoingText.text(), QStringLiteral("<ID01><PA>FIRE DRILL AT 3\r\n"));
+    QCOMPARE(rig.composer.requestedAction.text(), QStringLiteral("Send above message to Page A"));
+    QCOMPARE(rig.composer.serialMessage.text(), QStringLiteral("<ID01><PA>SERIAL\r\n"));
+}
+
+void TestScheduleClock::weekdayDigitWhateverTheLanguage_data()
+{
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QString>("digit");
+    // This test runs on a German workstation (main below).
+    const char *const names[]
+        = { "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday" };
+    for (int n = 0; n < 7; ++n)
+        QTest::newRow(names[n]) << day.addDays(n) << QString::number(n);
+}
+
+void TestScheduleClock::weekdayDigitWhateverTheLanguage()
+{
+    QFETCH(QDate, date);
+    QFETCH(QString, digit);
+    QVERIFY(!QLocale::system().dayName(1, QLocale::ShortFormat).startsWith(QLatin1String("Mon")));
+    Rig rig(settingsText(QStringLiteral("03"), QStringLiteral("00"), false), QTime(9, 8, 7));
+    rig.clock.setNow(QDateTime(date, QTime(9, 8, 7)));
+    rig.update.testButton.trigger();
+    QCOMPARE(rig.buffer.items().value(0),
+             QStringLiteral("<T20") + date.toString(QStringLiteral("yyMMdd")) + digit
+                 + QStringLiteral("0908071>\r\n"));
 }
 
 void TestScheduleClock::setButtonMovesTheTimeOnlyAfterARestart()
@@ -195,5 +227,14 @@ void TestScheduleClock::switchColoursTheTime()
     QCOMPARE(rig.settings.resetTimeLabel.color(), StatusColor::Green);
 }
 
-QTEST_GUILESS_MAIN(TestScheduleClock)
+// The workstation speaks German, so its day names are not the English ones
+// the clock command is built from.
+int main(int argc, char *argv[])
+{
+    qputenv("LC_ALL", "de_DE.UTF-8");
+    QCoreApplication app(argc, argv);
+    TestScheduleClock test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_schedule_clock.moc"

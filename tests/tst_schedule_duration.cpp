@@ -265,14 +265,19 @@ void TestScheduleDuration::waitingPageRunningItemSkipsTheClosingCommand()
 void TestScheduleDuration::stopTimer()
 {
     Rig rig;
-    // Pressed while idle: the next countdown that ends sends nothing, once.
+    QSignalSpy ignored(&rig.timer, &DurationTimer::stopIgnored);
+    // Pressed while idle: it says so and does nothing, so the next alert's page
+    // is still closed when its countdown ends.
     rig.timer.stopTimer();
-    QVERIFY(rig.timer.isClosingSuppressed());
+    QVERIFY(!rig.timer.isClosingSuppressed());
+    QCOMPARE(ignored.count(), 1);
+    QCOMPARE(ignored.at(0).at(0).toString(),
+             QStringLiteral("Stop Timer: no duration timer is running; nothing was stopped."));
     rig.dispatch(alert(QStringLiteral("Duration: 00Hrs 01Min")));
     QCOMPARE(rig.ticksToStop(), 60);
-    QCOMPARE(rig.queued.count(), 0);
+    QCOMPARE(rig.queued.count(), 1);
     QCOMPARE(rig.skipped.count(), 0);
-    QVERIFY(!rig.timer.isClosingSuppressed());
+    rig.queued.clear();
 
     // Pressed while running: stops at the next tick without a closing command.
     rig.dispatch(alert(QStringLiteral("Duration: 01Hrs 00Min")));
@@ -281,6 +286,7 @@ void TestScheduleDuration::stopTimer()
     QVERIFY(rig.timer.incomingText.text().isEmpty());
     QCOMPARE(rig.ticksToStop(), 1);
     QCOMPARE(rig.queued.count(), 0);
+    QCOMPARE(ignored.count(), 1);
 
     // After that the closing command is back.
     rig.dispatch(alert(QStringLiteral("Duration: 00Hrs 01Min")));

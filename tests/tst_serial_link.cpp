@@ -44,7 +44,8 @@ private Q_SLOTS:
     void startUpOpensFromSettings_data();
     void startUpOpensFromSettings();
     void exitClosesThePort();
-    void settingsChoiceMovesThePort();
+    void settingsChoiceOnlyChangesTheSavedPort();
+    void portOutsideTheRangeIsSaidAtStart();
     void clearEmptiesTheMessage();
     void callsOnAClosedPortAnswerNegative();
     void lockedButtonsDoNothing();
@@ -331,14 +332,55 @@ void TestSerialLink::exitClosesThePort()
     QVERIFY(core.commPort.status(0, -3) < 0);
 }
 
-void TestSerialLink::settingsChoiceMovesThePort()
+void TestSerialLink::settingsChoiceOnlyChangesTheSavedPort()
+{
+    SerialRig rig(2);
+    REQUIRE_PTY(rig.pty);
+    rig.root.write(QStringLiteral("MV/MVSettings1.txt"),
+                   "AutoOpenCommPort1;TRUE*\r\nDefaultCommPort; Port 2*\r\n");
+    vantrel::Core &core = *rig.core;
+    QVERIFY(core.start());
+    rig.clock.advance(1000);
+    vantrel::SerialLink &link = core.serialLink;
+    QCOMPARE(link.portIndex(), 1);
+
+    // The Settings page's choice is the port of the next launch, nothing more.
+    core.commSettings.portList.choose(4);
+    QCOMPARE(link.portIndex(), 1);
+    QCOMPARE(core.commSettings.defaultPortLabel.text(), QStringLiteral("Comm Port on Launch= Port 5"));
+    QCOMPARE(core.commPort.status(4, -3), vantrel::CommPort::NotOpen);
+    for (const vantrel::TextState *label : { &link.monitorStatus, &link.sendStatus, &link.settingsStatus })
+        QCOMPARE(label->color(), StatusColor::Green);
+    // Alerts on the open port are still read and acknowledged.
+    QVERIFY(rig.sendAndSettle("<ID01><PZ>Civil alert"));
+    QVERIFY(rig.runUntilAlerts(1));
+    core.settingsSaveButton.trigger();
+    QVERIFY(rig.root.bytes(QStringLiteral("MV/MVSettings1.txt")).contains("DefaultCommPort; Port 5*"));
+
+    // Should the polled port ever move to one that is not open, no label stays green.
+    link.setPortIndex(9);
+    for (const vantrel::TextState *label : { &link.monitorStatus, &link.sendStatus, &link.settingsStatus }) {
+        QCOMPARE(label->text(), QStringLiteral("ERROR-Comm Port NOT Open"));
+        QCOMPARE(label->color(), StatusColor::Red);
+    }
+}
+
+void TestSerialLink::portOutsideTheRangeIsSaidAtStart()
 {
     vantrel::test::BareCore bare;
     vantrel::Core &core = bare.core;
-    core.commSettings.portList.choose(4);
-    QCOMPARE(core.serialLink.portIndex(), 4);
-    // Choosing there opens nothing.
-    QCOMPARE(core.commPort.status(4, -3), vantrel::CommPort::NotOpen);
+    bare.root.write(QStringLiteral("MV/MVSettings1.txt"),
+                    "AutoOpenCommPort1;TRUE*\r\nDefaultCommPort; Port 17*\r\n");
+    QStringList notices;
+    connect(&core, &vantrel::Core::noticeReported, this, [&](const QString &line) { notices << line; });
+    QVERIFY(core.start());
+    bare.clock.advance(1000);
+    QCOMPARE(core.serialLink.portIndex(), 0);
+    QCOMPARE(core.commSettings.portChosenLabel.text(), QStringLiteral("Port 1 - 9600 Baud, 8,N,1"));
+    const QString line = QStringLiteral("**ERROR-The settings name Port 17 as the default comm port; only "
+                                        "Port 1 to Port 16 exist, so Port 1 is used.");
+    QVERIFY(core.logs.errorText.text().contains(line));
+    QVERIFY(notices.contains(line));
 }
 
 void TestSerialLink::clearEmptiesTheMessage()
@@ -379,7 +421,7 @@ void TestSerialLink::lockedButtonsDoNothing()
     bare.core.composer.serialMessage.setText(QStringLiteral("kept"));
     QSignalSpy starts(&bare.core.receiveLoop, &vantrel::ReceiveLoop::started);
     for (vantrel::ActionState *button : link.lockableButtons()) {
-        button->setEnabled(false);
+        button->setHeld(true);
         button->trigger();
     }
     QCOMPARE(bare.core.composer.serialMessage.text(), QStringLiteral("kept"));

@@ -51,40 +51,49 @@ void TestSettings::commSettingsRead_data()
     QTest::addColumn<QString>("defaultPortLabel");
     QTest::addColumn<QString>("portChosenLabel");
     QTest::addColumn<int>("portNumber");
+    QTest::addColumn<QString>("problem"); // the start-up error line, empty for none
 
     QTest::newRow("fresh file") << "\r\n"
                                 << false << ""
-                                << "" << 1;
+                                << "" << 1 << "";
     QTest::newRow("as written: auto-open, port 3")
         << "AutoOpenCommPort1;TRUE*\r\nDefaultCommPort; Port 3*\r\nMaster= False*\r\n\r\n"
         << true << "DefaultCommPort; Port 3*"
-        << "Port 3 - 9600 Baud, 8,N,1" << 3;
+        << "Port 3 - 9600 Baud, 8,N,1" << 3 << "";
     QTest::newRow("port 16") << "AutoOpenCommPort1;FALSE*\r\nDefaultCommPort; Port 16*\r\n"
                              << false << "DefaultCommPort; Port 16*"
-                             << "Port 16 - 9600 Baud, 8,N,1" << 16;
+                             << "Port 16 - 9600 Baud, 8,N,1" << 16 << "";
     QTest::newRow("Port 1*: second character is the asterisk") << "DefaultCommPort; Port 1*\r\n"
                                                                << false << "DefaultCommPort; Port 1*"
-                                                               << "Port 1 - 9600 Baud, 8,N,1" << 1;
+                                                               << "Port 1 - 9600 Baud, 8,N,1" << 1 << "";
     QTest::newRow("port without number reads as port 1") << "DefaultCommPort; Port *\r\n"
                                                          << false << "DefaultCommPort; Port 1*"
-                                                         << "Port 1 - 9600 Baud, 8,N,1" << 1;
+                                                         << "Port 1 - 9600 Baud, 8,N,1" << 1 << "";
     QTest::newRow("unknown token is prefixed to the next")
         << "Colour;BLUE*\r\nAutoOpenCommPort1;TRUE*\r\nDefaultCommPort; Port 5*\r\n"
         << true << "DefaultCommPort; Port 5*"
-        << "Port 5 - 9600 Baud, 8,N,1" << 5;
+        << "Port 5 - 9600 Baud, 8,N,1" << 5 << "";
     QTest::newRow("unknown token before the port shows in its label")
         << "Junk*DefaultCommPort; Port 7*\r\n"
         << false << "Junk*DefaultCommPort; Port 7*"
-        << "Port 7 - 9600 Baud, 8,N,1" << 7;
-    QTest::newRow("port that is not a number keeps the default") << "DefaultCommPort; Port X*\r\n"
-                                                                 << false << "DefaultCommPort; Port X*"
-                                                                 << "Port X - 9600 Baud, 8,N,1" << 1;
+        << "Port 7 - 9600 Baud, 8,N,1" << 7 << "";
+    // A port that cannot be opened is not shown as the one in use: Port 1 is, and
+    // a line at start-up says so.
+    const QString used
+        = QStringLiteral(" as the default comm port; only Port 1 to Port 16 exist, so Port 1 is used.");
+    for (const char *port : { "X", "17", "0", "99" }) {
+        const QString token
+            = QStringLiteral("DefaultCommPort; Port ") + QLatin1String(port) + QLatin1Char('*');
+        QTest::addRow("Port %s opens port 1", port)
+            << token + QStringLiteral("\r\n") << false << token << "Port 1 - 9600 Baud, 8,N,1" << 1
+            << QStringLiteral("**ERROR-The settings name Port ") + QLatin1String(port) + used;
+    }
     QTest::newRow("last token without asterisk is never read")
         << "AutoOpenCommPort1;TRUE*\r\nDefaultCommPort; Port 9" << true << ""
-        << "" << 1;
+        << "" << 1 << "";
     QTest::newRow("master line ignored") << "Master= True*\r\nDefaultCommPort; Port 2*\r\n"
                                          << false << "Master= True*DefaultCommPort; Port 2*"
-                                         << "Port 2 - 9600 Baud, 8,N,1" << 2;
+                                         << "Port 2 - 9600 Baud, 8,N,1" << 2 << "";
 }
 
 void TestSettings::commSettingsRead()
@@ -97,6 +106,7 @@ void TestSettings::commSettingsRead()
     QTEST(settings.defaultPortLabel.text(), "defaultPortLabel");
     QTEST(settings.portChosenLabel.text(), "portChosenLabel");
     QTEST(settings.defaultPortNumber(), "portNumber");
+    QTEST(settings.portProblem(), "problem");
 }
 
 void TestSettings::durationSettingsRead_data()

@@ -14,6 +14,18 @@ AdminLock::AdminLock(UserDialogs &dialogs, QObject *parent)
     , m_adminIds(defaultAdminIds())
 {
     passwordBox.setColor(StatusColor::Red);
+    lockedNotice.set(lockedText(), StatusColor::Red);
+    lockedNotice.setVisible(false);
+}
+
+QString AdminLock::lockedText()
+{
+    return QStringLiteral("Controls locked");
+}
+
+QString AdminLock::notRecognisedText()
+{
+    return QStringLiteral("ID or password not recognised.");
 }
 
 QString AdminLock::instruction()
@@ -43,6 +55,13 @@ void AdminLock::setLockSet(const QList<ActionState *> &buttons)
     m_lockSet = buttons;
 }
 
+void AdminLock::setLockedChoices(const QList<ChoiceState *> &lists)
+{
+    m_lockedChoices = lists;
+    for (ChoiceState *list : lists)
+        list->setHeld(m_locked);
+}
+
 void AdminLock::setStoredPassword(const QString &text, const QString &filePath)
 {
     m_storedPassword = text;
@@ -50,6 +69,43 @@ void AdminLock::setStoredPassword(const QString &text, const QString &filePath)
     // A file from before it was kept private is made private now.
     if (QFileInfo::exists(filePath))
         TextFile::restrictToOwner(filePath);
+    if (AdminPassword::isUnset(text) || AdminPassword::isUsable(text))
+        return;
+    // A password that can never be typed would lock the controls for good.
+    m_storedPassword = AdminPassword::unsetMark() + crlf();
+    Q_EMIT errorOccurred(QStringLiteral("**ERROR-") + QFileInfo(filePath).fileName()
+                         + QStringLiteral(" holds no usable admin password; it counts as not set, and the "
+                                          "next Continue with an administrator ID asks for a new one."));
+}
+
+void AdminLock::restoreLockState(const QString &filePath)
+{
+    m_statePath = filePath;
+    if (!QFileInfo::exists(filePath))
+        return;
+    TextFile::restrictToOwner(filePath);
+    const auto text = TextFile::readWhole(filePath);
+    const QString state = text.value_or(QString()).trimmed();
+    if (state == QLatin1String("Unlocked"))
+        return;
+    // Anything but a plain "Unlocked" keeps the controls locked: a damaged
+    // file must not open them.
+    if (state != QLatin1String("Locked"))
+        Q_EMIT errorOccurred(QStringLiteral("**ERROR-The lock state in ") + QFileInfo(filePath).fileName()
+                             + QStringLiteral(" cannot be read; the controls start locked."));
+    lock();
+}
+
+void AdminLock::keepLockState()
+{
+    if (m_statePath.isEmpty())
+        return;
+    const QString text = m_locked ? QStringLiteral("Locked") : QStringLiteral("Unlocked");
+    if (!TextFile::writeOwnerOnly(m_statePath, TextFile::printed(text)))
+        Q_EMIT errorOccurred(QStringLiteral("**ERROR-The lock state cannot be kept in ")
+                             + QFileInfo(m_statePath).fileName()
+                             + QStringLiteral("; after a restart the controls may not be ")
+                             + (m_locked ? QStringLiteral("locked.") : QStringLiteral("unlocked.")));
 }
 
 void AdminLock::loadAdminIds(const QString &filePath)
@@ -89,16 +145,25 @@ bool AdminLock::holdsAdminId() const
 
 void AdminLock::continueUnlock()
 {
-    if (!holdsAdminId())
-        return;
-    if (AdminPassword::isUnset(m_storedPassword))
+    const bool admin = holdsAdminId();
+    if (admin && AdminPassword::isUnset(m_storedPassword))
         askForNewPassword();
-    if (AdminPassword::matches(m_storedPassword, passwordBox.text())) {
+    else if (admin && AdminPassword::matches(m_storedPassword, passwordBox.text())) {
         if (!AdminPassword::isHashLine(AdminPassword::withoutLineEnds(m_storedPassword)))
             upgradeClearText(passwordBox.text());
         unlock();
+    } else {
+        refuse();
     }
     idBox.setText(QString());
+    passwordBox.setText(QString());
+}
+
+void AdminLock::refuse()
+{
+    // Which of the two was wrong is not said.
+    m_dialogs.message(MessageIcon::Exclamation, passwordBoxTitle(), notRecognisedText());
+    Q_EMIT statusReported(QStringLiteral("Unlock refused: ") + notRecognisedText());
 }
 
 void AdminLock::askForNewPassword()
@@ -106,11 +171,20 @@ void AdminLock::askForNewPassword()
     const QString answer
         = m_dialogs.passwordInput(passwordBoxTitle(), passwordBoxPrompt(), QStringLiteral("1"))
               .value_or(QString());
-    passwordBox.setText(answer + crlf());
+    // No answer leaves no password set, so the next Continue asks again
+    // instead of storing a password nobody can type.
+    if (answer.isEmpty()) {
+        Q_EMIT statusReported(QStringLiteral("No admin password was set; the next Continue with an "
+                                             "administrator ID asks again."));
+        return;
+    }
     // The stored text keeps the old value: the new password holds from the next launch.
-    // An empty answer is kept as the empty line it is; it never unlocks.
-    const QString line = answer.isEmpty() ? QString() : AdminPassword::hashLine(answer);
-    TextFile::writeOwnerOnly(m_passwordPath, TextFile::printed(line + crlf()));
+    if (TextFile::writeOwnerOnly(m_passwordPath, TextFile::printed(AdminPassword::hashLine(answer) + crlf())))
+        Q_EMIT statusReported(QStringLiteral("Admin password set; it holds from the next start."));
+    else
+        Q_EMIT errorOccurred(QStringLiteral("**ERROR-The admin password cannot be written to ")
+                             + QFileInfo(m_passwordPath).fileName()
+                             + QStringLiteral("; no password is set."));
 }
 
 void AdminLock::upgradeClearText(const QString &password)
@@ -125,16 +199,28 @@ void AdminLock::upgradeClearText(const QString &password)
 
 void AdminLock::unlock()
 {
-    for (ActionState *button : std::as_const(m_lockSet))
-        button->setEnabled(true);
+    setLocked(false);
     passwordBox.setColor(StatusColor::Green);
 }
 
 void AdminLock::lock()
 {
-    for (ActionState *button : std::as_const(m_lockSet))
-        button->setEnabled(false);
+    setLocked(true);
+    passwordBox.setText(QString());
     passwordBox.setColor(StatusColor::Red);
+}
+
+void AdminLock::setLocked(bool locked)
+{
+    for (ActionState *button : std::as_const(m_lockSet))
+        button->setHeld(locked);
+    for (ChoiceState *list : std::as_const(m_lockedChoices))
+        list->setHeld(locked);
+    lockedNotice.setVisible(locked);
+    const bool changed = m_locked != locked;
+    m_locked = locked;
+    if (changed || locked)
+        keepLockState();
 }
 
 } // namespace vantrel

@@ -4,6 +4,7 @@
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
 #include <QStringList>
+#include <optional>
 
 namespace vantrel::AdminPassword {
 
@@ -36,22 +37,34 @@ bool sameBytes(const QByteArray &a, const QByteArray &b)
     return difference == 0;
 }
 
-bool matchesHash(const QString &line, const QString &candidate)
+struct HashLine {
+    int iterations = 0;
+    QByteArray salt;
+    QByteArray key;
+};
+
+std::optional<HashLine> parseHash(const QString &line)
 {
     const QStringList parts = line.split(QLatin1Char('$'));
     if (parts.size() != 4 || parts.at(0) != scheme())
-        return false;
+        return std::nullopt;
     bool ok = false;
     const int iterations = parts.at(1).toInt(&ok);
     if (!ok || iterations < 1 || iterations > MaxIterations)
-        return false;
+        return std::nullopt;
     const auto salt
         = QByteArray::fromBase64Encoding(parts.at(2).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     const auto key
         = QByteArray::fromBase64Encoding(parts.at(3).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!salt || !key || salt.decoded.isEmpty() || key.decoded.isEmpty())
-        return false;
-    return sameBytes(derive(candidate, salt.decoded, iterations), key.decoded);
+        return std::nullopt;
+    return HashLine { iterations, salt.decoded, key.decoded };
+}
+
+bool matchesHash(const QString &line, const QString &candidate)
+{
+    const auto hash = parseHash(line);
+    return hash && sameBytes(derive(candidate, hash->salt, hash->iterations), hash->key);
 }
 
 } // namespace
@@ -64,6 +77,16 @@ QString unsetMark()
 bool isUnset(const QString &storedText)
 {
     return storedText.contains(unsetMark());
+}
+
+bool isUsable(const QString &storedText)
+{
+    if (isUnset(storedText))
+        return false;
+    const QString stored = withoutLineEnds(storedText);
+    if (isHashLine(stored))
+        return parseHash(stored).has_value();
+    return !stored.trimmed().isEmpty();
 }
 
 QString withoutLineEnds(const QString &text)

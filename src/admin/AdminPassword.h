@@ -21,6 +21,10 @@ bool isHashLine(const QString &storedText);
 // password kept in clear by an earlier installation.
 bool matches(const QString &storedText, const QString &candidate);
 
+// False for a text that can never unlock: nothing but line ends and blanks, or
+// a hash line that is damaged. Such a text counts as no password set.
+bool isUsable(const QString &storedText);
+
 // The text without its trailing CR and LF characters.
 QString withoutLineEnds(const QString &text);
 

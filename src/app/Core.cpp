@@ -61,6 +61,7 @@ Core::Core(Clock &clock, UserDialogs &dialogs, const QString &root, QObject *par
     wireNotify();
     wireSchedule();
     wireStatus();
+    connect(&mainClock, &MainClock::dutyFailureReported, this, &Core::reportError);
 }
 
 void Core::wireComposer()
@@ -90,6 +91,7 @@ void Core::wireDelivery()
     noGroupNotice.setVisible(false);
     connect(&incomingBuffer, &IncomingBuffer::itemsChanged, this, &Core::checkAutomaticGroup);
     connect(&automaticList, &RecipientList::linesChanged, this, &Core::checkAutomaticGroup);
+    connect(&recipients, &Recipients::automaticGroupEmptied, this, &Core::handleAutomaticGroupEmptied);
 }
 
 QString Core::noGroupText()
@@ -102,9 +104,13 @@ void Core::checkAutomaticGroup()
 {
     const QStringList lines = automaticList.lines();
     const bool hasSign = std::any_of(lines.cbegin(), lines.cend(), &RecipientEntry::hasAddress);
+    if (hasSign)
+        m_groupEmptied = false;
     const bool waiting = !hasSign && !incomingBuffer.isEmpty();
-    if (waiting == m_waitingForGroup)
+    if (waiting == m_waitingForGroup) {
+        noGroupNotice.setVisible(m_waitingForGroup || m_groupEmptied);
         return;
+    }
     m_waitingForGroup = waiting;
     if (waiting) {
         noGroupNotice.set(noGroupText(), StatusColor::Red);
@@ -114,12 +120,23 @@ void Core::checkAutomaticGroup()
                     + QStringLiteral(" queued item(s) wait until a group is loaded on Send Automatic."));
         return;
     }
-    noGroupNotice.setVisible(false);
+    noGroupNotice.setVisible(m_groupEmptied);
     // The head met an empty group and was walked to nobody; a delivery still
     // under way or a hold-off moves the queue on by itself.
     if (hasSign && !incomingBuffer.isEmpty() && automaticDelivery.path.numInstances() == 0
         && !automaticDelivery.isHoldingOff())
         automaticDelivery.deliverBufferHead();
+}
+
+void Core::handleAutomaticGroupEmptied()
+{
+    // Said at once, not only when the next alert finds no sign.
+    m_groupEmptied = true;
+    noGroupNotice.set(noGroupText(), StatusColor::Red);
+    noGroupNotice.setVisible(true);
+    if (!m_waitingForGroup) // else the line about the waiting items says it
+        reportError(QStringLiteral("**ERROR-The automatic group on Send Automatic holds no sign: alerts "
+                                   "reach no sign until a group is loaded."));
 }
 
 void Core::wireFunctionMenu()
@@ -150,6 +167,12 @@ void Core::wireAdminLock()
     for (int page = 0; page < MainPage; ++page)
         lockSet << &exitButtons[page];
     adminLock.setLockSet(lockSet);
+    // A port choice opens the port and enables its buttons; an action choice
+    // enables Control Msg's Continue.
+    adminLock.setLockedChoices(
+        { &serialLink.receivePortList, &serialLink.sendPortList, &composer.actionChoice });
+    connect(&adminLock, &AdminLock::errorOccurred, this, &Core::reportError);
+    connect(&adminLock, &AdminLock::statusReported, this, &Core::reportStatus);
 }
 
 void Core::wireNotify()
@@ -196,6 +219,7 @@ void Core::wireSchedule()
     connect(&signClockUpdate, &SignClockUpdate::itemQueued, &automaticDelivery,
             &AutomaticDelivery::deliverBufferHead);
     connect(&durationTimer, &DurationTimer::closingCommandSkipped, this, &Core::reportStatus);
+    connect(&durationTimer, &DurationTimer::stopIgnored, this, &Core::reportStatus);
     connect(&signClockUpdate, &SignClockUpdate::updateStarted, &emailSuppression,
             &EmailSuppression::suppressForOneMinute);
     connect(&signClockUpdate, &SignClockUpdate::pageRequested, &currentPage, &ChoiceState::setIndex);
@@ -350,10 +374,13 @@ void Core::dataFileCheckAndLoad()
     const QString settingsText = read(DataFiles::Settings);
     commSettings.fileText.setText(settingsText);
     commSettings.read(settingsText);
+    if (const QString problem = commSettings.portProblem(); !problem.isEmpty())
+        reportError(problem);
 
     adminLock.setStoredPassword(read(DataFiles::AdminPassword),
                                 DataFiles::path(m_folder, DataFiles::AdminPassword));
     adminLock.loadAdminIds(m_folder.path(AdminLock::idsFile()));
+    adminLock.restoreLockState(m_folder.path(AdminLock::stateFile()));
 
     const QString durationText = read(DataFiles::DurationSettings);
     durationSettings.fileText.setText(durationText);
@@ -420,7 +447,6 @@ void Core::exitProcedure()
 
 void Core::wireSerial()
 {
-    connect(&commSettings, &CommSettings::portChosen, &serialLink, &SerialLink::setPortIndex);
     connect(&serialLink, &SerialLink::receiveOpened, &receiveLoop, &ReceiveLoop::start);
     connect(&serialLink, &SerialLink::waitingTextRead, &receiveLoop, &ReceiveLoop::setReceivedText);
     connect(&serialLink, &SerialLink::monitorClosed, this,

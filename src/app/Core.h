@@ -169,6 +169,8 @@ private:
     void wireDelivery();
     // Queued items and no sign to send them to: say so; a group again: send.
     void checkAutomaticGroup();
+    // The operator emptied the automatic group: the notice shows until a group is back.
+    void handleAutomaticGroupEmptied();
     void wireFunctionMenu();
     void wireAdminLock();
     void wireNotify();
@@ -185,6 +187,7 @@ private:
     Timer *m_splashTimer;
     int m_restoredItems = 0;
     bool m_waitingForGroup = false;
+    bool m_groupEmptied = false;
     bool m_exiting = false;
 };
 

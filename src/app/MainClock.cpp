@@ -59,11 +59,46 @@ void MainClock::tick()
         try {
             m_duties[i]();
         } catch (const std::exception &e) {
-            Q_EMIT dutyFailed(static_cast<int>(i), QString::fromLocal8Bit(e.what()));
+            noteFailure(i, QString::fromLocal8Bit(e.what()));
         } catch (...) {
-            Q_EMIT dutyFailed(static_cast<int>(i), QStringLiteral("unknown failure"));
+            noteFailure(i, QStringLiteral("unknown failure"));
         }
     }
+}
+
+QString MainClock::dutyName(int duty)
+{
+    switch (duty) {
+    case DurationTick:
+        return QStringLiteral("duration timer step");
+    case HoldOffTick:
+        return QStringLiteral("automatic delivery hold-off step");
+    case WavTick:
+        return QStringLiteral("WAV timer step");
+    case AutoClockCheck:
+        return QStringLiteral("daily sign clock update check");
+    default:
+        return QStringLiteral("duty ") + QString::number(duty);
+    }
+}
+
+void MainClock::noteFailure(size_t duty, const QString &what)
+{
+    Q_EMIT dutyFailed(static_cast<int>(duty), what);
+    const QDateTime now = m_clock.now();
+    QDateTime &last = m_lastReported[duty];
+    if (last.isValid() && last.msecsTo(now) < FailureReportGapMs && last <= now) {
+        ++m_unreported[duty];
+        return;
+    }
+    QString line = QStringLiteral("**ERROR-The main clock's ") + dutyName(static_cast<int>(duty))
+        + QStringLiteral(" failed: ") + what + QLatin1Char('.');
+    if (m_unreported[duty] > 0)
+        line += QStringLiteral(" It failed ") + QString::number(m_unreported[duty])
+            + QStringLiteral(" more time(s) since the last report.");
+    last = now;
+    m_unreported[duty] = 0;
+    Q_EMIT dutyFailureReported(line);
 }
 
 } // namespace vantrel

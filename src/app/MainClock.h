@@ -22,6 +22,10 @@ public:
 
     explicit MainClock(Clock &clock, QObject *parent = nullptr);
 
+    static constexpr qint64 FailureReportGapMs = 60000;
+    // The duty's name in an error line.
+    static QString dutyName(int duty);
+
     void setDuty(Duty duty, std::function<void()> step);
     void start();
     void tick();
@@ -38,11 +42,18 @@ Q_SIGNALS:
     void ticked(const QDateTime &now);
     // A duty threw; the ones after it still ran.
     void dutyFailed(int duty, const QString &what);
+    // The error line of a failing duty: at most one a minute for each duty, so a
+    // duty that fails every second does not flood the error log.
+    void dutyFailureReported(const QString &line);
 
 private:
+    void noteFailure(size_t duty, const QString &what);
+
     Clock &m_clock;
     Timer *m_timer;
     std::array<std::function<void()>, DutyCount> m_duties;
+    std::array<QDateTime, DutyCount> m_lastReported;
+    std::array<int, DutyCount> m_unreported {};
 };
 
 QString shortDate(const QDate &date);

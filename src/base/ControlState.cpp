@@ -59,6 +59,20 @@ void FlagState::setEnabled(bool enabled)
     Q_EMIT changed();
 }
 
+bool LockGate::give(bool enabled)
+{
+    const bool before = isEnabled();
+    m_given = enabled;
+    return before != isEnabled();
+}
+
+bool LockGate::hold(bool held)
+{
+    const bool before = isEnabled();
+    m_held = held;
+    return before != isEnabled();
+}
+
 ChoiceState::ChoiceState(QObject *parent)
     : QObject(parent)
 {
@@ -102,24 +116,34 @@ void ChoiceState::setText(const QString &text)
 
 void ChoiceState::setEnabled(bool enabled)
 {
-    if (m_enabled == enabled)
-        return;
-    m_enabled = enabled;
-    Q_EMIT changed();
+    if (give(enabled))
+        Q_EMIT changed();
+}
+
+void ChoiceState::setHeld(bool held)
+{
+    if (hold(held))
+        Q_EMIT changed();
 }
 
 void ChoiceState::choose(int index)
 {
+    if (!isEnabled())
+        return;
     setIndex(index);
     Q_EMIT chosen(m_index);
 }
 
 void ActionState::setEnabled(bool enabled)
 {
-    if (m_enabled == enabled)
-        return;
-    m_enabled = enabled;
-    Q_EMIT changed();
+    if (give(enabled))
+        Q_EMIT changed();
+}
+
+void ActionState::setHeld(bool held)
+{
+    if (hold(held))
+        Q_EMIT changed();
 }
 
 void ActionState::setVisible(bool visible)
@@ -132,7 +156,7 @@ void ActionState::setVisible(bool visible)
 
 void ActionState::trigger()
 {
-    if (m_enabled)
+    if (isEnabled())
         Q_EMIT triggered();
 }
 

@@ -56,9 +56,29 @@ private:
     bool m_enabled = true;
 };
 
+// The operator lock's hold on a control. Held, the control is disabled whatever
+// its owner gives it; released, it shows what its owner gave it last, so no
+// route that enables a control can get round the lock, and the unlock does not
+// enable what its owner had disabled meanwhile.
+class LockGate {
+public:
+    bool isEnabled() const { return m_given && !m_held; }
+    bool isGivenEnabled() const { return m_given; }
+    bool isHeld() const { return m_held; }
+
+protected:
+    // True when the control's enabled state changed.
+    bool give(bool enabled);
+    bool hold(bool held);
+
+private:
+    bool m_given = true;
+    bool m_held = false;
+};
+
 // A drop-down or option group: fixed entries, one current index (-1 for none).
 // Editable drop-downs also carry free text.
-class ChoiceState final : public QObject {
+class ChoiceState final : public QObject, public LockGate {
     Q_OBJECT
 public:
     explicit ChoiceState(QObject *parent = nullptr);
@@ -69,11 +89,12 @@ public:
     int index() const { return m_index; }
     // The text shown: the chosen entry, or the free text of an editable list.
     QString text() const { return m_text; }
-    bool isEnabled() const { return m_enabled; }
 
     void setIndex(int index);
     void setText(const QString &text);
+    // What the owner gives; the lock's hold comes on top.
     void setEnabled(bool enabled);
+    void setHeld(bool held);
 
 Q_SIGNALS:
     void changed();
@@ -81,24 +102,24 @@ Q_SIGNALS:
     void chosen(int index);
 
 public:
-    // The windows call this for an operator's choice.
+    // The windows call this for an operator's choice; a disabled list takes none.
     void choose(int index);
 
 private:
     QStringList m_entries;
     int m_index = -1;
     QString m_text;
-    bool m_enabled = true;
 };
 
 // A push button's state: what the lock and start-up enable and disable.
-class ActionState final : public QObject {
+class ActionState final : public QObject, public LockGate {
     Q_OBJECT
 public:
     using QObject::QObject;
-    bool isEnabled() const { return m_enabled; }
     bool isVisible() const { return m_visible; }
+    // What the owner gives; the lock's hold comes on top.
     void setEnabled(bool enabled);
+    void setHeld(bool held);
     void setVisible(bool visible);
 
 Q_SIGNALS:
@@ -110,7 +131,6 @@ public:
     void trigger();
 
 private:
-    bool m_enabled = true;
     bool m_visible = true;
 };
 

@@ -40,6 +40,10 @@ ManualDelivery::ManualDelivery(Clock &clock, Logs &logs, RecipientList &outgoing
             [this](int count) { timeoutLabel.set(QString::number(count), StatusColor::Green); });
     connect(&path.retries(), &RetryCoordinator::masterTimedOut, this, &ManualDelivery::handleMasterTimeOut);
     connect(&sendAction, &ActionState::triggered, this, [this] {
+        // Each delivery has its own 60 seconds: a count left by the last one
+        // would cut this one's retry short.
+        path.retries().resetMasterCount();
+        timeoutLabel.clear();
         manualSend();
         path.retries().startFirstPass();
     });
@@ -74,6 +78,7 @@ void ManualDelivery::completeManualDelivery()
     m_logs.saveAll();
     retryNotice.setVisible(false);
     path.retries().end();
+    timeoutLabel.clear();
     path.publishResult();
     path.reportPendingErrors();
 }
@@ -82,6 +87,7 @@ void ManualDelivery::handleMasterTimeOut()
 {
     path.showSocketState();
     m_logs.saveAll();
+    // While the controls are locked the lock's hold keeps the button disabled.
     sendAction.setEnabled(true);
     retryNotice.setVisible(false);
     path.retries().end();

@@ -3,7 +3,10 @@
 #include "base/InstallFolder.h"
 #include "base/TextFile.h"
 #include "base/UserDialogs.h"
+#include "recipients/RecipientEntry.h"
 #include "recipients/RecipientList.h"
+
+#include <algorithm>
 
 namespace vantrel {
 
@@ -93,9 +96,10 @@ Recipients::Recipients(const Lists &lists, const InstallFolder &folder, UserDial
     for (const auto &a : actions)
         connect(a.button, &ActionState::triggered, this, a.action);
 
-    // The lists can be changed only once an administrator has unlocked them.
+    // The lists can be changed only once an administrator has unlocked them:
+    // the lock holds these buttons from the start.
     for (ActionState *button : createRecipientEditingButtons())
-        button->setEnabled(false);
+        button->setHeld(true);
 }
 
 QList<ActionState *> Recipients::createRecipientEditingButtons()
@@ -131,7 +135,10 @@ void Recipients::fill(Loader loader, const QString &content)
     const bool showsCount = loader != Loader::Automatic;
     if (showsCount)
         diagnostic.setText(QStringLiteral("Number of Chr=") + QString::number(content.size()));
-    const QStringList entries = RecipientLines::split(content);
+    // An empty entry is no sign and no group; kept, it would come back from every
+    // save as one more empty row (a saved list ends with an empty line).
+    QStringList entries = RecipientLines::split(content);
+    entries.removeAll(QString());
     switch (loader) {
     case Loader::Recipients:
         m_lists.recipientPick.clear();
@@ -139,7 +146,8 @@ void Recipients::fill(Loader loader, const QString &content)
         m_lists.recipientPick.append(entries);
         break;
     case Loader::Groups:
-        m_lists.automatic.clear();
+        // The automatic group is Send Automatic's alone: a group file loaded
+        // for a manual send or for editing must not stop the alerts.
         m_lists.groupEdit.append(entries);
         m_lists.groupPick.append(entries);
         break;
@@ -328,11 +336,20 @@ void Recipients::loadAutomaticGroup()
 {
     loadChosenFile(QStringLiteral("Load Group"), m_folder.path(QStringLiteral("DataFiles")),
                    Loader::Automatic);
+    reportIfNoSign();
 }
 
 void Recipients::clearAutomaticList()
 {
     m_lists.automatic.clear();
+    reportIfNoSign();
+}
+
+void Recipients::reportIfNoSign()
+{
+    const QStringList lines = m_lists.automatic.lines();
+    if (std::none_of(lines.cbegin(), lines.cend(), &RecipientEntry::hasAddress))
+        Q_EMIT automaticGroupEmptied();
 }
 
 } // namespace vantrel

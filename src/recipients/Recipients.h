@@ -115,7 +115,13 @@ public:
     static QString openFilter();
     static QString saveFilter();
 
+Q_SIGNALS:
+    // Send Automatic's Load Group or Clear Group left the automatic group
+    // without a sign: alerts reach no sign until a group is loaded.
+    void automaticGroupEmptied();
+
 private:
+    void reportIfNoSign();
     enum class Loader { Recipients, Groups, Automatic };
     void fill(Loader loader, const QString &content);
     void loadChosenFile(const QString &title, const QString &startFolder, Loader loader);

@@ -131,6 +131,12 @@ void DurationTimer::runTestMessage()
 
 void DurationTimer::stopTimer()
 {
+    // With nothing running, the mark would silence the closing command of the
+    // next alert's countdown and leave its page up.
+    if (!m_running) {
+        Q_EMIT stopIgnored(QStringLiteral("Stop Timer: no duration timer is running; nothing was stopped."));
+        return;
+    }
     m_suppressClosing = true;
     incomingText.setText(QString());
     m_elapsedSeconds = m_totalSeconds;

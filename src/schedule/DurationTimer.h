@@ -62,6 +62,8 @@ Q_SIGNALS:
     void closingCommandQueued();
     // A countdown ended without its closing command; the line says why.
     void closingCommandSkipped(const QString &line);
+    // "Stop Timer" found no countdown to stop.
+    void stopIgnored(const QString &line);
 
 private:
     void stop();

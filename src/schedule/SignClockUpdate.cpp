@@ -63,9 +63,7 @@ void SignClockUpdate::update()
 {
     Q_EMIT updateStarted();
 
-    // The composer shows the clock-set command as if the operator had asked for it.
-    const QString clockSet = m_composer.prepareClockUpdate();
-    m_buffer.append(clockSet);
+    m_buffer.append(m_composer.clockUpdateCommand());
     Q_EMIT pageRequested(MonitoringPage);
     Q_EMIT itemQueued();
 

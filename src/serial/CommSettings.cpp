@@ -79,9 +79,20 @@ void CommSettings::apply(const Record &r)
     autoOpen.setChecked(r.autoOpen);
     master.setChecked(r.master);
     defaultPortLabel.setText(r.defaultPortToken);
+    // A port outside 1 to 16 is not the one opened: the label names the one that is.
     if (!r.shownDigits.isEmpty())
-        portChosenLabel.setText(QStringLiteral("Port ") + r.shownDigits
+        portChosenLabel.setText(QStringLiteral("Port ")
+                                + (r.defaultPort > 0 ? r.shownDigits : QStringLiteral("1"))
                                 + QStringLiteral(" - 9600 Baud, 8,N,1"));
+}
+
+QString CommSettings::portProblem() const
+{
+    if (m_record.shownDigits.isEmpty() || m_record.defaultPort > 0)
+        return QString();
+    return QStringLiteral("**ERROR-The settings name Port ") + m_record.shownDigits
+        + QStringLiteral(" as the default comm port; only Port 1 to Port 16 exist, so Port ")
+        + QString::number(defaultPortNumber()) + QStringLiteral(" is used.");
 }
 
 CommSettings::Record CommSettings::collect() const
@@ -111,7 +122,6 @@ void CommSettings::choosePort(int index)
         portList.setIndex(index);
     m_chosenDigits = QString::number(index + 1);
     defaultPortLabel.setText(QStringLiteral("Comm Port on Launch= Port ") + m_chosenDigits);
-    Q_EMIT portChosen(index);
 }
 
 } // namespace vantrel

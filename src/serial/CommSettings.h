@@ -41,8 +41,12 @@ public:
     // Save: overwrites the file with the page's settings; the text box shows
     // the new text only once it is written.
     TextFile::WriteResult write(const QString &filePath);
-    // The operator chose "Port N" in the list (index 0 to 15).
+    // The operator chose "Port N" in the list (index 0 to 15): the default port
+    // the next Save writes. The port in use now stays as it is.
     void choosePort(int index);
+    // When the file names a port outside 1 to 16: the line saying which port is
+    // used instead; empty otherwise.
+    QString portProblem() const;
 
     const Record &record() const { return m_record; }
     bool autoOpenOnLaunch() const { return m_record.autoOpen; }
@@ -55,10 +59,6 @@ public:
     TextState defaultPortLabel; // lblSettingsDefaultCommPort1
     TextState portChosenLabel; // LblTab7PortChosen1
     TextState fileText; // txtSettings1
-
-Q_SIGNALS:
-    // The current serial port follows the operator's choice at once.
-    void portChosen(int index);
 
 private:
     void apply(const Record &record);

@@ -65,7 +65,12 @@ QList<ActionState *> SerialLink::lockableButtons()
 
 void SerialLink::setPortIndex(int index)
 {
+    if (index == m_portIndex)
+        return;
     m_portIndex = index;
+    // Operators must never see green while the port polled reads nothing.
+    if (m_config.port.status(index, -3) < 0)
+        setAllStatus(notOpenErrorText(), StatusColor::Red);
     reportPortState();
 }
 

@@ -43,6 +43,8 @@ public:
     static const QString &notOpenText();
 
     int portIndex() const { return m_portIndex; }
+    // Moves the port the receive loop polls without opening it: when that port
+    // is not open the labels say so.
     void setPortIndex(int index);
 
     // Opens and configures the current port; the outcome shows in the labels.

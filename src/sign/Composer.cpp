@@ -112,13 +112,6 @@ QString Composer::waitingText()
     return QStringLiteral("CLICK ON a Page ") + QStringLiteral("and an Action.");
 }
 
-QString Composer::clockUpdateText()
-{
-    // The clock step's own request follows the update's explanation.
-    return QStringLiteral("Set the clock in the sign from ")
-        + QStringLiteral("the time on this workstation. ") + QStringLiteral("Click Continue Button.");
-}
-
 QString Composer::dialogTitle()
 {
     return QStringLiteral("Run Page 1 X Times Then Run Page 2");
@@ -305,12 +298,11 @@ void Composer::clearSerialMessage()
     m_outgoing.clear();
 }
 
-QString Composer::prepareClockUpdate()
+QString Composer::clockUpdateCommand() const
 {
-    setSignClock();
-    actionRequested.setText(clockUpdateText());
-    continueToSend();
-    return m_outgoing;
+    // Built apart from the operator's command: an update must not replace what
+    // is being composed or waits on the send pages.
+    return SignProtocol::buildClockSetCommand(m_clock);
 }
 
 } // namespace vantrel

@@ -50,7 +50,6 @@ public:
     static QStringList pageLetters();
     static const SignProtocol::TagTable &tagTable(int list);
     static QString waitingText(); // "CLICK ON a Page and an Action."
-    static QString clockUpdateText(); // what the daily clock update shows
     static QString dialogTitle(); // of the run-page-X-times dialog
 
     // Create Msg page.
@@ -112,9 +111,9 @@ public:
     // The serial page's Clear empties its box and the current command.
     void clearSerialMessage();
 
-    // The daily clock update: the composer is put into its clock-setting
-    // state and Continue is done for it. Returns the clock-set command.
-    QString prepareClockUpdate();
+    // The daily clock update's clock-set command, as "Set Sign Clock" builds it;
+    // the operator's command and the send pages are left as they are.
+    QString clockUpdateCommand() const;
 
 Q_SIGNALS:
     void pageRequested(int page);

@@ -192,10 +192,10 @@ QString buildClockSetCommand(const QDateTime &now, const QString &dayName)
 
 QString buildClockSetCommand(const Clock &clock)
 {
-    // The day name in the workstation's own language, as the sign clock
-    // command has always read it.
+    // The English day name whatever the workstation's language: the digit is
+    // found from it, and a name in another language would give 0 every day.
     const QDateTime now = clock.now();
-    const QString dayName = QLocale::system().dayName(now.date().dayOfWeek(), QLocale::ShortFormat);
+    const QString dayName = QLocale::c().dayName(now.date().dayOfWeek(), QLocale::ShortFormat);
     return buildClockSetCommand(now, dayName);
 }
 

@@ -18,6 +18,8 @@ AdminLockPanel::AdminLockPanel(AdminLock &lock, FunctionMenu &menu, QWidget *par
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(
+        Controls::statusLabel("lblTab7ControlsLocked1", QStringLiteral("Lock State"), &lock.lockedNotice));
     layout->addWidget(new QLabel(AdminLock::instruction()));
 
     auto *form = new QFormLayout;
@@ -25,6 +27,9 @@ AdminLockPanel::AdminLockPanel(AdminLock &lock, FunctionMenu &menu, QWidget *par
     form->addRow(Controls::caption(QStringLiteral("User ID"), id), id);
     auto *password = Controls::passwordBox("txtTab7PW1", QStringLiteral("PW"), &lock.passwordBox);
     form->addRow(Controls::caption(QStringLiteral("PW"), password), password);
+    // Enter in either box is "&Continue".
+    for (QLineEdit *box : { id, password })
+        connect(box, &QLineEdit::returnPressed, &menu, [&menu] { menu.press(1); });
     layout->addLayout(form);
 
     auto *buttons = new QHBoxLayout;
