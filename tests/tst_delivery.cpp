@@ -52,6 +52,7 @@ private Q_SLOTS:
     void hostNameRecipient();
     void silentSignIsRetried_data();
     void silentSignIsRetried();
+    void refusingSignsEndByJudgement();
     void masterTimeOutEndsRetry();
     void deliveryWithoutSessionEnds_data();
     void deliveryWithoutSessionEnds();
@@ -393,10 +394,11 @@ void TestDelivery::silentSignIsRetried()
     QVERIFY(!f.root.bytes(QStringLiteral("MV/MVAutoLog1.txt")).contains("Not Connected"));
 }
 
-void TestDelivery::masterTimeOutEndsRetry()
+void TestDelivery::refusingSignsEndByJudgement()
 {
-    // Seven refusing signs: the retry walk takes longer than a close timer, so
-    // the first retried close is not counted and only the master time-out ends it.
+    // Seven refusing signs: every connection is started at once, so the retry
+    // walk is over long before the first retried close and every retried
+    // session is counted; the delivery ends by judgement, not by the master time-out.
     DeliveryFixture f;
     auto &delivery = f.core->automaticDelivery;
     QStringList lines;
@@ -414,18 +416,66 @@ void TestDelivery::masterTimeOutEndsRetry()
     });
 
     delivery.dispatchBufferHead();
-    QVERIFY(f.advance(40000));
+    // Every no-connect timer fires at 3 s, every close timer at 18 s.
+    QVERIFY(f.advance(3000));
+    QCOMPARE(f.countLines(f.core->logs.errorText.text(), unableLine), 7);
+    QVERIFY(f.advance(15000));
     QCOMPARE(delivery.retryNotice.color(), StatusColor::Cyan);
-    QVERIFY(f.advance(30000));
+    QVERIFY(f.advance(5000));
+    QCOMPARE(delivery.retryNotice.color(), StatusColor::Green);
+    QCOMPARE(delivery.path.retries().retriedCount(), qint16(7));
+    QCOMPARE(delivery.path.retries().retryActive(), qint16(1));
+    QVERIFY(f.advance(17500));
+    QCOMPARE(removedAt, qint64(-1));
+    QVERIFY(f.advance(500));
+    QCOMPARE(removedAt, qint64(41000));
+    QCOMPARE(errorWindow.size(), 1);
+    QStringList missed;
+    for (int n = 1; n <= 7; ++n)
+        missed.append(QStringLiteral("%1 (S%2)").arg(refusedAddress(n)).arg(n));
+    QCOMPARE(delivery.path.result.text(), QStringLiteral("Failed: ") + missed.join(QStringLiteral(", ")));
+    QVERIFY(!delivery.masterTimer()->isActive());
+    QCOMPARE(delivery.holdOffFlag, QStringLiteral("1"));
+    QCOMPARE(f.countLines(f.core->logs.errorText.text(), unableLine), 14);
+}
+
+void TestDelivery::masterTimeOutEndsRetry()
+{
+    // A retried session that is never judged (its timers stopped from
+    // outside): the retry never counts out and only the master time-out ends it.
+    DeliveryFixture f;
+    auto &delivery = f.core->automaticDelivery;
+    QStringList lines;
+    for (int n = 1; n <= 7; ++n)
+        lines.append(f.recipient(QStringLiteral("S%1").arg(n), refusedAddress(n)));
+    lines.append(QString());
+    f.setList(f.core->automaticList, lines);
+    f.core->incomingBuffer.append(alertItem);
+    f.core->incomingBuffer.append(QStringLiteral("<ID01><RPA>\r\n"));
+    QSignalSpy errorWindow(&f.core->logs, &Logs::errorLogShowRequested);
+    qint64 removedAt = -1;
+    QObject::connect(&f.core->incomingBuffer, &IncomingBuffer::itemsChanged, [&] {
+        if (removedAt < 0 && f.core->incomingBuffer.count() == 1)
+            removedAt = f.clock.monotonicMs();
+    });
+
+    delivery.dispatchBufferHead();
+    QVERIFY(f.advance(20000));
+    QCOMPARE(delivery.retryNotice.color(), StatusColor::Cyan);
+    QVERIFY(f.advance(3500));
     QCOMPARE(delivery.retryNotice.color(), StatusColor::Green);
     QCOMPARE(delivery.path.retries().retryNumber(), qint16(1));
-    QVERIFY(f.advance(20000));
+    QVERIFY(f.advance(3000));
+    QCOMPARE(delivery.path.record(4).notConnected, qint16(1));
+    delivery.path.stopSlotTimers(4);
+    QVERIFY(f.advance(37000));
     QCOMPARE(removedAt, qint64(-1));
     QCOMPARE(delivery.path.retries().retryActive(), qint16(1));
     QVERIFY(delivery.path.retries().retriedFinished() < delivery.path.retries().retriedCount());
 
-    QVERIFY(f.advance(10000));
-    QVERIFY2(removedAt >= 95000 && removedAt <= 99000, qPrintable(QString::number(removedAt)));
+    QVERIFY(f.advance(20000));
+    // 60 ticks from the retry's scheduling at 18 s.
+    QVERIFY2(removedAt >= 77000 && removedAt <= 79000, qPrintable(QString::number(removedAt)));
     QCOMPARE(errorWindow.size(), 1);
     // Cut off by the time-out, the delivery still tells which signs missed the alert.
     QStringList missed;
@@ -438,7 +488,6 @@ void TestDelivery::masterTimeOutEndsRetry()
     QVERIFY(!delivery.retryNotice.isVisible());
     QVERIFY(!delivery.masterTimer()->isActive());
     QCOMPARE(delivery.holdOffFlag, QStringLiteral("1"));
-    QCOMPARE(f.countLines(f.core->logs.errorText.text(), unableLine), 14);
 }
 
 void TestDelivery::deliveryWithoutSessionEnds_data()
@@ -516,10 +565,11 @@ void TestDelivery::newWalkTakesOver()
     QCOMPARE(delivery.path.waitingSlot(), 1);
 
     QVERIFY(f.advance(3000));
-    QVERIFY(sim.waitForConnections(1));
+    // Each walk sent to the second sign at once, without waiting for the first.
+    QVERIFY(sim.waitForConnections(2));
     QTest::qWait(300);
-    // One walk went on to the second sign, not two.
-    QCOMPARE(sim.connectionCount(), 1);
+    // The older walk went no further: no third connection, one no-connect.
+    QCOMPARE(sim.connectionCount(), 2);
     QCOMPARE(f.countLines(f.core->logs.errorText.text(), unableLine), 1);
 }
 
@@ -530,16 +580,20 @@ void TestDelivery::staleNoConnectLeavesNewerWait()
     f.setGroup({ refusedAddress(1), refusedAddress(2) });
     f.core->incomingBuffer.append(alertItem);
     delivery.dispatchBufferHead();
-    QVERIFY(f.advance(3000));
-    QCOMPARE(delivery.path.waitingSlot(), 2); // its no-connect timer is due at 6 s
     QVERIFY(f.advance(1000));
-    delivery.dispatchBufferHead(); // a newer walk waits on slot 1 until 7 s
+    QCOMPARE(delivery.path.waitingSlot(), 1);
+    // A newer walk to a shorter group waits on slot 1 until 4 s; slot 2 is
+    // left to its timer of the older walk, due at 3 s.
+    f.setGroup({ refusedAddress(1) });
+    delivery.dispatchBufferHead();
     QVERIFY(f.advance(2500));
-    // The older slot's timer fired at 6 s; the newer wait is not cut short by it.
+    // The older slot's timer fired; the newer wait is not cut short by it.
     QCOMPARE(delivery.path.record(2).notConnected, qint16(1));
+    QCOMPARE(delivery.path.record(1).notConnected, qint16(0));
     QCOMPARE(delivery.path.waitingSlot(), 1);
     QVERIFY(f.advance(1000));
-    QCOMPARE(delivery.path.waitingSlot(), 2);
+    QCOMPARE(delivery.path.waitingSlot(), 0);
+    QCOMPARE(delivery.path.record(1).notConnected, qint16(1));
 }
 
 void TestDelivery::noSignToSendTo_data()

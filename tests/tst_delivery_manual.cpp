@@ -162,8 +162,9 @@ void TestDeliveryManual::entriesWithoutAddressEnd()
 
 void TestDeliveryManual::masterTimeOut()
 {
-    // Seven refusing signs: the first retried close comes before the retry
-    // walk ends, so the retry never counts out and the master time-out ends it.
+    // Seven refusing signs, and a retried session that is never judged (its
+    // timers stopped from outside): the retry never counts out and the master
+    // time-out ends it, 60 ticks after the retry was scheduled at 18 s.
     DeliveryFixture f;
     auto &manual = f.core->manualDelivery;
     QStringList lines;
@@ -178,12 +179,14 @@ void TestDeliveryManual::masterTimeOut()
     manual.sendAction.trigger();
     // Something else (the lock) disabled the button meanwhile; the time-out enables it.
     manual.sendAction.setEnabled(false);
-    QVERIFY(f.advance(36000));
+    QVERIFY(f.advance(26500));
     QVERIFY(manual.retryNotice.isVisible());
-    QVERIFY(f.advance(58000));
+    QCOMPARE(manual.path.record(4).notConnected, qint16(1));
+    manual.path.stopSlotTimers(4);
+    QVERIFY(f.advance(50000));
     QVERIFY(manual.masterTimer()->isActive());
     QCOMPARE(errorWindow.size(), 0);
-    QVERIFY(f.advance(4000));
+    QVERIFY(f.advance(3000));
     QVERIFY(!manual.masterTimer()->isActive());
     QCOMPARE(errorWindow.size(), 1);
     // Cut off by the time-out, the delivery still tells which signs missed the message.

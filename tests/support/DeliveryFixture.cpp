@@ -47,11 +47,12 @@ bool DeliveryFixture::waitAcknowledged(const DeliveryPath &path, const QList<int
         5000);
 }
 
-bool DeliveryFixture::isConnecting(const DeliveryPath &path)
+bool DeliveryFixture::isConnecting(const DeliveryPath &path) const
 {
     for (int n = 1; n <= DeliveryPath::SlotCount; ++n) {
         const auto state = path.socket(n)->state();
-        if (state == QAbstractSocket::HostLookupState || state == QAbstractSocket::ConnectingState)
+        if ((state == QAbstractSocket::HostLookupState || state == QAbstractSocket::ConnectingState)
+            && !m_hanging.contains(path.record(n).address.trimmed()))
             return true;
     }
     return false;

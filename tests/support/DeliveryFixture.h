@@ -28,7 +28,11 @@ public:
     void setGroup(const QStringList &addresses);
     // Waits until the sessions of these slotNumbers have their acknowledgement.
     bool waitAcknowledged(const DeliveryPath &path, const QList<int> &slotNumbers);
-    // Lets socket events run until no socket of either path is still connecting.
+    // Connections to this address hang (a sign whose network is gone):
+    // settle() does not wait for them.
+    void expectHanging(const QString &address) { m_hanging.append(address); }
+    // Lets socket events run until no socket of either path is still
+    // connecting, those to hanging addresses aside.
     bool settle();
     // Moves virtual time on in small steps, letting socket events run between.
     bool advance(qint64 ms, qint64 stepMs = 500);
@@ -36,7 +40,8 @@ public:
     static int countLines(const QString &text, const QString &part);
 
 private:
-    static bool isConnecting(const DeliveryPath &path);
+    bool isConnecting(const DeliveryPath &path) const;
+    QStringList m_hanging;
 };
 
 } // namespace vantrel::test
