@@ -368,7 +368,8 @@ double deadSignsRun(Core &core, StampingSigns &signs, int total, int dead)
             core.automaticList.append(QStringLiteral("#Dead %1;127.0.1.%2*").arg(nextDead).arg(nextDead + 1));
             ++nextDead;
         } else {
-            core.automaticList.append(QStringLiteral("#Sign %1;%2*").arg(nextLive).arg(signAddress(nextLive)));
+            core.automaticList.append(
+                QStringLiteral("#Sign %1;%2*").arg(nextLive).arg(signAddress(nextLive)));
             ++nextLive;
         }
     }
@@ -747,7 +748,8 @@ int main(int argc, char *argv[])
     {
         std::vector<std::unique_ptr<test::DeafSign>> deafSigns;
         for (int k = 1; k <= 50; ++k) {
-            deafSigns.push_back(std::make_unique<test::DeafSign>(qPrintable(QStringLiteral("127.0.1.%1").arg(k))));
+            deafSigns.push_back(
+                std::make_unique<test::DeafSign>(qPrintable(QStringLiteral("127.0.1.%1").arg(k))));
             if (!deafSigns.back()->isOk()) {
                 std::fprintf(stderr, "cannot set up a dead sign on 127.0.1.%d\n", k);
                 return 1;
@@ -769,7 +771,8 @@ int main(int argc, char *argv[])
             const double d = median(toLast);
             if (dead == 0)
                 none = d;
-            std::printf("%6d %6d %14.3f %14.3f\n", dead, maxSigns - dead, d, d >= 0 && none >= 0 ? d - none : -1);
+            std::printf("%6d %6d %14.3f %14.3f\n", dead, maxSigns - dead, d,
+                        d >= 0 && none >= 0 ? d - none : -1);
             std::fflush(stdout);
         }
         // The hanging sessions end here, before their signs go.

@@ -35,9 +35,7 @@ QString address(int third, int host)
 void deliver(DeliveryFixture &f, bool manual, const QStringList &lines)
 {
     if (manual) {
-        f.setList(f.core->outgoingList, lines);
-        f.core->composer.outgoingText.setText(alertItem);
-        f.core->manualDelivery.sendAction.trigger();
+        f.sendTo(lines, alertItem);
         return;
     }
     QStringList group = lines;
@@ -111,7 +109,7 @@ void TestDeliveryDeadSigns::deadSignsFirstInGroupOfTen()
 {
     QFETCH(bool, manual);
     std::vector<std::unique_ptr<DeafSign>> dead;
-    std::vector<std::unique_ptr<SignSim>> live;
+    std::vector<SignSim *> live;
     DeliveryFixture f;
     QStringList lines;
     for (int n = 1; n <= 10; ++n) {
@@ -122,10 +120,10 @@ void TestDeliveryDeadSigns::deadSignsFirstInGroupOfTen()
             QVERIFY(dead.back()->isOk());
             f.expectHanging(at);
         } else {
-            live.push_back(std::make_unique<SignSim>(at));
-            QVERIFY(live.back()->start());
+            live.push_back(&f.addSign(at));
         }
     }
+    QVERIFY(f.startSigns());
     DeliveryPath &path = manual ? f.core->manualDelivery.path : f.core->automaticDelivery.path;
     QSignalSpy results(&path, &DeliveryPath::resultPublished);
     QSignalSpy timedOut(&path.retries(), &RetryCoordinator::masterTimedOut);
@@ -133,7 +131,7 @@ void TestDeliveryDeadSigns::deadSignsFirstInGroupOfTen()
 
     // The walk is over and the seven live signs hold the payload before the clock moves.
     QVERIFY(!path.isWalking());
-    for (const auto &sign : live)
+    for (SignSim *sign : live)
         QVERIFY(sign->waitForReceived(alertItem.toLatin1()));
     QVERIFY(f.waitAcknowledged(path, { 4, 5, 6, 7, 8, 9, 10 }));
     QVERIFY(f.advance(2500));
@@ -167,7 +165,7 @@ void TestDeliveryDeadSigns::deadSignsFirstInGroupOfTen()
     QCOMPARE(path.retries().retriedCount(), qint16(3));
     QVERIFY(f.advance(3000));
     QCOMPARE(f.countLines(f.core->logs.errorText.text(), unableLine), 6);
-    for (const auto &sign : live)
+    for (SignSim *sign : live)
         QCOMPARE(sign->connectionCount(), 1);
 
     // The retried sessions are judged at 41 s and end the delivery: no master time-out.
@@ -185,9 +183,7 @@ void TestDeliveryDeadSigns::deadSignsFirstInGroupOfTen()
 
 void TestDeliveryDeadSigns::tenDeadAmong250_data()
 {
-    QTest::addColumn<bool>("manual");
-    QTest::newRow("automatic") << false;
-    QTest::newRow("manual") << true;
+    deadSignsFirstInGroupOfTen_data();
 }
 
 void TestDeliveryDeadSigns::tenDeadAmong250()
@@ -200,14 +196,14 @@ void TestDeliveryDeadSigns::tenDeadAmong250()
     DeliveryFixture f;
     QStringList lines;
     for (int n = 1; n <= 250; ++n) {
-        const QString at = address(8, n);
+        const QString at = address(9, n);
         lines.append(f.recipient(QStringLiteral("S%1").arg(n), at));
         if (n % 25 == 0) {
             dead.push_back(std::make_unique<DeafSign>(qPrintable(at)));
             QVERIFY(dead.back()->isOk());
             f.expectHanging(at);
         } else {
-            liveAddresses.push_back((127u << 24) | (8u << 8) | static_cast<uint32_t>(n));
+            liveAddresses.push_back((127u << 24) | (9u << 8) | static_cast<uint32_t>(n));
             livePositions.push_back(n);
         }
     }
@@ -233,22 +229,21 @@ void TestDeliveryDeadSigns::tenDeadAmong250()
     QVERIFY(f.advance(18000));
     QCOMPARE(results.size(), 1);
     QCOMPARE(timedOut.size(), 0);
-    QVERIFY(path.result.text().startsWith(QStringLiteral("Failed: ") + address(8, 25) + QStringLiteral(" (S25)")));
-    QCOMPARE(path.result.text().count(QStringLiteral("127.0.8.")), 10);
+    QVERIFY(path.result.text().startsWith(QStringLiteral("Failed: ") + address(9, 25)
+                                          + QStringLiteral(" (S25)")));
+    QCOMPARE(path.result.text().count(QStringLiteral("127.0.9.")), 10);
 }
 
 void TestDeliveryDeadSigns::slowSignGetsPayloadWhenConnected()
 {
     DeafSign slow("127.0.7.11");
     QVERIFY(slow.isOk());
-    SignSim other(address(7, 12));
-    QVERIFY(other.start());
     DeliveryFixture f;
+    SignSim &other = f.addSign(address(7, 12));
+    QVERIFY(f.startSigns());
     f.expectHanging(address(7, 11));
     auto &path = f.core->automaticDelivery.path;
-    f.setGroup({ address(7, 11), other.address() });
-    f.core->incomingBuffer.append(alertItem);
-    f.core->automaticDelivery.dispatchBufferHead();
+    f.dispatchTo({ address(7, 11), other.address() }, alertItem);
     QVERIFY(other.waitForReceived(alertItem.toLatin1()));
 
     // The sign makes room at 2.9 s: the connection gets through at its next try.
@@ -272,9 +267,9 @@ void TestDeliveryDeadSigns::slowSignGetsPayloadWhenConnected()
 
 void TestDeliveryDeadSigns::outOfDescriptors()
 {
-    SignSim sign(address(7, 13));
-    QVERIFY(sign.start());
     DeliveryFixture f;
+    SignSim &sign = f.addSign(address(7, 13));
+    QVERIFY(f.startSigns());
     auto &path = f.core->automaticDelivery.path;
     f.setGroup({ sign.address() });
     f.core->incomingBuffer.append(alertItem);

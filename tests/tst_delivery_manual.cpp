@@ -41,17 +41,13 @@ void TestDeliveryManual::init()
 
 void TestDeliveryManual::twoSignsAcknowledge()
 {
-    SignSim a(QStringLiteral("127.0.3.2")), b(QStringLiteral("127.0.3.3"));
-    QVERIFY(a.start() && b.start());
     DeliveryFixture f;
+    SignSim &a = f.addSign(QStringLiteral("127.0.3.2")), &b = f.addSign(QStringLiteral("127.0.3.3"));
+    QVERIFY(f.startSigns());
     auto &manual = f.core->manualDelivery;
     QCOMPARE(manual.path.indicator.text(), QStringLiteral("IP Connection Status"));
-    f.setList(
-        f.core->outgoingList,
-        { f.recipient(QStringLiteral("A"), a.address()), f.recipient(QStringLiteral("B"), b.address()) });
-    f.core->composer.outgoingText.setText(message);
-    QSignalSpy errorWindow(&f.core->logs, &Logs::errorLogShowRequested);
-    manual.sendAction.trigger();
+    f.sendTo({ f.recipient(QStringLiteral("A"), a.address()), f.recipient(QStringLiteral("B"), b.address()) },
+             message);
     QVERIFY(a.waitForReceived(message.toLatin1()));
     QVERIFY(b.waitForReceived(message.toLatin1()));
     QVERIFY(a.waitForReplies(1) && b.waitForReplies(1));
@@ -70,7 +66,7 @@ void TestDeliveryManual::twoSignsAcknowledge()
     QCOMPARE(f.countLines(QString::fromLatin1(f.root.bytes(QStringLiteral("MV/MVManLog1.txt"))),
                           QStringLiteral(" - <ID01><PA> <FQ> Welcome")),
              2);
-    QCOMPARE(errorWindow.size(), 0);
+    QCOMPARE(f.errorWindow.size(), 0);
     QVERIFY(!manual.retryNotice.isVisible());
 }
 
@@ -84,16 +80,13 @@ void TestDeliveryManual::secondSignRefuses_data()
 void TestDeliveryManual::secondSignRefuses()
 {
     QFETCH(bool, listensOnRetry);
-    SignSim a(QStringLiteral("127.0.3.2")), b(QStringLiteral("127.0.3.3"), { QStringLiteral("--refuse") });
-    QVERIFY(a.start() && b.start());
     DeliveryFixture f;
+    SignSim &a = f.addSign(QStringLiteral("127.0.3.2")),
+            &b = f.addSign(QStringLiteral("127.0.3.3"), { QStringLiteral("--refuse") });
+    QVERIFY(f.startSigns());
     auto &manual = f.core->manualDelivery;
-    f.setList(
-        f.core->outgoingList,
-        { f.recipient(QStringLiteral("A"), a.address()), f.recipient(QStringLiteral("B"), b.address()) });
-    f.core->composer.outgoingText.setText(message);
-    QSignalSpy errorWindow(&f.core->logs, &Logs::errorLogShowRequested);
-    manual.sendAction.trigger();
+    f.sendTo({ f.recipient(QStringLiteral("A"), a.address()), f.recipient(QStringLiteral("B"), b.address()) },
+             message);
     QVERIFY(a.waitForReplies(1));
     QTRY_COMPARE(manual.path.record(1).acknowledged, qint16(-1));
     QVERIFY(f.advance(3000));
@@ -130,7 +123,7 @@ void TestDeliveryManual::secondSignRefuses()
     QCOMPARE(b.connectionCount(), listensOnRetry ? 1 : 0);
     QVERIFY(!manual.retryNotice.isVisible());
     // The window is shown whether or not the retry succeeded.
-    QCOMPARE(errorWindow.size(), 1);
+    QCOMPARE(f.errorWindow.size(), 1);
     QCOMPARE(manual.path.retries().errorPending(), qint16(0));
     QCOMPARE(f.countLines(f.core->logs.errorText.text(), noAckLine), listensOnRetry ? 1 : 2);
 }
@@ -140,7 +133,6 @@ void TestDeliveryManual::emptyOutgoingList()
     DeliveryFixture f;
     auto &manual = f.core->manualDelivery;
     f.core->composer.outgoingText.setText(message);
-    QSignalSpy errorWindow(&f.core->logs, &Logs::errorLogShowRequested);
     manual.sendAction.trigger();
     QCOMPARE(f.clock.activeTimerCount(), 0);
     QVERIFY(f.core->logs.manualStatus.text().isEmpty());
@@ -151,9 +143,7 @@ void TestDeliveryManual::entriesWithoutAddressEnd()
 {
     DeliveryFixture f;
     auto &manual = f.core->manualDelivery;
-    f.setList(f.core->outgoingList, { QStringLiteral("$North") });
-    f.core->composer.outgoingText.setText(message);
-    manual.sendAction.trigger();
+    f.sendTo({ QStringLiteral("$North") }, message);
     // No session and no timer, yet the delivery is ended and its logs written.
     QCOMPARE(f.clock.activeTimerCount(), 0);
     QVERIFY(QFileInfo::exists(f.root.file(QStringLiteral("MV/MVManLog1.txt"))));
@@ -172,7 +162,6 @@ void TestDeliveryManual::masterTimeOut()
         lines.append(f.recipient(QStringLiteral("S%1").arg(n), QStringLiteral("127.0.3.%1").arg(100 + n)));
     f.setList(f.core->outgoingList, lines);
     f.core->composer.outgoingText.setText(message);
-    QSignalSpy errorWindow(&f.core->logs, &Logs::errorLogShowRequested);
     QStringList timeoutTexts;
     QObject::connect(&manual.timeoutLabel, &TextState::changed, this,
                      [&] { timeoutTexts.append(manual.timeoutLabel.text()); });
@@ -185,10 +174,10 @@ void TestDeliveryManual::masterTimeOut()
     manual.path.stopSlotTimers(4);
     QVERIFY(f.advance(50000));
     QVERIFY(manual.masterTimer()->isActive());
-    QCOMPARE(errorWindow.size(), 0);
+    QCOMPARE(f.errorWindow.size(), 0);
     QVERIFY(f.advance(3000));
     QVERIFY(!manual.masterTimer()->isActive());
-    QCOMPARE(errorWindow.size(), 1);
+    QCOMPARE(f.errorWindow.size(), 1);
     // Cut off by the time-out, the delivery still tells which signs missed the message.
     QStringList missed;
     for (int n = 1; n <= 7; ++n)
@@ -216,13 +205,11 @@ void TestDeliveryManual::clearOutgoing()
 
 void TestDeliveryManual::reopenedSlotForgetsAcknowledgement()
 {
-    SignSim a(QStringLiteral("127.0.3.4"));
-    QVERIFY(a.start());
     DeliveryFixture f;
+    SignSim &a = f.addSign(QStringLiteral("127.0.3.4"));
+    QVERIFY(f.startSigns());
     auto &manual = f.core->manualDelivery;
-    f.setList(f.core->outgoingList, { f.recipient(QStringLiteral("A"), a.address()) });
-    f.core->composer.outgoingText.setText(message);
-    manual.sendAction.trigger();
+    f.sendTo({ f.recipient(QStringLiteral("A"), a.address()) }, message);
     QVERIFY(a.waitForReplies(1));
     QTRY_COMPARE(manual.path.record(1).acknowledged, qint16(-1));
 
@@ -242,17 +229,14 @@ void TestDeliveryManual::reopenedSlotForgetsAcknowledgement()
 
 void TestDeliveryManual::sendDuringRetryDelayKeepsRetry()
 {
-    SignSim a(QStringLiteral("127.0.3.5")),
-        b(QStringLiteral("127.0.3.6"), { QStringLiteral("--reply"), QStringLiteral("silent") });
-    QVERIFY(a.start() && b.start());
     DeliveryFixture f;
+    SignSim &a = f.addSign(QStringLiteral("127.0.3.5")),
+            &b
+        = f.addSign(QStringLiteral("127.0.3.6"), { QStringLiteral("--reply"), QStringLiteral("silent") });
+    QVERIFY(f.startSigns());
     auto &manual = f.core->manualDelivery;
-    f.setList(
-        f.core->outgoingList,
-        { f.recipient(QStringLiteral("A"), a.address()), f.recipient(QStringLiteral("B"), b.address()) });
-    f.core->composer.outgoingText.setText(message);
-    QSignalSpy errorWindow(&f.core->logs, &Logs::errorLogShowRequested);
-    manual.sendAction.trigger();
+    f.sendTo({ f.recipient(QStringLiteral("A"), a.address()), f.recipient(QStringLiteral("B"), b.address()) },
+             message);
     QVERIFY(a.waitForReplies(1) && b.waitForReceived(message.toLatin1()));
     QTRY_COMPARE(manual.path.record(1).acknowledged, qint16(-1));
     QVERIFY(f.advance(15000));
@@ -270,7 +254,7 @@ void TestDeliveryManual::sendDuringRetryDelayKeepsRetry()
     QCOMPARE(a.connectionCount(), 2);
     // ... and its second silence ends the delivery with the error window.
     QVERIFY(f.advance(15000));
-    QCOMPARE(errorWindow.size(), 1);
+    QCOMPARE(f.errorWindow.size(), 1);
     QVERIFY(!manual.retryNotice.isVisible());
     QCOMPARE(f.countLines(f.core->logs.errorText.text(), b.address() + QLatin1Char(' ') + noAckLine), 2);
 }

@@ -431,8 +431,8 @@ void DeliverySession::showSocketState()
 {
     const SlotPool::Slot *s = m_pool.at(m_currentSlot);
     // Not a step of a walk: it reaches the log after whatever a wait holds back.
-    addLine(0, false, { LineKind::State, QString(), s ? s->remoteIp : QString(), QString(),
-                        readState(m_currentSlot) });
+    addLine(0, false,
+            { LineKind::State, QString(), s ? s->remoteIp : QString(), QString(), readState(m_currentSlot) });
 }
 
 void DeliverySession::showIndicator()
