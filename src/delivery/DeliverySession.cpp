@@ -39,9 +39,10 @@ DeliverySession::DeliverySession(const DeliveryPathConfig &config, Clock &clock,
     connect(&pool, &SlotPool::replyArrived, this, &DeliverySession::handleReplyArrived);
     connect(&pool, &SlotPool::noConnectTimedOut, this, &DeliverySession::handleNoConnectTimeout);
     connect(&pool, &SlotPool::closeTimedOut, this, &DeliverySession::handleCloseTimeout);
-    // Room for the lines of a walk to every slot, written to once now: growing
-    // it on the road would stop the walk for page faults at every new page.
-    m_heldLines.resize(size_t(SlotPool::SlotCount) * LinesPerSession);
+    // Room for the lines of a walk to every slot and of the older walk it
+    // takes over, written to once now: growing it on the road would stop the
+    // walk for page faults at every new page.
+    m_heldLines.resize(2 * size_t(SlotPool::SlotCount) * LinesPerSession);
     m_heldLines.clear();
     m_segmentOfSlot.assign(SlotPool::SlotCount + 1, -1);
 }
