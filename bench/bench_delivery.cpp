@@ -42,6 +42,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <memory>
 #include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
@@ -345,6 +346,35 @@ Walk inProcessRun(Core &core, StampingSigns &signs, int count)
         return {};
     const auto [first, last] = signs.span(count);
     return { ms(last - first), ms(last - start) };
+}
+
+// Dispatch until the last live sign holds the payload, with `dead` signs
+// whose connection hangs (127.0.1.x) spread evenly among `total` recipients,
+// the first of them at the top of the list. On the system clock: a walk that
+// waited for each dead sign would go on only as their no-connect timers fire.
+double deadSignsRun(Core &core, StampingSigns &signs, int total, int dead)
+{
+    const int live = total - dead;
+    // Nothing of the previous run may end a delivery in the middle of this one.
+    for (int n = 1; n <= DeliveryPath::SlotCount; ++n)
+        core.automaticDelivery.path.stopSlotTimers(n);
+    core.automaticDelivery.retryTimer()->stop();
+    core.automaticDelivery.masterTimer()->stop();
+    core.automaticList.clear();
+    int nextLive = 0;
+    int nextDead = 0;
+    for (int position = 0; position < total; ++position) {
+        if (nextDead < dead && position == nextDead * total / dead) {
+            core.automaticList.append(QStringLiteral("#Dead %1;127.0.1.%2*").arg(nextDead).arg(nextDead + 1));
+            ++nextDead;
+        } else {
+            core.automaticList.append(
+                QStringLiteral("#Sign %1;%2*").arg(nextLive).arg(signAddress(nextLive)));
+            ++nextLive;
+        }
+    }
+    core.automaticList.append(QString());
+    return inProcessRun(core, signs, live).startToLast;
 }
 
 double threadCpuMs()
@@ -741,6 +771,45 @@ int main(int argc, char *argv[])
     }
     std::printf("targets: at most 1.5x the same-thread client; 250 signs under 1000 ms; to the first sign\n"
                 "at most 0.5 ms, whatever the size of the group\n");
+
+    // Signs whose connection hangs among the 250: nothing of the walk waits for them.
+    {
+        std::vector<std::unique_ptr<test::DeafSign>> deafSigns;
+        for (int k = 1; k <= 50; ++k) {
+            deafSigns.push_back(
+                std::make_unique<test::DeafSign>(qPrintable(QStringLiteral("127.0.1.%1").arg(k))));
+            if (!deafSigns.back()->isOk()) {
+                std::fprintf(stderr, "cannot set up a dead sign on 127.0.1.%d\n", k);
+                return 1;
+            }
+        }
+        SystemClock systemClock;
+        Core deadCore(systemClock, dialogs, root.path());
+        deadCore.automaticDelivery.path.prepareSlots();
+        constexpr int deadRepeats = 5;
+        std::printf("in process on the system clock, 250 recipients, some dead (connection hangs), %d walks\n"
+                    "each (medians, ms from dispatch to the last live sign; -1: not within 20 s)\n",
+                    deadRepeats);
+        std::printf("%6s %6s %14s %14s\n", "dead", "live", "to last live", "beyond 0 dead");
+        double none = -1;
+        for (const int dead : { 0, 3, 50 }) {
+            std::vector<double> toLast;
+            for (int r = 0; r < deadRepeats; ++r)
+                toLast.push_back(deadSignsRun(deadCore, signs, maxSigns, dead));
+            const double d = median(toLast);
+            if (dead == 0)
+                none = d;
+            std::printf("%6d %6d %14.3f %14.3f\n", dead, maxSigns - dead, d,
+                        d >= 0 && none >= 0 ? d - none : -1);
+            std::fflush(stdout);
+        }
+        // The hanging sessions end here, before their signs go.
+        for (int n = 1; n <= DeliveryPath::SlotCount; ++n) {
+            deadCore.automaticDelivery.path.stopSlotTimers(n);
+            deadCore.automaticDelivery.path.closeSocket(n);
+        }
+        std::printf("target: 50 dead signs at most 1 ms beyond 0 dead\n");
+    }
 
     connectWaitCost(root.path());
     ::close(lock);

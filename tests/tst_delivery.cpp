@@ -31,6 +31,24 @@ QString refusedAddress(int n)
     return QStringLiteral("127.0.2.%1").arg(100 + n);
 }
 
+// Seven refusing signs S1 to S7 get the item, with another queued behind it;
+// `removedAt` becomes the virtual time at which the item leaves the queue.
+void dispatchToSevenRefusing(DeliveryFixture &f, qint64 &removedAt)
+{
+    QStringList lines;
+    for (int n = 1; n <= 7; ++n)
+        lines.append(f.recipient(QStringLiteral("S%1").arg(n), refusedAddress(n)));
+    lines.append(QString());
+    f.setList(f.core->automaticList, lines);
+    f.core->incomingBuffer.append(alertItem);
+    f.core->incomingBuffer.append(QStringLiteral("<ID01><RPA>\r\n"));
+    QObject::connect(&f.core->incomingBuffer, &IncomingBuffer::itemsChanged, [&f, &removedAt] {
+        if (removedAt < 0 && f.core->incomingBuffer.count() == 1)
+            removedAt = f.clock.monotonicMs();
+    });
+    f.core->automaticDelivery.dispatchBufferHead();
+}
+
 } // namespace
 
 class TestDelivery : public QObject {
@@ -52,6 +70,7 @@ private Q_SLOTS:
     void hostNameRecipient();
     void silentSignIsRetried_data();
     void silentSignIsRetried();
+    void refusingSignsEndByJudgement();
     void masterTimeOutEndsRetry();
     void deliveryWithoutSessionEnds_data();
     void deliveryWithoutSessionEnds();
@@ -154,15 +173,11 @@ void TestDelivery::allSignsAcknowledge()
 {
     if (skipWithoutSimulator())
         QSKIP(qPrintable(test::signSimMissingReason()));
-    SignSim a(simAddress(2)), b(simAddress(3)), c(simAddress(4));
-    QVERIFY(a.start() && b.start() && c.start());
     DeliveryFixture f;
+    SignSim &a = f.addSign(simAddress(2)), &b = f.addSign(simAddress(3)), &c = f.addSign(simAddress(4));
+    QVERIFY(f.startSigns());
     auto &delivery = f.core->automaticDelivery;
-    f.setGroup({ a.address(), b.address(), c.address() });
-    QSignalSpy errorWindow(&f.core->logs, &Logs::errorLogShowRequested);
-
-    f.core->incomingBuffer.append(alertItem);
-    delivery.dispatchBufferHead();
+    f.dispatchTo({ a.address(), b.address(), c.address() }, alertItem);
     QCOMPARE(f.core->incomingBuffer.countLabel.text(), QStringLiteral("1"));
     QCOMPARE(f.core->incomingBuffer.itemInProcess.text(), alertItem);
     for (SignSim *sim : { &a, &b, &c }) {
@@ -186,7 +201,7 @@ void TestDelivery::allSignsAcknowledge()
     QCOMPARE(f.core->incomingBuffer.countLabel.text(), QStringLiteral("0"));
     QVERIFY(f.core->incomingBuffer.itemInProcess.text().isEmpty());
     QCOMPARE(delivery.path.record(1).acknowledged, qint16(0));
-    QCOMPARE(errorWindow.size(), 0);
+    QCOMPARE(f.errorWindow.size(), 0);
     QCOMPARE(delivery.holdOffFlag, QStringLiteral("0"));
     QVERIFY(f.root.bytes(QStringLiteral("MV/MVAutoLog1.txt")).contains("Connected - "));
     QVERIFY(f.core->logs.errorText.text().isEmpty());
@@ -207,9 +222,9 @@ void TestDelivery::walkedLines()
         QSKIP(qPrintable(test::signSimMissingReason()));
     QFETCH(bool, trailingEmptyLine);
     QFETCH(QString, progress);
-    SignSim a(simAddress(2)), b(simAddress(3));
-    QVERIFY(a.start() && b.start());
     DeliveryFixture f;
+    SignSim &a = f.addSign(simAddress(2)), &b = f.addSign(simAddress(3));
+    QVERIFY(f.startSigns());
     QStringList lines { f.recipient(QStringLiteral("A"), a.address()),
                         f.recipient(QStringLiteral("B"), b.address()) };
     if (trailingEmptyLine)
@@ -241,13 +256,11 @@ void TestDelivery::replyJudgement()
     QFETCH(QString, mode);
     QFETCH(int, pieces);
     QFETCH(bool, acknowledged);
-    SignSim sim(simAddress(5), { QStringLiteral("--reply"), mode });
-    QVERIFY(sim.start());
     DeliveryFixture f;
+    SignSim &sim = f.addSign(simAddress(5), { QStringLiteral("--reply"), mode });
+    QVERIFY(f.startSigns());
     auto &path = f.core->automaticDelivery.path;
-    f.setGroup({ sim.address() });
-    f.core->incomingBuffer.append(alertItem);
-    f.core->automaticDelivery.dispatchBufferHead();
+    f.dispatchTo({ sim.address() }, alertItem);
     QVERIFY(sim.waitForReplies(pieces));
     // Each piece is a line of its own in the reply log.
     QTRY_COMPARE(f.countLines(f.core->logs.autoReplies.text(), sim.address() + QStringLiteral(" - ")),
@@ -265,13 +278,11 @@ void TestDelivery::refusingSign()
 {
     if (skipWithoutSimulator())
         QSKIP(qPrintable(test::signSimMissingReason()));
-    SignSim a(simAddress(2));
-    QVERIFY(a.start());
     DeliveryFixture f;
+    SignSim &a = f.addSign(simAddress(2));
+    QVERIFY(f.startSigns());
     auto &path = f.core->automaticDelivery.path;
-    f.setGroup({ a.address(), refusedAddress(1) });
-    f.core->incomingBuffer.append(alertItem);
-    f.core->automaticDelivery.dispatchBufferHead();
+    f.dispatchTo({ a.address(), refusedAddress(1) }, alertItem);
     QVERIFY(a.waitForReceived(alertItem.toLatin1()));
     QVERIFY(f.settle());
     // Refused, and still waiting: only the no-connect timer ends the wait.
@@ -306,13 +317,11 @@ void TestDelivery::hostNameRecipient()
 {
     if (skipWithoutSimulator())
         QSKIP(qPrintable(test::signSimMissingReason()));
-    SignSim a(QStringLiteral("127.0.0.1"));
-    QVERIFY(a.start());
     DeliveryFixture f;
+    SignSim &a = f.addSign(QStringLiteral("127.0.0.1"));
+    QVERIFY(f.startSigns());
     auto &path = f.core->automaticDelivery.path;
-    f.setGroup({ QStringLiteral("localhost") });
-    f.core->incomingBuffer.append(alertItem);
-    f.core->automaticDelivery.dispatchBufferHead();
+    f.dispatchTo({ QStringLiteral("localhost") }, alertItem);
     // The name is looked up while the walk waits.
     QCOMPARE(path.waitingSlot(), 1);
     QVERIFY(a.waitForReceived(alertItem.toLatin1()));
@@ -342,15 +351,13 @@ void TestDelivery::silentSignIsRetried()
     if (skipWithoutSimulator())
         QSKIP(qPrintable(test::signSimMissingReason()));
     QFETCH(bool, answersOnRetry);
-    SignSim a(simAddress(2)), b(simAddress(3), { QStringLiteral("--reply"), QStringLiteral("silent") }),
-        c(simAddress(4));
-    QVERIFY(a.start() && b.start() && c.start());
     DeliveryFixture f;
+    SignSim &a = f.addSign(simAddress(2)),
+            &b = f.addSign(simAddress(3), { QStringLiteral("--reply"), QStringLiteral("silent") }),
+            &c = f.addSign(simAddress(4));
+    QVERIFY(f.startSigns());
     auto &delivery = f.core->automaticDelivery;
-    f.setGroup({ a.address(), b.address(), c.address() });
-    QSignalSpy errorWindow(&f.core->logs, &Logs::errorLogShowRequested);
-    f.core->incomingBuffer.append(alertItem);
-    delivery.dispatchBufferHead();
+    f.dispatchTo({ a.address(), b.address(), c.address() }, alertItem);
     QVERIFY(a.waitForReplies(1) && c.waitForReplies(1));
     QVERIFY(b.waitForReceived(alertItem.toLatin1()));
     QTRY_VERIFY(delivery.path.record(1).acknowledged == -1 && delivery.path.record(3).acknowledged == -1);
@@ -378,7 +385,7 @@ void TestDelivery::silentSignIsRetried()
     QVERIFY(f.advance(15000));
     QCOMPARE(f.core->incomingBuffer.count(), 0);
     QVERIFY(!delivery.retryNotice.isVisible());
-    QCOMPARE(errorWindow.size(), answersOnRetry ? 0 : 1);
+    QCOMPARE(f.errorWindow.size(), answersOnRetry ? 0 : 1);
     QCOMPARE(f.countLines(f.core->logs.errorText.text(), noAckLine), answersOnRetry ? 0 : 1);
     // Only the silent sign was opened a second time.
     QCOMPARE(a.connectionCount(), 1);
@@ -393,40 +400,63 @@ void TestDelivery::silentSignIsRetried()
     QVERIFY(!f.root.bytes(QStringLiteral("MV/MVAutoLog1.txt")).contains("Not Connected"));
 }
 
-void TestDelivery::masterTimeOutEndsRetry()
+void TestDelivery::refusingSignsEndByJudgement()
 {
-    // Seven refusing signs: the retry walk takes longer than a close timer, so
-    // the first retried close is not counted and only the master time-out ends it.
+    // Seven refusing signs: every connection is started at once, so the retry
+    // walk is over long before the first retried close and every retried
+    // session is counted; the delivery ends by judgement, not by the master time-out.
     DeliveryFixture f;
     auto &delivery = f.core->automaticDelivery;
-    QStringList lines;
-    for (int n = 1; n <= 7; ++n)
-        lines.append(f.recipient(QStringLiteral("S%1").arg(n), refusedAddress(n)));
-    lines.append(QString());
-    f.setList(f.core->automaticList, lines);
-    f.core->incomingBuffer.append(alertItem);
-    f.core->incomingBuffer.append(QStringLiteral("<ID01><RPA>\r\n"));
-    QSignalSpy errorWindow(&f.core->logs, &Logs::errorLogShowRequested);
     qint64 removedAt = -1;
-    QObject::connect(&f.core->incomingBuffer, &IncomingBuffer::itemsChanged, [&] {
-        if (removedAt < 0 && f.core->incomingBuffer.count() == 1)
-            removedAt = f.clock.monotonicMs();
-    });
-
-    delivery.dispatchBufferHead();
-    QVERIFY(f.advance(40000));
+    dispatchToSevenRefusing(f, removedAt);
+    // Every no-connect timer fires at 3 s, every close timer at 18 s.
+    QVERIFY(f.advance(3000));
+    QCOMPARE(f.countLines(f.core->logs.errorText.text(), unableLine), 7);
+    QVERIFY(f.advance(15000));
     QCOMPARE(delivery.retryNotice.color(), StatusColor::Cyan);
-    QVERIFY(f.advance(30000));
+    QVERIFY(f.advance(5000));
+    QCOMPARE(delivery.retryNotice.color(), StatusColor::Green);
+    QCOMPARE(delivery.path.retries().retriedCount(), qint16(7));
+    QCOMPARE(delivery.path.retries().retryActive(), qint16(1));
+    QVERIFY(f.advance(17500));
+    QCOMPARE(removedAt, qint64(-1));
+    QVERIFY(f.advance(500));
+    QCOMPARE(removedAt, qint64(41000));
+    QCOMPARE(f.errorWindow.size(), 1);
+    QStringList missed;
+    for (int n = 1; n <= 7; ++n)
+        missed.append(QStringLiteral("%1 (S%2)").arg(refusedAddress(n)).arg(n));
+    QCOMPARE(delivery.path.result.text(), QStringLiteral("Failed: ") + missed.join(QStringLiteral(", ")));
+    QVERIFY(!delivery.masterTimer()->isActive());
+    QCOMPARE(delivery.holdOffFlag, QStringLiteral("1"));
+    QCOMPARE(f.countLines(f.core->logs.errorText.text(), unableLine), 14);
+}
+
+void TestDelivery::masterTimeOutEndsRetry()
+{
+    // A retried session that is never judged (its timers stopped from
+    // outside): the retry never counts out and only the master time-out ends it.
+    DeliveryFixture f;
+    auto &delivery = f.core->automaticDelivery;
+    qint64 removedAt = -1;
+    dispatchToSevenRefusing(f, removedAt);
+    QVERIFY(f.advance(20000));
+    QCOMPARE(delivery.retryNotice.color(), StatusColor::Cyan);
+    QVERIFY(f.advance(3500));
     QCOMPARE(delivery.retryNotice.color(), StatusColor::Green);
     QCOMPARE(delivery.path.retries().retryNumber(), qint16(1));
-    QVERIFY(f.advance(20000));
+    QVERIFY(f.advance(3000));
+    QCOMPARE(delivery.path.record(4).notConnected, qint16(1));
+    delivery.path.stopSlotTimers(4);
+    QVERIFY(f.advance(37000));
     QCOMPARE(removedAt, qint64(-1));
     QCOMPARE(delivery.path.retries().retryActive(), qint16(1));
     QVERIFY(delivery.path.retries().retriedFinished() < delivery.path.retries().retriedCount());
 
-    QVERIFY(f.advance(10000));
-    QVERIFY2(removedAt >= 95000 && removedAt <= 99000, qPrintable(QString::number(removedAt)));
-    QCOMPARE(errorWindow.size(), 1);
+    QVERIFY(f.advance(20000));
+    // 60 ticks from the retry's scheduling at 18 s.
+    QVERIFY2(removedAt >= 77000 && removedAt <= 79000, qPrintable(QString::number(removedAt)));
+    QCOMPARE(f.errorWindow.size(), 1);
     // Cut off by the time-out, the delivery still tells which signs missed the alert.
     QStringList missed;
     for (int n = 1; n <= 7; ++n)
@@ -438,7 +468,6 @@ void TestDelivery::masterTimeOutEndsRetry()
     QVERIFY(!delivery.retryNotice.isVisible());
     QVERIFY(!delivery.masterTimer()->isActive());
     QCOMPARE(delivery.holdOffFlag, QStringLiteral("1"));
-    QCOMPARE(f.countLines(f.core->logs.errorText.text(), unableLine), 14);
 }
 
 void TestDelivery::deliveryWithoutSessionEnds_data()
@@ -460,9 +489,9 @@ void TestDelivery::deliveryWithoutSessionEnds()
     QFETCH(bool, withSign);
     QFETCH(QStringList, tail);
     QFETCH(int, endsAfterMs);
-    SignSim sim(simAddress(6));
-    QVERIFY(sim.start());
     DeliveryFixture f;
+    SignSim &sim = f.addSign(simAddress(6));
+    QVERIFY(f.startSigns());
     auto &delivery = f.core->automaticDelivery;
     QStringList lines;
     if (withSign)
@@ -500,13 +529,11 @@ void TestDelivery::newWalkTakesOver()
 {
     if (skipWithoutSimulator())
         QSKIP(qPrintable(test::signSimMissingReason()));
-    SignSim sim(simAddress(2));
-    QVERIFY(sim.start());
     DeliveryFixture f;
+    SignSim &sim = f.addSign(simAddress(2));
+    QVERIFY(f.startSigns());
     auto &delivery = f.core->automaticDelivery;
-    f.setGroup({ refusedAddress(1), sim.address() });
-    f.core->incomingBuffer.append(alertItem);
-    delivery.dispatchBufferHead();
+    f.dispatchTo({ refusedAddress(1), sim.address() }, alertItem);
     QVERIFY(f.advance(1000));
     QCOMPARE(delivery.path.waitingSlot(), 1);
     // A second alert arrives and dispatches the head again.
@@ -516,10 +543,11 @@ void TestDelivery::newWalkTakesOver()
     QCOMPARE(delivery.path.waitingSlot(), 1);
 
     QVERIFY(f.advance(3000));
-    QVERIFY(sim.waitForConnections(1));
+    // Each walk sent to the second sign at once, without waiting for the first.
+    QVERIFY(sim.waitForConnections(2));
     QTest::qWait(300);
-    // One walk went on to the second sign, not two.
-    QCOMPARE(sim.connectionCount(), 1);
+    // The older walk went no further: no third connection, one no-connect.
+    QCOMPARE(sim.connectionCount(), 2);
     QCOMPARE(f.countLines(f.core->logs.errorText.text(), unableLine), 1);
 }
 
@@ -527,19 +555,21 @@ void TestDelivery::staleNoConnectLeavesNewerWait()
 {
     DeliveryFixture f;
     auto &delivery = f.core->automaticDelivery;
-    f.setGroup({ refusedAddress(1), refusedAddress(2) });
-    f.core->incomingBuffer.append(alertItem);
-    delivery.dispatchBufferHead();
-    QVERIFY(f.advance(3000));
-    QCOMPARE(delivery.path.waitingSlot(), 2); // its no-connect timer is due at 6 s
+    f.dispatchTo({ refusedAddress(1), refusedAddress(2) }, alertItem);
     QVERIFY(f.advance(1000));
-    delivery.dispatchBufferHead(); // a newer walk waits on slot 1 until 7 s
+    QCOMPARE(delivery.path.waitingSlot(), 1);
+    // A newer walk to a shorter group waits on slot 1 until 4 s; slot 2 is
+    // left to its timer of the older walk, due at 3 s.
+    f.setGroup({ refusedAddress(1) });
+    delivery.dispatchBufferHead();
     QVERIFY(f.advance(2500));
-    // The older slot's timer fired at 6 s; the newer wait is not cut short by it.
+    // The older slot's timer fired; the newer wait is not cut short by it.
     QCOMPARE(delivery.path.record(2).notConnected, qint16(1));
+    QCOMPARE(delivery.path.record(1).notConnected, qint16(0));
     QCOMPARE(delivery.path.waitingSlot(), 1);
     QVERIFY(f.advance(1000));
-    QCOMPARE(delivery.path.waitingSlot(), 2);
+    QCOMPARE(delivery.path.waitingSlot(), 0);
+    QCOMPARE(delivery.path.record(1).notConnected, qint16(1));
 }
 
 void TestDelivery::noSignToSendTo_data()
@@ -553,7 +583,6 @@ void TestDelivery::noSignToSendTo()
 {
     QFETCH(bool, manual);
     DeliveryFixture f;
-    QSignalSpy errorWindow(&f.core->logs, &Logs::errorLogShowRequested);
     const QStringList lines { QStringLiteral("$North"), QStringLiteral("#Lobby sign"), QString() };
     if (manual) {
         f.setList(f.core->outgoingList, lines);
@@ -569,7 +598,7 @@ void TestDelivery::noSignToSendTo()
     const QString errors = f.core->logs.errorText.text();
     QCOMPARE(f.countLines(errors, QStringLiteral("**ERROR-no sign to send to")), 1);
     QCOMPARE(errors.startsWith(QLatin1String("ManualSend-")), manual);
-    QCOMPARE(errorWindow.size(), 1);
+    QCOMPARE(f.errorWindow.size(), 1);
     QVERIFY(f.root.bytes(QStringLiteral("MV/MVErrorLog1.txt")).contains("no sign to send to"));
 }
 
@@ -586,9 +615,7 @@ void TestDelivery::floodedReplyIsBounded()
     });
     DeliveryFixture f;
     auto &path = f.core->automaticDelivery.path;
-    f.setGroup({ simAddress(7) });
-    f.core->incomingBuffer.append(alertItem);
-    f.core->automaticDelivery.dispatchBufferHead();
+    f.dispatchTo({ simAddress(7) }, alertItem);
     QTRY_COMPARE_WITH_TIMEOUT(path.replyBytes(1), qint64(flood.size() + 2), 10000);
     // Judged on all it said; shown only in part.
     QCOMPARE(path.record(1).acknowledged, qint16(-1));
@@ -628,9 +655,9 @@ void TestDelivery::fullManualLogNoticeWaitsForCompletion()
 {
     if (skipWithoutSimulator())
         QSKIP(qPrintable(test::signSimMissingReason()));
-    SignSim a(simAddress(2));
-    QVERIFY(a.start());
     DeliveryFixture f;
+    SignSim &a = f.addSign(simAddress(2));
+    QVERIFY(f.startSigns());
     auto &delivery = f.core->automaticDelivery;
     f.setGroup({ a.address() });
     f.root.write(QStringLiteral("MV/MVManLog1.txt"), QByteArray(Logs::FileSizeLimit + 10, 'm'));

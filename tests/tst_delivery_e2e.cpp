@@ -23,6 +23,7 @@ private Q_SLOTS:
     void alertReachesEverySign();
     void alertDuringRetryDelayStillRetries();
     void alertDuringWalkWaitsForLastSign();
+    void alertsFiveSecondsApartStayApart();
 };
 
 void TestDeliveryEndToEnd::init()
@@ -127,7 +128,7 @@ void TestDeliveryEndToEnd::alertDuringWalkWaitsForLastSign()
 {
     SerialRig rig;
     REQUIRE_PTY(rig.pty);
-    // The first sign never answers the connection: the walk waits 3 s on it.
+    // The first sign never answers the connection: the walk does not wait for it.
     test::DeafSign deaf("127.0.6.4");
     QVERIFY(deaf.isOk());
     SignSim a(QStringLiteral("127.0.6.5")), b(QStringLiteral("127.0.6.6"));
@@ -145,7 +146,8 @@ void TestDeliveryEndToEnd::alertDuringWalkWaitsForLastSign()
 
     QVERIFY(rig.sendAndSettle("FIRE ALARM Hall 3"));
     QVERIFY(rig.runUntilAlerts(1));
-    QVERIFY(core.automaticDelivery.path.isWalking());
+    QVERIFY(!core.automaticDelivery.path.isWalking());
+    QVERIFY(a.waitForReceived(rig.items.at(0).toLatin1()) && b.waitForReceived(rig.items.at(0).toLatin1()));
     QVERIFY(rig.sendAndSettle("FLOOD Basement"));
     QVERIFY(rig.runUntilAlerts(2));
     // The second alert was read only once the walk had sent to its last line.
@@ -155,6 +157,41 @@ void TestDeliveryEndToEnd::alertDuringWalkWaitsForLastSign()
     QCOMPARE(a.connectionCount(), 1);
     QCOMPARE(rig.pty.receive(18),
              SignProtocol::serialAcknowledgement() + SignProtocol::serialAcknowledgement());
+}
+
+void TestDeliveryEndToEnd::alertsFiveSecondsApartStayApart()
+{
+    SerialRig rig;
+    REQUIRE_PTY(rig.pty);
+    // Two signs refuse, one never answers the connection, two take the alerts.
+    test::DeafSign deaf("127.0.6.7");
+    QVERIFY(deaf.isOk());
+    SignSim a(QStringLiteral("127.0.6.8")), b(QStringLiteral("127.0.6.9"));
+    QVERIFY(a.start() && b.start());
+    rig.root.write(QStringLiteral("MVAutomatic1.txt"),
+                   "#Shut;127.0.6.110*\r\n#Deaf;127.0.6.7*\r\n#Lobby;127.0.6.8*\r\n#Shut too;127.0.6.111*\r\n"
+                   "#Gate;127.0.6.9*\r\n\r\n");
+    Core &core = *rig.core;
+    QVERIFY(core.start());
+    core.serialLink.chooseReceivePort(0);
+
+    // The receiver sends every 5 s, whatever the relay is doing.
+    constexpr int Alerts = 5;
+    for (int k = 1; k <= Alerts; ++k) {
+        QVERIFY(rig.sendAndSettle("FLOOD TEST 0" + QByteArray::number(k)));
+        rig.run(5000);
+    }
+    QVERIFY(rig.runUntilAlerts(Alerts, 10000));
+    QCOMPARE(rig.items.size(), Alerts);
+    for (int k = 1; k <= Alerts; ++k) {
+        const QString &alert = rig.rawAlerts.at(k - 1);
+        QVERIFY2(alert.contains(QStringLiteral("FLOOD TEST 0%1").arg(k)), qPrintable(alert));
+        QCOMPARE(alert.count(QStringLiteral("FLOOD TEST")), 1);
+    }
+    QCOMPARE(rig.pty.receive(9 * Alerts), SignProtocol::serialAcknowledgement().repeated(Alerts));
+    // The live signs took the first alert first.
+    QTRY_VERIFY(a.received().startsWith(rig.items.at(0).toLatin1()));
+    QTRY_VERIFY(b.received().startsWith(rig.items.at(0).toLatin1()));
 }
 
 QTEST_GUILESS_MAIN(TestDeliveryEndToEnd)

@@ -42,17 +42,13 @@ void TestDeliveryManual::init()
 
 void TestDeliveryManual::twoSignsAcknowledge()
 {
-    SignSim a(QStringLiteral("127.0.3.2")), b(QStringLiteral("127.0.3.3"));
-    QVERIFY(a.start() && b.start());
     DeliveryFixture f;
+    SignSim &a = f.addSign(QStringLiteral("127.0.3.2")), &b = f.addSign(QStringLiteral("127.0.3.3"));
+    QVERIFY(f.startSigns());
     auto &manual = f.core->manualDelivery;
     QCOMPARE(manual.path.indicator.text(), QStringLiteral("IP Connection Status"));
-    f.setList(
-        f.core->outgoingList,
-        { f.recipient(QStringLiteral("A"), a.address()), f.recipient(QStringLiteral("B"), b.address()) });
-    f.core->composer.outgoingText.setText(message);
-    QSignalSpy errorWindow(&f.core->logs, &Logs::errorLogShowRequested);
-    manual.sendAction.trigger();
+    f.sendTo({ f.recipient(QStringLiteral("A"), a.address()), f.recipient(QStringLiteral("B"), b.address()) },
+             message);
     QVERIFY(a.waitForReceived(message.toLatin1()));
     QVERIFY(b.waitForReceived(message.toLatin1()));
     QVERIFY(a.waitForReplies(1) && b.waitForReplies(1));
@@ -71,7 +67,7 @@ void TestDeliveryManual::twoSignsAcknowledge()
     QCOMPARE(f.countLines(QString::fromLatin1(f.root.bytes(QStringLiteral("MV/MVManLog1.txt"))),
                           QStringLiteral(" - <ID01><PA> <FQ> Welcome")),
              2);
-    QCOMPARE(errorWindow.size(), 0);
+    QCOMPARE(f.errorWindow.size(), 0);
     QVERIFY(!manual.retryNotice.isVisible());
 }
 
@@ -85,16 +81,13 @@ void TestDeliveryManual::secondSignRefuses_data()
 void TestDeliveryManual::secondSignRefuses()
 {
     QFETCH(bool, listensOnRetry);
-    SignSim a(QStringLiteral("127.0.3.2")), b(QStringLiteral("127.0.3.3"), { QStringLiteral("--refuse") });
-    QVERIFY(a.start() && b.start());
     DeliveryFixture f;
+    SignSim &a = f.addSign(QStringLiteral("127.0.3.2")),
+            &b = f.addSign(QStringLiteral("127.0.3.3"), { QStringLiteral("--refuse") });
+    QVERIFY(f.startSigns());
     auto &manual = f.core->manualDelivery;
-    f.setList(
-        f.core->outgoingList,
-        { f.recipient(QStringLiteral("A"), a.address()), f.recipient(QStringLiteral("B"), b.address()) });
-    f.core->composer.outgoingText.setText(message);
-    QSignalSpy errorWindow(&f.core->logs, &Logs::errorLogShowRequested);
-    manual.sendAction.trigger();
+    f.sendTo({ f.recipient(QStringLiteral("A"), a.address()), f.recipient(QStringLiteral("B"), b.address()) },
+             message);
     QVERIFY(a.waitForReplies(1));
     QTRY_COMPARE(manual.path.record(1).acknowledged, qint16(-1));
     QVERIFY(f.advance(3000));
@@ -131,7 +124,7 @@ void TestDeliveryManual::secondSignRefuses()
     QCOMPARE(b.connectionCount(), listensOnRetry ? 1 : 0);
     QVERIFY(!manual.retryNotice.isVisible());
     // The window is shown whether or not the retry succeeded.
-    QCOMPARE(errorWindow.size(), 1);
+    QCOMPARE(f.errorWindow.size(), 1);
     QCOMPARE(manual.path.retries().errorPending(), qint16(0));
     QCOMPARE(f.countLines(f.core->logs.errorText.text(), noAckLine), listensOnRetry ? 1 : 2);
 }
@@ -141,7 +134,6 @@ void TestDeliveryManual::emptyOutgoingList()
     DeliveryFixture f;
     auto &manual = f.core->manualDelivery;
     f.core->composer.outgoingText.setText(message);
-    QSignalSpy errorWindow(&f.core->logs, &Logs::errorLogShowRequested);
     manual.sendAction.trigger();
     QCOMPARE(f.clock.activeTimerCount(), 0);
     QVERIFY(f.core->logs.manualStatus.text().isEmpty());
@@ -152,9 +144,7 @@ void TestDeliveryManual::entriesWithoutAddressEnd()
 {
     DeliveryFixture f;
     auto &manual = f.core->manualDelivery;
-    f.setList(f.core->outgoingList, { QStringLiteral("$North") });
-    f.core->composer.outgoingText.setText(message);
-    manual.sendAction.trigger();
+    f.sendTo({ QStringLiteral("$North") }, message);
     // No session and no timer, yet the delivery is ended and its logs written.
     QCOMPARE(f.clock.activeTimerCount(), 0);
     QVERIFY(QFileInfo::exists(f.root.file(QStringLiteral("MV/MVManLog1.txt"))));
@@ -163,8 +153,9 @@ void TestDeliveryManual::entriesWithoutAddressEnd()
 
 void TestDeliveryManual::masterTimeOut()
 {
-    // Seven refusing signs: the first retried close comes before the retry
-    // walk ends, so the retry never counts out and the master time-out ends it.
+    // Seven refusing signs, and a retried session that is never judged (its
+    // timers stopped from outside): the retry never counts out and the master
+    // time-out ends it, 60 ticks after the retry was scheduled at 18 s.
     DeliveryFixture f;
     auto &manual = f.core->manualDelivery;
     QStringList lines;
@@ -172,7 +163,6 @@ void TestDeliveryManual::masterTimeOut()
         lines.append(f.recipient(QStringLiteral("S%1").arg(n), QStringLiteral("127.0.3.%1").arg(100 + n)));
     f.setList(f.core->outgoingList, lines);
     f.core->composer.outgoingText.setText(message);
-    QSignalSpy errorWindow(&f.core->logs, &Logs::errorLogShowRequested);
     QStringList timeoutTexts;
     QObject::connect(&manual.timeoutLabel, &TextState::changed, this,
                      [&] { timeoutTexts.append(manual.timeoutLabel.text()); });
@@ -180,14 +170,16 @@ void TestDeliveryManual::masterTimeOut()
     // The console was locked meanwhile: the time-out gives the button back, but
     // the lock keeps it disabled until the unlock.
     manual.sendAction.setHeld(true);
-    QVERIFY(f.advance(36000));
+    QVERIFY(f.advance(26500));
     QVERIFY(manual.retryNotice.isVisible());
-    QVERIFY(f.advance(58000));
+    QCOMPARE(manual.path.record(4).notConnected, qint16(1));
+    manual.path.stopSlotTimers(4);
+    QVERIFY(f.advance(50000));
     QVERIFY(manual.masterTimer()->isActive());
-    QCOMPARE(errorWindow.size(), 0);
-    QVERIFY(f.advance(4000));
+    QCOMPARE(f.errorWindow.size(), 0);
+    QVERIFY(f.advance(3000));
     QVERIFY(!manual.masterTimer()->isActive());
-    QCOMPARE(errorWindow.size(), 1);
+    QCOMPARE(f.errorWindow.size(), 1);
     // Cut off by the time-out, the delivery still tells which signs missed the message.
     QStringList missed;
     for (int n = 1; n <= 7; ++n)
@@ -252,13 +244,11 @@ void TestDeliveryManual::clearOutgoing()
 
 void TestDeliveryManual::reopenedSlotForgetsAcknowledgement()
 {
-    SignSim a(QStringLiteral("127.0.3.4"));
-    QVERIFY(a.start());
     DeliveryFixture f;
+    SignSim &a = f.addSign(QStringLiteral("127.0.3.4"));
+    QVERIFY(f.startSigns());
     auto &manual = f.core->manualDelivery;
-    f.setList(f.core->outgoingList, { f.recipient(QStringLiteral("A"), a.address()) });
-    f.core->composer.outgoingText.setText(message);
-    manual.sendAction.trigger();
+    f.sendTo({ f.recipient(QStringLiteral("A"), a.address()) }, message);
     QVERIFY(a.waitForReplies(1));
     QTRY_COMPARE(manual.path.record(1).acknowledged, qint16(-1));
 
@@ -278,17 +268,14 @@ void TestDeliveryManual::reopenedSlotForgetsAcknowledgement()
 
 void TestDeliveryManual::sendDuringRetryDelayKeepsRetry()
 {
-    SignSim a(QStringLiteral("127.0.3.5")),
-        b(QStringLiteral("127.0.3.6"), { QStringLiteral("--reply"), QStringLiteral("silent") });
-    QVERIFY(a.start() && b.start());
     DeliveryFixture f;
+    SignSim &a = f.addSign(QStringLiteral("127.0.3.5")),
+            &b
+        = f.addSign(QStringLiteral("127.0.3.6"), { QStringLiteral("--reply"), QStringLiteral("silent") });
+    QVERIFY(f.startSigns());
     auto &manual = f.core->manualDelivery;
-    f.setList(
-        f.core->outgoingList,
-        { f.recipient(QStringLiteral("A"), a.address()), f.recipient(QStringLiteral("B"), b.address()) });
-    f.core->composer.outgoingText.setText(message);
-    QSignalSpy errorWindow(&f.core->logs, &Logs::errorLogShowRequested);
-    manual.sendAction.trigger();
+    f.sendTo({ f.recipient(QStringLiteral("A"), a.address()), f.recipient(QStringLiteral("B"), b.address()) },
+             message);
     QVERIFY(a.waitForReplies(1) && b.waitForReceived(message.toLatin1()));
     QTRY_COMPARE(manual.path.record(1).acknowledged, qint16(-1));
     QVERIFY(f.advance(15000));
@@ -306,7 +293,7 @@ void TestDeliveryManual::sendDuringRetryDelayKeepsRetry()
     QCOMPARE(a.connectionCount(), 2);
     // ... and its second silence ends the delivery with the error window.
     QVERIFY(f.advance(15000));
-    QCOMPARE(errorWindow.size(), 1);
+    QCOMPARE(f.errorWindow.size(), 1);
     QVERIFY(!manual.retryNotice.isVisible());
     QCOMPARE(f.countLines(f.core->logs.errorText.text(), b.address() + QLatin1Char(' ') + noAckLine), 2);
 }

@@ -53,9 +53,9 @@ void TestDeliveryQueue::init()
 
 void TestDeliveryQueue::holdOffThenNextItem()
 {
-    SignSim sim(QStringLiteral("127.0.4.2"));
-    QVERIFY(sim.start());
     DeliveryFixture f;
+    SignSim &sim = f.addSign(QStringLiteral("127.0.4.2"));
+    QVERIFY(f.startSigns());
     auto &delivery = f.core->automaticDelivery;
     auto &buffer = f.core->incomingBuffer;
     QVERIFY(deliverFirstOfTwo(f, sim));
@@ -90,9 +90,9 @@ void TestDeliveryQueue::holdOffThenNextItem()
 
 void TestDeliveryQueue::alertsDuringDelivery()
 {
-    SignSim sim(QStringLiteral("127.0.4.3"));
-    QVERIFY(sim.start());
     DeliveryFixture f;
+    SignSim &sim = f.addSign(QStringLiteral("127.0.4.3"));
+    QVERIFY(f.startSigns());
     auto &delivery = f.core->automaticDelivery;
     auto &buffer = f.core->incomingBuffer;
     f.setGroup({ sim.address() });
@@ -114,13 +114,11 @@ void TestDeliveryQueue::alertsDuringDelivery()
 
 void TestDeliveryQueue::redispatchRightAfterTheSend()
 {
-    SignSim sim(QStringLiteral("127.0.4.9"));
-    QVERIFY(sim.start());
     DeliveryFixture f;
+    SignSim &sim = f.addSign(QStringLiteral("127.0.4.9"));
+    QVERIFY(f.startSigns());
     auto &delivery = f.core->automaticDelivery;
-    f.setGroup({ sim.address() });
-    f.core->incomingBuffer.append(first);
-    delivery.dispatchBufferHead();
+    f.dispatchTo({ sim.address() }, first);
     QVERIFY(QTest::qWaitFor([&] { return !delivery.path.isWalking(); }, 5000));
     // The session is closed again at once: what was sent must still arrive.
     f.core->incomingBuffer.append(second);
@@ -130,9 +128,9 @@ void TestDeliveryQueue::redispatchRightAfterTheSend()
 
 void TestDeliveryQueue::deleteDuringDeliveryKeepsNextAlert()
 {
-    SignSim sim(QStringLiteral("127.0.4.4"));
-    QVERIFY(sim.start());
     DeliveryFixture f;
+    SignSim &sim = f.addSign(QStringLiteral("127.0.4.4"));
+    QVERIFY(f.startSigns());
     auto &delivery = f.core->automaticDelivery;
     auto &buffer = f.core->incomingBuffer;
     QVERIFY(deliverFirstOfTwo(f, sim));
@@ -183,9 +181,9 @@ void TestDeliveryQueue::deleteSelected()
 
 void TestDeliveryQueue::clearItemInProcess()
 {
-    SignSim sim(QStringLiteral("127.0.4.5"));
-    QVERIFY(sim.start());
     DeliveryFixture f;
+    SignSim &sim = f.addSign(QStringLiteral("127.0.4.5"));
+    QVERIFY(f.startSigns());
     auto &buffer = f.core->incomingBuffer;
     f.setGroup({ sim.address() });
     buffer.append(first);
@@ -205,9 +203,9 @@ void TestDeliveryQueue::clearItemInProcess()
 
 void TestDeliveryQueue::dispatchFromEmptyQueue()
 {
-    SignSim sim(QStringLiteral("127.0.4.6"));
-    QVERIFY(sim.start());
     DeliveryFixture f;
+    SignSim &sim = f.addSign(QStringLiteral("127.0.4.6"));
+    QVERIFY(f.startSigns());
     auto &buffer = f.core->incomingBuffer;
     f.setGroup({ sim.address() });
     QSignalSpy paged(&f.core->automaticDelivery, &AutomaticDelivery::pagingRequested);
@@ -221,9 +219,9 @@ void TestDeliveryQueue::dispatchFromEmptyQueue()
 
 void TestDeliveryQueue::dispatchDuringHoldOffOpensFirstSignOnly()
 {
-    SignSim a(QStringLiteral("127.0.4.7")), b(QStringLiteral("127.0.4.8"));
-    QVERIFY(a.start() && b.start());
     DeliveryFixture f;
+    SignSim &a = f.addSign(QStringLiteral("127.0.4.7")), &b = f.addSign(QStringLiteral("127.0.4.8"));
+    QVERIFY(f.startSigns());
     auto &delivery = f.core->automaticDelivery;
     f.setGroup({ a.address(), b.address() });
     QSignalSpy paged(&delivery, &AutomaticDelivery::pagingRequested);

@@ -187,9 +187,9 @@ void TestDeliveryResult::newDeliveryClearsResult_data()
 void TestDeliveryResult::newDeliveryClearsResult()
 {
     QFETCH(QString, road);
-    SignSim sim(simAddress(0));
-    QVERIFY(sim.start());
     DeliveryFixture f;
+    SignSim &sim = f.addSign(simAddress(0));
+    QVERIFY(f.startSigns());
     const Road r(f, road);
     DeliveryPath &path = r.path();
     r.setLines({ QStringLiteral("#Lobby") });
@@ -213,33 +213,33 @@ void TestDeliveryResult::newDeliveryClearsResult()
 
 void TestDeliveryResult::timeOutLeavesOpenSessionFailed()
 {
-    // Eighteen refusing signs make the retry walk so long that it reopens the
-    // silent last sign just before the master time-out: that session is
-    // still open, unacknowledged, when the delivery ends.
-    SignSim silent(simAddress(0), { QStringLiteral("--reply"), QStringLiteral("silent") });
-    QVERIFY(silent.start());
+    // The manual master count carries over from one delivery to the next.
+    // Two deliveries that each needed a retry leave it well past half its 60
+    // ticks, so the third one's retry is cut off while the silent sign's
+    // retried session is still open, unacknowledged, when the delivery ends.
     DeliveryFixture f;
+    SignSim &silent = f.addSign(simAddress(0), { QStringLiteral("--reply"), QStringLiteral("silent") });
+    QVERIFY(f.startSigns());
     const Road r(f, QStringLiteral("manual"));
     DeliveryPath &path = r.path();
-    QStringList lines;
-    QStringList missed;
-    for (int n = 1; n <= 18; ++n) {
-        lines.append(DeliveryFixture::recipient(QStringLiteral("S%1").arg(n), refusedAddress(n)));
-        missed.append(QStringLiteral("%1 (S%2)").arg(refusedAddress(n)).arg(n));
-    }
-    lines.append(DeliveryFixture::recipient(QStringLiteral("Last"), silent.address()));
-    missed.append(silent.address() + QStringLiteral(" (Last)"));
-    r.setLines(lines);
+    r.setLines({ DeliveryFixture::recipient(QStringLiteral("S1"), refusedAddress(1)),
+                 DeliveryFixture::recipient(QStringLiteral("Last"), silent.address()) });
+    const QString missed
+        = QStringLiteral("Failed: %1 (S1), %2 (Last)").arg(refusedAddress(1), silent.address());
     QStringList results;
     QSignalSpy timedOut(&path.retries(), &RetryCoordinator::masterTimedOut);
     connect(&path, &DeliveryPath::resultPublished, this, [&] { results.append(path.result.text()); });
-    r.deliver();
-    for (qint64 waited = 0; results.isEmpty() && waited < 200000; waited += 500)
-        QVERIFY(f.advance(500));
-
-    QCOMPARE(timedOut.size(), 1);
-    QVERIFY(silent.waitForConnections(2));
-    QCOMPARE(results.value(0), QStringLiteral("Failed: ") + missed.join(QStringLiteral(", ")));
+    for (int delivery = 1; delivery <= 3; ++delivery) {
+        r.deliver();
+        for (qint64 waited = 0; results.size() < delivery && waited < 200000; waited += 500)
+            QVERIFY(f.advance(500));
+        QCOMPARE(results.size(), delivery);
+        // Judged, not cut off, until the third.
+        QCOMPARE(timedOut.size(), delivery == 3 ? 1 : 0);
+        QCOMPARE(results.last(), missed);
+    }
+    QVERIFY(silent.waitForConnections(6));
+    QVERIFY(path.retries().masterCount() == 0);
 }
 
 QTEST_GUILESS_MAIN(TestDeliveryResult)

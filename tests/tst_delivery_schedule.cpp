@@ -46,9 +46,9 @@ void TestDeliverySchedule::init()
 
 void TestDeliverySchedule::alertWithoutDurationIsClosedAfter45Minutes()
 {
-    SignSim a(QStringLiteral("127.0.7.1")), b(QStringLiteral("127.0.7.2"));
-    QVERIFY(a.start() && b.start());
     DeliveryFixture f;
+    SignSim &a = f.addSign(QStringLiteral("127.0.7.1")), &b = f.addSign(QStringLiteral("127.0.7.2"));
+    QVERIFY(f.startSigns());
     f.setGroup({ a.address(), b.address() });
     QSignalSpy paged(&f.core->automaticDelivery, &AutomaticDelivery::pagingRequested);
     QSignalSpy closed(&f.core->durationTimer, &DurationTimer::closingCommandQueued);
@@ -83,9 +83,9 @@ void TestDeliverySchedule::alertWithoutDurationIsClosedAfter45Minutes()
 
 void TestDeliverySchedule::runPageClosingCommandIsNotPaged()
 {
-    SignSim sim(QStringLiteral("127.0.7.3"));
-    QVERIFY(sim.start());
     DeliveryFixture f;
+    SignSim &sim = f.addSign(QStringLiteral("127.0.7.3"));
+    QVERIFY(f.startSigns());
     f.setGroup({ sim.address() });
     f.core->durationTimer.pageLetterList.choose(2);
     QSignalSpy paged(&f.core->automaticDelivery, &AutomaticDelivery::pagingRequested);
@@ -106,9 +106,9 @@ void TestDeliverySchedule::runPageClosingCommandIsNotPaged()
 
 void TestDeliverySchedule::waitingAlertAtExpiryLeavesAStatusLine()
 {
-    SignSim sim(QStringLiteral("127.0.7.4"));
-    QVERIFY(sim.start());
     DeliveryFixture f;
+    SignSim &sim = f.addSign(QStringLiteral("127.0.7.4"));
+    QVERIFY(f.startSigns());
     f.setGroup({ sim.address() });
     f.core->mainClock.start();
     const QString storm = alert(QStringLiteral("STORM Duration: 00Hrs 01Min"));
@@ -132,9 +132,9 @@ void TestDeliverySchedule::waitingAlertAtExpiryLeavesAStatusLine()
 
 void TestDeliverySchedule::clockUpdateTestButton()
 {
-    SignSim sim(QStringLiteral("127.0.7.5"));
-    QVERIFY(sim.start());
     DeliveryFixture f;
+    SignSim &sim = f.addSign(QStringLiteral("127.0.7.5"));
+    QVERIFY(f.startSigns());
     f.setGroup({ sim.address() });
     f.clock.setNow(QDateTime(QDate(2026, 12, 13), QTime(14, 5, 9)));
     f.core->durationSettings.setPageAfterUpdate(QStringLiteral("D"));

@@ -2,6 +2,7 @@
 
 #include "app/DataFiles.h"
 #include "base/Clock.h"
+#include "base/DescriptorLimit.h"
 #include "base/RtfReader.h"
 #include "base/SettingsText.h"
 #include "base/TextFile.h"
@@ -324,8 +325,14 @@ QString Core::readyLine() const
 
 bool Core::start()
 {
+    const DescriptorLimit descriptors = raiseDescriptorLimit();
     if (!makeInstallFolder())
         return false;
+    if (descriptors.tooLow())
+        reportError(QStringLiteral("**ERROR-the limit of open files is %1, below the %2 that a walk to "
+                                   "every sign on both paths needs; raise it (LimitNOFILE=, ulimit -Hn).")
+                        .arg(descriptors.hard)
+                        .arg(DescriptorLimit::Needed));
     // Main-window preparation.
     automaticDelivery.path.prepareSlots();
     manualDelivery.path.prepareSlots();

@@ -54,8 +54,9 @@ Q_SIGNALS:
     void pagingRequested(const QString &item);
     // The dispatched item may start the duration timer.
     void durationCheckRequested(const QString &item);
-    // The walk to the group is under way (true) or has sent to its last line,
-    // stopped, or given way (false). The port is not read meanwhile.
+    // A walk to the group, first or retry, is under way (true) or has started
+    // every connection and sent to every sign that took it at once, stopped,
+    // or given way (false). The port is not read meanwhile.
     void groupWalkChanged(bool walking);
     // Delivery ended: the e-mail paging status may have changed.
     void emailStatusRefreshRequested();

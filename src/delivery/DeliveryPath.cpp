@@ -79,12 +79,21 @@ void DeliveryPath::loadRecipients(const QStringList &entries, int count, TextSta
 
 void DeliveryPath::handleSessionJudged(int slot)
 {
-    // The last slot that opened a session judges the delivery.
+    // The first pass is decided once every session it opened has been judged,
+    // whichever comes last: a sign that connected late is judged late.
     SlotPool::Slot *s = m_pool.at(slot);
     const bool retried = s && s->retried;
-    if (s)
+    const bool ofPass = s && s->passPending;
+    if (s) {
         s->retried = false;
-    const RetryCoordinator::Judgement judgement = m_retries.judge(slot >= m_lastSessionSlot, retried);
+        s->passPending = false;
+    }
+    // Counted only once the walk went through: a walk stopped short decides nothing.
+    const bool counted = ofPass && m_passWalked;
+    if (counted)
+        --m_passPending;
+    const bool last = counted && m_passPending == 0;
+    const RetryCoordinator::Judgement judgement = m_retries.judge(last, retried);
     if (judgement.retryDue)
         m_retries.scheduleRetry();
     if (judgement.complete)
@@ -95,6 +104,33 @@ void DeliveryPath::startFirstWalk(SlotWalk::Steps steps)
 {
     result.clear();
     m_retries.firstWalkStarting();
+    // The sessions of an earlier pass that this one does not reopen no longer decide anything.
+    for (int n = 1; n <= SlotCount; ++n) {
+        if (SlotPool::Slot *s = m_pool.at(n))
+            s->passPending = false;
+    }
+    m_passWalked = false;
+    m_passPending = 0;
+    auto finished = std::move(steps.finished);
+    steps.finished = [this, finished = std::move(finished)] {
+        m_passWalked = true;
+        for (int n = 1; n <= m_numInstances; ++n) {
+            if (const SlotPool::Slot *s = m_pool.at(n); s && s->passPending)
+                ++m_passPending;
+        }
+        if (finished)
+            finished();
+    };
+    steps.started = [this, started = std::move(steps.started)] {
+        Q_EMIT walkChanged(true);
+        if (started)
+            started();
+    };
+    steps.ended = [this, ended = std::move(steps.ended)] {
+        if (ended)
+            ended();
+        Q_EMIT walkChanged(false);
+    };
     m_walk.start(SlotWalk::Kind::First, std::move(steps));
 }
 
@@ -151,6 +187,8 @@ void DeliveryPath::handleRetryStarted()
     showRetryNotice(StatusColor::Green);
     SlotWalk::Steps steps;
     steps.finished = [this] { m_retries.retryWalkFinished(); };
+    steps.started = [this] { Q_EMIT walkChanged(true); };
+    steps.ended = [this] { Q_EMIT walkChanged(false); };
     m_walk.start(SlotWalk::Kind::Retry, std::move(steps));
 }
 

@@ -79,6 +79,9 @@ Q_SIGNALS:
     void deliveryJudgedComplete();
     // A delivery ended and `result` tells how; `ended` says it sign by sign.
     void resultPublished(const vantrel::DeliveryResult &ended);
+    // A walk, first or retry, is starting its connections (true) or has
+    // started them all, stopped, or given way (false).
+    void walkChanged(bool walking);
 
 private:
     void handleSessionJudged(int slot);
@@ -93,6 +96,10 @@ private:
     SlotWalk m_walk;
     int m_numInstances = 0;
     int m_lastSessionSlot = 0;
+    // The first walk went through its list, and how many of the sessions it
+    // opened are still to be judged.
+    bool m_passWalked = false;
+    int m_passPending = 0;
 };
 
 } // namespace vantrel

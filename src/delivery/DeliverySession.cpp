@@ -39,10 +39,12 @@ DeliverySession::DeliverySession(const DeliveryPathConfig &config, Clock &clock,
     connect(&pool, &SlotPool::replyArrived, this, &DeliverySession::handleReplyArrived);
     connect(&pool, &SlotPool::noConnectTimedOut, this, &DeliverySession::handleNoConnectTimeout);
     connect(&pool, &SlotPool::closeTimedOut, this, &DeliverySession::handleCloseTimeout);
-    // Room for the lines of a walk to every slot, written to once now: growing
-    // it on the road would stop the walk for page faults at every new page.
-    m_heldLines.resize(size_t(SlotPool::SlotCount) * LinesPerSession);
+    // Room for the lines of a walk to every slot and of the older walk it
+    // takes over, written to once now: growing it on the road would stop the
+    // walk for page faults at every new page.
+    m_heldLines.resize(2 * size_t(SlotPool::SlotCount) * LinesPerSession);
     m_heldLines.clear();
+    m_segmentOfSlot.assign(SlotPool::SlotCount + 1, -1);
 }
 
 QString DeliverySession::stamp()
@@ -85,68 +87,179 @@ void DeliverySession::releaseLines()
 
 void DeliverySession::writeLine(const HeldLine &line)
 {
-    if (line.state >= 0)
+    switch (line.kind) {
+    case LineKind::State:
         m_config.statusLog.addStateLine(line.stamp % QLatin1Char(' ') % line.address % QLatin1Char(' ')
                                         % SocketState::indicatorText(line.state));
-    else
+        m_shownState = line.state;
+        if (m_lineHolds > 0)
+            m_indicatorDue = true;
+        else
+            showIndicator();
+        break;
+    case LineKind::Plain:
+        m_config.statusLog.addStateLine(line.stamp % QLatin1Char(' ') % line.address % QLatin1Char(' ')
+                                        % line.tail);
+        break;
+    case LineKind::Session:
         m_config.statusLog.addSessionLine(line.stamp % QLatin1String(" - ") % line.address
                                           % QLatin1String(" - ") % line.tail);
+        break;
+    case LineKind::Reply:
+        m_config.replyLog.addSessionLine(line.stamp % QLatin1String(" - ") % line.address
+                                         % QLatin1String(" - ") % line.tail);
+        break;
+    }
 }
 
-void DeliverySession::addLine(HeldLine line)
+// The line reaches the log now: it is stamped now, and written at once or,
+// while a walk is on the road, right after it.
+void DeliverySession::writeNow(HeldLine line)
 {
+    line.stamp = stamp();
     if (m_lineHolds > 0)
         m_heldLines.push_back(std::move(line));
     else
         writeLine(line);
 }
 
-void DeliverySession::addStateLine(const QString &remoteIp, int state)
+DeliverySession::Segment *DeliverySession::segmentOf(int slot)
 {
-    addLine({ stamp(), remoteIp, QString(), state });
+    if (slot < 1 || static_cast<size_t>(slot) >= m_segmentOfSlot.size())
+        return nullptr;
+    const qint64 index = m_segmentOfSlot[static_cast<size_t>(slot)] - m_segmentBase;
+    if (index < 0 || index >= static_cast<qint64>(m_segments.size()))
+        return nullptr;
+    Segment &segment = m_segments[static_cast<size_t>(index)];
+    return segment.slot == slot ? &segment : nullptr;
 }
 
-void DeliverySession::addSessionLine(const QString &address, const QString &tail)
+void DeliverySession::addLine(int slot, bool walkLine, HeldLine line)
 {
-    addLine({ stamp(), address, tail, -1 });
+    if (!m_segments.empty()) {
+        Segment *segment = segmentOf(slot);
+        if (walkLine && segment != &m_segments.front()) {
+            if (!segment) {
+                m_segments.push_back({ slot, false, {} });
+                m_segmentOfSlot[static_cast<size_t>(slot)] = m_segmentBase + qint64(m_segments.size()) - 1;
+                segment = &m_segments.back();
+            }
+            segment->lines.push_back(std::move(line));
+            return;
+        }
+        if (!walkLine && (segment || slot == 0) && segment != &m_segments.front()) {
+            if (m_segments.back().slot != 0)
+                m_segments.push_back({ 0, false, {} });
+            m_segments.back().lines.push_back(std::move(line));
+            return;
+        }
+    }
+    writeNow(std::move(line));
 }
 
-void DeliverySession::setWaitSlot(int slot)
+void DeliverySession::flushWalkLines()
 {
-    m_waitSlot = slot;
-    m_pool.setWaitedSlot(slot);
+    while (!m_segments.empty()) {
+        Segment &front = m_segments.front();
+        std::vector<HeldLine> lines;
+        lines.swap(front.lines);
+        const bool waiting = front.waiting;
+        if (!waiting) {
+            m_segments.pop_front();
+            ++m_segmentBase;
+        }
+        for (HeldLine &line : lines)
+            writeNow(std::move(line));
+        if (waiting)
+            return;
+    }
 }
 
-bool DeliverySession::connectAndSend(std::function<void()> sent)
+void DeliverySession::addStateLine(int slot, const QString &remoteIp, int state)
 {
-    return openSession(false, std::move(sent));
+    addLine(slot, true, { LineKind::State, QString(), remoteIp, QString(), state });
 }
 
-bool DeliverySession::retrySlot(std::function<void()> sent)
+void DeliverySession::addSessionLine(int slot, const QString &address, const QString &tail)
 {
-    return openSession(true, std::move(sent));
+    addLine(slot, true, { LineKind::Session, QString(), address, tail, -1 });
 }
 
-bool DeliverySession::openSession(bool retry, std::function<void()> sent)
+void DeliverySession::beginWait(int slot, bool breakable)
 {
-    // A newer session takes the path over: the older wait is dropped, so
-    // nothing of it runs on a slot this session has replaced.
-    setWaitSlot(0);
-    m_sent = nullptr;
-    m_payloadWritten = false;
+    SlotPool::Slot *s = m_pool.at(slot);
+    s->waiting = true;
+    s->waitBreakable = breakable;
+    ++m_waitCount;
+    if (Segment *segment = segmentOf(slot)) {
+        segment->waiting = true;
+        return;
+    }
+    m_segments.push_back({ slot, true, {} });
+    m_segmentOfSlot[static_cast<size_t>(slot)] = m_segmentBase + qint64(m_segments.size()) - 1;
+}
 
-    SlotPool::Slot *s = m_pool.at(m_currentSlot);
+void DeliverySession::endWait(int slot)
+{
+    SlotPool::Slot *s = m_pool.at(slot);
+    if (!s || !s->waiting)
+        return;
+    s->waiting = false;
+    --m_waitCount;
+    if (Segment *segment = segmentOf(slot))
+        segment->waiting = false;
+}
+
+int DeliverySession::waitingSlot() const
+{
+    if (m_waitCount == 0)
+        return 0;
+    for (int n = 1; n <= SlotPool::SlotCount; ++n) {
+        if (const SlotPool::Slot *s = m_pool.at(n); s && s->waiting)
+            return n;
+    }
+    return 0;
+}
+
+void DeliverySession::dropWaits()
+{
+    if (m_waitCount > 0) {
+        for (int n = 1; n <= SlotPool::SlotCount; ++n)
+            endWait(n);
+    }
+    for (Segment &segment : m_segments)
+        segment.waiting = false;
+    flushWalkLines();
+}
+
+bool DeliverySession::connectAndSend()
+{
+    return openSession(false);
+}
+
+bool DeliverySession::retrySlot()
+{
+    return openSession(true);
+}
+
+bool DeliverySession::openSession(bool retry)
+{
+    const int slot = m_currentSlot;
+    SlotPool::Slot *s = m_pool.at(slot);
     m_connectAbandoned = 0;
     if (!s) {
         showSocketState();
         return false;
     }
+    // A session opened anew leaves the wait of the one it replaces.
+    endWait(slot);
+    s->payloadWritten = false;
     // The lines of the opening wait until the payload is out: the sign gets
     // it sooner, the log gets the same lines in the same order.
     const LineHold hold(*this);
-    noteDroppedReply(m_currentSlot);
-    m_pool.closeSocket(m_currentSlot);
-    showSocketState();
+    noteDroppedReply(slot);
+    m_pool.closeSocket(slot);
+    showSocketState(slot);
 
     m_currentAddress = s->record.address;
     s->remoteHost = m_currentAddress;
@@ -163,13 +276,14 @@ bool DeliverySession::openSession(bool retry, std::function<void()> sent)
         const bool skipped = retry && hasAddress;
         if (!skipped)
             s->remoteIp.clear();
-        finishSession(false, skipped);
+        finishSession(slot, false, skipped);
         return false;
     }
     s->remoteIp.clear();
     // A new session is judged by its own replies only.
     s->record.acknowledged = 0;
     s->retried = retry;
+    s->passPending = !retry;
     s->replyBytes = 0;
     s->replyShown = 0;
     s->replyDropped = 0;
@@ -177,14 +291,14 @@ bool DeliverySession::openSession(bool retry, std::function<void()> sent)
     // The address ends with CR LF, which resolution ignores. A connection
     // made at once takes the payload along: the sign has it one call sooner.
     refreshPayload();
-    m_payloadWritten = s->socket->connectAndWrite(m_currentAddress.trimmed(), SignPort, m_payloadBytes);
+    s->payloadWritten = s->socket->connectAndWrite(m_currentAddress.trimmed(), SignPort, m_payloadBytes);
     // A connection the system completed at once needs no no-connect timer:
     // it would be stopped again before anything could run.
     const bool waits = s->socket->state() != QAbstractSocket::ConnectedState;
     if (retry) {
         s->record.notConnected = 0;
         s->record.notAcknowledged = 0;
-        showSocketState();
+        showSocketState(slot);
         m_retries.noteRetried();
         if (waits)
             s->noConnect->start();
@@ -193,61 +307,84 @@ bool DeliverySession::openSession(bool retry, std::function<void()> sent)
         if (waits)
             s->noConnect->start();
         s->close->stop();
-        showSocketState();
+        showSocketState(slot);
     }
 
     if (m_lastSocketState == SocketState::Connected) {
-        finishSession(true);
+        finishSession(slot, true);
         return false;
     }
-    setWaitSlot(m_currentSlot);
-    m_waitUsesBreaker = !retry;
-    m_sent = std::move(sent);
+    if (s->socket->descriptorsRanOut()) {
+        reportNoDescriptors(slot);
+        return false;
+    }
+    beginWait(slot, !retry);
     return true;
 }
 
-// One pass of the connect wait. Passes happen when something happened to the
-// waited socket or to the path, never in a loop of their own.
-void DeliverySession::waitPass()
+// One pass of the connect wait of a slot. Passes happen when something
+// happened to its socket or to the path, never in a loop of their own.
+void DeliverySession::waitPass(int slot)
 {
-    if (m_waitSlot == 0)
+    SlotPool::Slot *s = m_pool.at(slot);
+    if (!s || !s->waiting)
         return;
-    showSocketState();
+    if (s->socket->descriptorsRanOut()) {
+        endWait(slot);
+        reportNoDescriptors(slot);
+        flushWalkLines();
+        return;
+    }
+    showSocketState(slot);
     bool leave = m_lastSocketState == SocketState::Connected;
     if (m_connectAbandoned == 1) {
         m_connectAbandoned = 0;
         leave = true;
     }
-    if (m_waitUsesBreaker && m_config.waitBreaker && m_config.waitBreaker())
+    if (s->waitBreakable && m_config.waitBreaker && m_config.waitBreaker())
         leave = true;
     if (!leave)
         return;
-    setWaitSlot(0);
-    auto sent = std::move(m_sent);
-    m_sent = nullptr;
-    finishSession(true);
-    if (sent)
-        sent();
+    endWait(slot);
+    finishSession(slot, true);
+    flushWalkLines();
 }
 
 void DeliverySession::recheckWait()
 {
-    waitPass();
+    if (m_waitCount == 0)
+        return;
+    for (int n = 1; n <= SlotPool::SlotCount && m_waitCount > 0; ++n)
+        waitPass(n);
 }
 
-void DeliverySession::finishSession(bool tried, bool skipped)
+// No socket could be made: the sign is not to blame, the workstation is.
+void DeliverySession::reportNoDescriptors(int slot)
 {
-    SlotPool::Slot *s = m_pool.at(m_currentSlot);
+    SlotPool::Slot *s = m_pool.at(slot);
+    s->noConnect->stop();
+    m_retries.noteFailure();
+    s->record.notConnected = 1;
+    const QString line = QStringLiteral("**ERROR-out of file descriptors: no connection could be made.");
+    addLine(slot, true, { LineKind::Plain, QString(), s->record.address, line, -1 });
+    m_logs.addErrorLine(m_config.errorPrefix + stamp() + QLatin1Char(' ') + s->record.address
+                        + QLatin1Char(' ') + line);
+    finishSession(slot, true);
+}
+
+void DeliverySession::finishSession(int slot, bool tried, bool skipped)
+{
+    SlotPool::Slot *s = m_pool.at(slot);
     if (tried && s) {
-        showSocketState();
+        showSocketState(slot);
         s->noConnect->stop();
         s->close->start();
-        sendPayload();
+        sendPayload(slot);
     }
-    showSocketState();
+    showSocketState(slot);
     // Only a socket that really connected is reported as connected.
     const bool connected = skipped || (s && s->socket->state() == QAbstractSocket::ConnectedState);
-    addSessionLine(s ? s->remoteIp : QString(),
+    addSessionLine(slot, s ? s->remoteIp : QString(),
                    connected ? QStringLiteral("Connected - ") : QStringLiteral("Not Connected - "));
 }
 
@@ -261,11 +398,11 @@ void DeliverySession::refreshPayload()
     }
 }
 
-void DeliverySession::sendPayload()
+void DeliverySession::sendPayload(int slot)
 {
-    SlotPool::Slot *s = m_pool.at(m_currentSlot);
+    SlotPool::Slot *s = m_pool.at(slot);
     // Gone with the connection already, nothing since could have changed it.
-    if (!std::exchange(m_payloadWritten, false)) {
+    if (!s || !std::exchange(s->payloadWritten, false)) {
         refreshPayload();
         // A send on an unconnected socket fails without report.
         if (s && s->socket->state() == QAbstractSocket::ConnectedState) {
@@ -273,21 +410,30 @@ void DeliverySession::sendPayload()
             s->socket->flush();
         }
     }
-    addSessionLine(s ? s->remoteIp : QString(), m_payloadText);
+    addSessionLine(slot, s ? s->remoteIp : QString(), m_payloadText);
+}
+
+int DeliverySession::readState(int slot)
+{
+    const SlotPool::Slot *s = m_pool.at(slot);
+    m_lastSocketState = s
+        ? SocketState::fromSocket(s->socket->state(), s->socket->error(), s->socket->hostResolved())
+        : SocketState::Closed;
+    return m_lastSocketState;
+}
+
+void DeliverySession::showSocketState(int slot)
+{
+    const SlotPool::Slot *s = m_pool.at(slot);
+    addStateLine(slot, s ? s->remoteIp : QString(), readState(slot));
 }
 
 void DeliverySession::showSocketState()
 {
-    SlotPool::Slot *s = m_pool.at(m_currentSlot);
-    m_lastSocketState = s
-        ? SocketState::fromSocket(s->socket->state(), s->socket->error(), s->socket->hostResolved())
-        : SocketState::Closed;
-    addStateLine(s ? s->remoteIp : QString(), m_lastSocketState);
-    // Only the state at the release can ever be seen.
-    if (m_lineHolds > 0)
-        m_indicatorDue = true;
-    else
-        showIndicator();
+    const SlotPool::Slot *s = m_pool.at(m_currentSlot);
+    // Not a step of a walk: it reaches the log after whatever a wait holds back.
+    addLine(0, false,
+            { LineKind::State, QString(), s ? s->remoteIp : QString(), QString(), readState(m_currentSlot) });
 }
 
 void DeliverySession::showIndicator()
@@ -295,16 +441,14 @@ void DeliverySession::showIndicator()
     m_indicator.setText(QString());
     if (m_config.indicatorCopy)
         m_config.indicatorCopy->setText(QString());
-    m_indicator.set(SocketState::indicatorText(m_lastSocketState),
-                    SocketState::indicatorColor(m_lastSocketState));
+    m_indicator.set(SocketState::indicatorText(m_shownState), SocketState::indicatorColor(m_shownState));
     if (m_config.indicatorCopy)
         m_config.indicatorCopy->set(m_indicator.text(), m_indicator.color());
 }
 
 void DeliverySession::handleStateChange(int slot)
 {
-    if (slot == m_waitSlot)
-        waitPass();
+    waitPass(slot);
 }
 
 void DeliverySession::handleReplyArrived(int slot)
@@ -330,9 +474,8 @@ void DeliverySession::handleReplyArrived(int slot)
     m_replyText = piece.size() > room ? piece.left(room) : piece;
     s->replyDropped += piece.size() - m_replyText.size();
     s->replyShown += m_replyText.size();
-    addSessionLine(s->remoteHost, m_replyText);
-    m_config.replyLog.addSessionLine(stamp() + QLatin1String(" - ") + s->remoteIp + QLatin1String(" - ")
-                                     + m_replyText + QLatin1String(" - "));
+    addLine(slot, false, { LineKind::Session, QString(), s->remoteHost, m_replyText, -1 });
+    addLine(slot, false, { LineKind::Reply, QString(), s->remoteIp, m_replyText + QLatin1String(" - "), -1 });
     if (!m_config.keepsReplyText)
         m_replyText.clear();
 }
@@ -344,16 +487,16 @@ void DeliverySession::handleNoConnectTimeout(int slot)
     s->close->stop();
     m_retries.noteFailure();
     s->record.notConnected = 1;
-    m_config.statusLog.addStateLine(stamp() + QLatin1Char(' ') + s->record.address + QLatin1Char(' ')
-                                    + QLatin1String("**ERROR-")
-                                    + QLatin1String("**ERROR-UNable to make connection."));
+    addLine(slot, true,
+            { LineKind::Plain, QString(), s->record.address,
+              QLatin1String("**ERROR-") + QLatin1String("**ERROR-UNable to make connection."), -1 });
     m_logs.addErrorLine(m_config.errorPrefix + stamp() + QLatin1Char(' ') + s->record.address
                         + QLatin1Char(' ') + QLatin1String("**ERROR-UNable to make connection."));
-    // Only the wait for this very slot is given up; a wait for another slot
-    // (a newer walk's) goes on.
-    if (slot == m_waitSlot) {
+    // Only the wait of this very slot is given up; a slot a newer walk did not
+    // reach again waits no more and goes no further.
+    if (s->waiting) {
         m_connectAbandoned = 1;
-        waitPass();
+        waitPass(slot);
     }
 }
 
@@ -364,9 +507,8 @@ void DeliverySession::noteDroppedReply(int slot)
         return;
     const QString note = QStringLiteral("(%1 more bytes of the reply not shown)").arg(s->replyDropped);
     s->replyDropped = 0;
-    addSessionLine(s->remoteHost, note);
-    m_config.replyLog.addSessionLine(stamp() + QLatin1String(" - ") + s->remoteIp + QLatin1String(" - ")
-                                     + note + QLatin1String(" - "));
+    addLine(slot, false, { LineKind::Session, QString(), s->remoteHost, note, -1 });
+    addLine(slot, false, { LineKind::Reply, QString(), s->remoteIp, note + QLatin1String(" - "), -1 });
 }
 
 // The sign as an error line names it: its peer address, or, when the socket

@@ -138,6 +138,7 @@ bool PollSignSocket::connectAndWrite(const QString &host, quint16 port, const QB
     m_error = QAbstractSocket::UnknownSocketError;
     m_connectError = QAbstractSocket::UnknownSocketError;
     m_hostResolved = false;
+    m_noDescriptors = false;
     m_port = port;
     m_addresses.clear();
     m_readBuffer.clear();
@@ -197,6 +198,7 @@ void PollSignSocket::connectToNextAddress()
             return;
         m_fd = ::socket(storage.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         if (m_fd < 0) {
+            m_noDescriptors = m_noDescriptors || errno == EMFILE || errno == ENFILE;
             m_connectError = errorFromErrno(errno);
             continue;
         }
@@ -477,6 +479,7 @@ void PollSignSocket::abort()
     m_peerText.clear();
     m_error = QAbstractSocket::UnknownSocketError;
     m_hostResolved = false;
+    m_noDescriptors = false;
     if (!changed)
         return;
     const quint64 session = m_session;

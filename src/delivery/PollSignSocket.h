@@ -27,6 +27,7 @@ public:
     QAbstractSocket::SocketState state() const override { return m_state; }
     QAbstractSocket::SocketError error() const override { return m_error; }
     bool hostResolved() const override { return m_hostResolved; }
+    bool descriptorsRanOut() const override { return m_noDescriptors; }
     QHostAddress peerAddress() const override
     {
         return m_state == QAbstractSocket::ConnectedState ? m_peer : QHostAddress();
@@ -72,6 +73,7 @@ private:
     QAbstractSocket::SocketError m_error = QAbstractSocket::UnknownSocketError;
     QAbstractSocket::SocketError m_connectError = QAbstractSocket::UnknownSocketError;
     bool m_hostResolved = false;
+    bool m_noDescriptors = false;
     quint16 m_port = 0;
     QList<QHostAddress> m_addresses; // still to try
     QHostAddress m_attempt;

@@ -23,6 +23,9 @@ public:
     virtual QAbstractSocket::SocketError error() const = 0;
     // The host name was just resolved and the connection is not started yet.
     virtual bool hostResolved() const = 0;
+    // The latest session could not even make its socket: the process is out
+    // of file descriptors. No fault of the sign's.
+    virtual bool descriptorsRanOut() const = 0;
     // The peer while connected; null or empty otherwise.
     virtual QHostAddress peerAddress() const = 0;
     virtual QString peerText() const = 0;

@@ -51,7 +51,7 @@ void SlotPool::prepare()
 
 void SlotPool::reportState(int slot)
 {
-    if (slot == m_waitedSlot)
+    if (const Slot *s = at(slot); s && s->waiting)
         Q_EMIT socketStateChanged(slot);
 }
 

@@ -40,6 +40,14 @@ public:
         QString remoteHost;
         QString remoteIp; // kept after the session ended
         bool retried = false; // the retry walk opened the session under way
+        // The session waits for its connection; a first walk's wait also
+        // gives way to the hold-off.
+        bool waiting = false;
+        bool waitBreakable = false;
+        // The payload went out with the connection itself.
+        bool payloadWritten = false;
+        // Opened by the first pass of the delivery and not judged yet.
+        bool passPending = false;
         // The reply of the session under way: all of it is judged, only the
         // first ReplyShownLimit characters reach the logs.
         qint64 replyBytes = 0;
@@ -63,13 +71,9 @@ public:
     void closeSocket(int slot);
     void stopTimers(int slot);
 
-    // Only the slot whose connection a session waits for reports how its
-    // socket's state moves: a walk's other sockets change state many times
-    // over, and nobody would look.
-    void setWaitedSlot(int slot) { m_waitedSlot = slot; }
-
 Q_SIGNALS:
-    // The state of the waited slot's socket changed.
+    // The state of a socket whose session waits for its connection changed.
+    // The other sockets change state many times over, and nobody would look.
     void socketStateChanged(int slot);
     void replyArrived(int slot);
     void noConnectTimedOut(int slot);
@@ -81,7 +85,6 @@ private:
     Clock &m_clock;
     SignSocketMaker m_sockets;
     std::vector<Slot *> m_slots; // index 0 is never used
-    int m_waitedSlot = 0;
 };
 
 } // namespace vantrel

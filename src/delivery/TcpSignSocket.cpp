@@ -81,6 +81,7 @@ void TcpSignSocket::connectToHost(const QString &host, quint16 port)
     m_error = QAbstractSocket::UnknownSocketError;
     m_hostResolved = false;
     m_hostReported = false;
+    m_noDescriptors = false;
     m_socket->connectToHost(host, port);
 }
 
@@ -122,6 +123,7 @@ void TcpSignSocket::abort()
     m_received.clear();
     m_error = QAbstractSocket::UnknownSocketError;
     m_hostResolved = false;
+    m_noDescriptors = false;
     if (before == QAbstractSocket::UnconnectedState && m_socket->state() == QAbstractSocket::UnconnectedState)
         return;
     newSocket();
@@ -150,6 +152,9 @@ void TcpSignSocket::handleErrorOccurred(QAbstractSocket::SocketError e)
     const QByteArray last = m_socket->readAll();
     newSocket();
     m_error = e;
+    // Qt reports a socket it could not make, for want of descriptors or
+    // buffers, as a resource error before any connection.
+    m_noDescriptors = !wasConnected && e == QAbstractSocket::SocketResourceError;
     // Handlers may start a new session; the old one then reports no more.
     const quint64 session = m_session;
     if (!last.isEmpty()) {

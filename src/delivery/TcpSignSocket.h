@@ -19,6 +19,7 @@ public:
     QAbstractSocket::SocketState state() const override;
     QAbstractSocket::SocketError error() const override { return m_error; }
     bool hostResolved() const override { return m_hostResolved; }
+    bool descriptorsRanOut() const override { return m_noDescriptors; }
     QHostAddress peerAddress() const override;
     QString peerText() const override;
     void connectToHost(const QString &host, quint16 port) override;
@@ -41,6 +42,7 @@ private:
     bool m_hostResolved = false;
     bool m_hostReported = false;
     bool m_lookingUp = false;
+    bool m_noDescriptors = false;
     QByteArray m_received; // kept when the peer closes
 };
 

@@ -8,12 +8,51 @@
 
 namespace vantrel::test {
 
-DeliveryFixture::DeliveryFixture()
+namespace {
+
+std::unique_ptr<Core> makeCore(const TestRoot &root, Clock &clock, UserDialogs &dialogs)
 {
     QDir(root.path()).mkpath(QStringLiteral("MV"));
-    core = std::make_unique<Core>(clock, dialogs, root.path());
+    auto core = std::make_unique<Core>(clock, dialogs, root.path());
     core->automaticDelivery.path.prepareSlots();
     core->manualDelivery.path.prepareSlots();
+    return core;
+}
+
+} // namespace
+
+DeliveryFixture::DeliveryFixture()
+    : core(makeCore(root, clock, dialogs))
+    , errorWindow(&core->logs, &Logs::errorLogShowRequested)
+{
+}
+
+SignSim &DeliveryFixture::addSign(const QString &address, const QStringList &options)
+{
+    m_signs.push_back(std::make_unique<SignSim>(address, options));
+    return *m_signs.back();
+}
+
+bool DeliveryFixture::startSigns()
+{
+    bool started = true;
+    for (; m_started < m_signs.size(); ++m_started)
+        started = m_signs[m_started]->start() && started;
+    return started;
+}
+
+void DeliveryFixture::dispatchTo(const QStringList &addresses, const QString &item)
+{
+    setGroup(addresses);
+    core->incomingBuffer.append(item);
+    core->automaticDelivery.dispatchBufferHead();
+}
+
+void DeliveryFixture::sendTo(const QStringList &lines, const QString &message)
+{
+    setList(core->outgoingList, lines);
+    core->composer.outgoingText.setText(message);
+    core->manualDelivery.sendAction.trigger();
 }
 
 QString DeliveryFixture::recipient(const QString &description, const QString &address)
@@ -47,11 +86,12 @@ bool DeliveryFixture::waitAcknowledged(const DeliveryPath &path, const QList<int
         5000);
 }
 
-bool DeliveryFixture::isConnecting(const DeliveryPath &path)
+bool DeliveryFixture::isConnecting(const DeliveryPath &path) const
 {
     for (int n = 1; n <= DeliveryPath::SlotCount; ++n) {
         const auto state = path.socket(n)->state();
-        if (state == QAbstractSocket::HostLookupState || state == QAbstractSocket::ConnectingState)
+        if ((state == QAbstractSocket::HostLookupState || state == QAbstractSocket::ConnectingState)
+            && !m_hanging.contains(path.record(n).address.trimmed()))
             return true;
     }
     return false;
