@@ -33,8 +33,9 @@ struct Fixture : test::StartedWindow {
 
     void unlock()
     {
+        // As the admin unlock does: the lock held them since start-up.
         for (ActionState *b : core.recipients.createRecipientEditingButtons())
-            b->setEnabled(true);
+            b->setHeld(false);
     }
 };
 
@@ -77,7 +78,8 @@ void TestGuiRecipients::listsShowStartUpFilesWithTheirSelectionModes()
     QCOMPARE(Fixture::items(f.list("lstTab2Group1")),
              (QStringList { QStringLiteral("$North"), QStringLiteral("$North@#Lobby;10.0.0.7**"),
                             QStringLiteral("$Northwest") }));
-    QCOMPARE(Fixture::items(f.list("lstTab5Group1")), QStringList { QString() });
+    // The fresh automatic file's one empty line is no entry.
+    QVERIFY(Fixture::items(f.list("lstTab5Group1")).isEmpty());
     for (const char *box : { "txtTab4Description1", "txtTab4IP1", "txtTab4NewGroupName1" })
         QVERIFY2(f.find<QLineEdit>(box), box);
     QVERIFY(f.find<QPlainTextEdit>("txtGroupSelected1"));
@@ -175,11 +177,12 @@ void TestGuiRecipients::loadGroupOnAutomaticPage()
     f.root.write(QStringLiteral("DataFiles/auto.txt"), "#Gate;10.0.0.3*\r\n");
     f.dialogs.fileAnswers.enqueue(f.root.file(QStringLiteral("DataFiles/auto.txt")));
     QTest::mouseClick(f.button("cmdtab5LoadGroup1"), Qt::LeftButton);
-    QCOMPARE(Fixture::items(f.list("lstTab5Group1")),
-             (QStringList { QString(), QStringLiteral("#Gate;10.0.0.3*") }));
+    QCOMPARE(Fixture::items(f.list("lstTab5Group1")), QStringList { QStringLiteral("#Gate;10.0.0.3*") });
     QTest::mouseClick(f.button("cmdtab5ClearGroup1"), Qt::LeftButton);
     QCOMPARE(f.list("lstTab5Group1")->count(), 0);
     QVERIFY(f.core.automaticList.lines().isEmpty());
+    // Emptied there, the notice says so at once.
+    QVERIFY(f.core.noGroupNotice.isVisible());
 }
 
 QTEST_MAIN(TestGuiRecipients)
