@@ -290,6 +290,8 @@ void TestDeliveryManual::sendDuringRetryDelayKeepsRetry()
     QCOMPARE(manual.retryNotice.color(), StatusColor::Green);
     QVERIFY(b.waitForConnections(3));
     QCOMPARE(manual.path.retries().retriedCount(), qint16(1));
+    // The simulator reports its connections in its own time.
+    QVERIFY(a.waitForConnections(2));
     QCOMPARE(a.connectionCount(), 2);
     // ... and its second silence ends the delivery with the error window.
     QVERIFY(f.advance(15000));

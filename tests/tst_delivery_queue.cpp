@@ -119,7 +119,9 @@ void TestDeliveryQueue::redispatchRightAfterTheSend()
     QVERIFY(f.startSigns());
     auto &delivery = f.core->automaticDelivery;
     f.dispatchTo({ sim.address() }, first);
-    QVERIFY(QTest::qWaitFor([&] { return !delivery.path.isWalking(); }, 5000));
+    // The walk ends once every connection is started; the payload is out once
+    // no session waits for its connection any more.
+    QVERIFY(QTest::qWaitFor([&] { return !delivery.path.isWalking() && !delivery.path.isWaiting(); }, 5000));
     // The session is closed again at once: what was sent must still arrive.
     f.core->incomingBuffer.append(second);
     delivery.dispatchBufferHead();
