@@ -195,8 +195,8 @@ void TestQueueFullDisk::acknowledgedAlertsSurviveAFullDiskAndAKill()
     QTest::qWait(1000);
     const QString console = first.console();
     QVERIFY2(console.contains(QStringLiteral("No space left on device")), qPrintable(console));
-    // Each log took its text or said it could not; one that could not and took
-    // it later (a truncated append frees its pages) said that too.
+    // Each log took its text or said it could not (a short text may still fit
+    // the last page of its file; a later, longer one then fails).
     const QList<QPair<QString, QByteArray>> logs { { QStringLiteral("MVAutoLog1.txt"), "FULL DISK ONE" },
                                                    { QStringLiteral("MVErrorLog1.txt"),
                                                      "NO Ack from Sign" } };
@@ -205,8 +205,6 @@ void TestQueueFullDisk::acknowledgedAlertsSurviveAFullDiskAndAKill()
         const bool said
             = console.contains(file + QStringLiteral(" could not be written: No space left on device"));
         QVERIFY2(saved || said, qPrintable(file + QStringLiteral("\n") + console));
-        if (saved && said)
-            QVERIFY2(console.contains(file + QStringLiteral(" is written again.")), qPrintable(console));
     }
     ::kill(static_cast<pid_t>(first.process.processId()), SIGKILL);
     QVERIFY(first.process.waitForFinished(5000));
