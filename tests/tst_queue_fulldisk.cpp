@@ -179,7 +179,7 @@ void TestQueueFullDisk::acknowledgedAlertsSurviveAFullDiskAndAKill()
         return true;
     };
     QVERIFY(acknowledge("<ID01><PZ>FULL DISK ONE"));
-    QVERIFY(c.waitForReceived(sent.at(0).toLatin1(), 10000));
+    QVERIFY(QTest::qWaitFor([&] { return c.received().contains(sent.at(0).toLatin1()); }, 10000));
 
     const QString filler = root.file(QStringLiteral("filler.bin"));
     QVERIFY(fill(filler) > 0);
@@ -226,7 +226,9 @@ void TestQueueFullDisk::acknowledgedAlertsSurviveAFullDiskAndAKill()
              qPrintable(second.console()));
     for (const QString &item : sent) {
         for (SignSim *sign : signs)
-            QVERIFY2(sign->waitForReceived(item.toLatin1(), 90000), qPrintable(sign->address() + item));
+            QVERIFY2(QTest::qWaitFor([&] { return sign->received().contains(item.toLatin1()); }, 90000),
+                     qPrintable(sign->address() + QLatin1Char(' ') + item + QStringLiteral("\nsecond run:\n")
+                                + second.console()));
     }
     // The last delivery is under way: its item leaves the journal at its end.
     watch.setWaiting(0);
