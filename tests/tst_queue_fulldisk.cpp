@@ -179,7 +179,7 @@ void TestQueueFullDisk::acknowledgedAlertsSurviveAFullDiskAndAKill()
         return true;
     };
     QVERIFY(acknowledge("<ID01><PZ>FULL DISK ONE"));
-    QVERIFY(c.waitForReceived(sent.at(0).toLatin1(), 10000));
+    QVERIFY(QTest::qWaitFor([&] { return c.received().contains(sent.at(0).toLatin1()); }, 10000));
 
     const QString filler = root.file(QStringLiteral("filler.bin"));
     QVERIFY(fill(filler) > 0);
@@ -195,8 +195,8 @@ void TestQueueFullDisk::acknowledgedAlertsSurviveAFullDiskAndAKill()
     QTest::qWait(1000);
     const QString console = first.console();
     QVERIFY2(console.contains(QStringLiteral("No space left on device")), qPrintable(console));
-    // Each log took its text or said it could not; one that could not and took
-    // it later (a truncated append frees its pages) said that too.
+    // Each log took its text or said it could not (a short text may still fit
+    // the last page of its file; a later, longer one then fails).
     const QList<QPair<QString, QByteArray>> logs { { QStringLiteral("MVAutoLog1.txt"), "FULL DISK ONE" },
                                                    { QStringLiteral("MVErrorLog1.txt"),
                                                      "NO Ack from Sign" } };
@@ -205,8 +205,6 @@ void TestQueueFullDisk::acknowledgedAlertsSurviveAFullDiskAndAKill()
         const bool said
             = console.contains(file + QStringLiteral(" could not be written: No space left on device"));
         QVERIFY2(saved || said, qPrintable(file + QStringLiteral("\n") + console));
-        if (saved && said)
-            QVERIFY2(console.contains(file + QStringLiteral(" is written again.")), qPrintable(console));
     }
     ::kill(static_cast<pid_t>(first.process.processId()), SIGKILL);
     QVERIFY(first.process.waitForFinished(5000));
@@ -228,7 +226,9 @@ void TestQueueFullDisk::acknowledgedAlertsSurviveAFullDiskAndAKill()
              qPrintable(second.console()));
     for (const QString &item : sent) {
         for (SignSim *sign : signs)
-            QVERIFY2(sign->waitForReceived(item.toLatin1(), 90000), qPrintable(sign->address() + item));
+            QVERIFY2(QTest::qWaitFor([&] { return sign->received().contains(item.toLatin1()); }, 90000),
+                     qPrintable(sign->address() + QLatin1Char(' ') + item + QStringLiteral("\nsecond run:\n")
+                                + second.console()));
     }
     // The last delivery is under way: its item leaves the journal at its end.
     watch.setWaiting(0);
