@@ -98,13 +98,67 @@ quint16 freePort()
 class TestServiceStatus : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void healthOfPortAndLastDelivery_data();
+    void healthOfPortAndLastDelivery();
     void healthFollowsThePort_data();
     void healthFollowsThePort();
     void receivedCountRisesByOneAlert();
     void silentSignIsDownAfterItsRetry();
     void pageShowsEveryTile();
     void endpointOnlyWhenAsked();
+    void portInUseIsAnErrorLine();
 };
+
+void TestServiceStatus::healthOfPortAndLastDelivery_data()
+{
+    // The last automatic delivery: "" none yet, else one letter per sign,
+    // "+" acknowledged, "-" not; "0" a list with no sign.
+    QTest::addColumn<RelayStatus::PortState>("port");
+    QTest::addColumn<QString>("signs");
+    QTest::addColumn<QString>("health");
+    using P = RelayStatus::PortState;
+    QTest::newRow("open, nothing delivered yet") << P::Open << ""
+                                                 << "ok";
+    QTest::newRow("open, all took it") << P::Open << "++"
+                                       << "ok";
+    QTest::newRow("open, one missed") << P::Open << "+-"
+                                      << "degraded";
+    QTest::newRow("open, none took it") << P::Open << "--"
+                                        << "failing";
+    QTest::newRow("open, no sign to send to") << P::Open << "0"
+                                              << "failing";
+    QTest::newRow("tried again by itself") << P::Failing << "++"
+                                           << "failing";
+    QTest::newRow("closed") << P::Closed << ""
+                            << "failing";
+}
+
+void TestServiceStatus::healthOfPortAndLastDelivery()
+{
+    QFETCH(RelayStatus::PortState, port);
+    QFETCH(QString, signs);
+    QFETCH(QString, health);
+    RelayStatus status;
+    status.setPort(0, port);
+    if (!signs.isEmpty()) {
+        DeliveryResult result;
+        for (qsizetype i = 0; signs != QLatin1String("0") && i < signs.size(); ++i) {
+            const QString address = QStringLiteral("127.0.14.%1").arg(i + 2);
+            const bool took = signs.at(i) == QLatin1Char('+');
+            ++result.signs;
+            result.outcomes.append({ address, QString(), took });
+            if (!took)
+                result.failed.append(address);
+        }
+        status.noteDelivery(RelayStatus::Path::Automatic, result, QDateTime::currentDateTime());
+    }
+    ManualClock clock;
+    StatusServer server(status, clock);
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    const Reply reply = get(server.port(), QStringLiteral("/health"));
+    QCOMPARE(QJsonDocument::fromJson(reply.body).object().value("status").toString(), health);
+    QCOMPARE(reply.status, health == QLatin1String("failing") ? 503 : 200);
+}
 
 void TestServiceStatus::healthFollowsThePort_data()
 {
@@ -271,6 +325,25 @@ void TestServiceStatus::endpointOnlyWhenAsked()
     QCOMPARE(QJsonDocument::fromJson(health.body).object().value("status").toString(),
              QStringLiteral("failing"));
     QVERIFY(!health.body.contains(root.path().toUtf8()));
+}
+
+void TestServiceStatus::portInUseIsAnErrorLine()
+{
+    QTcpServer taken;
+    QVERIFY(taken.listen(QHostAddress::LocalHost, 0));
+    vantrel::test::TestRoot root;
+    HeadlessProcess relay;
+    relay.start(root.path(), QString(),
+                { QStringLiteral("--status-port"), QString::number(taken.serverPort()) });
+    // Said once, on the console and in the error log; the relay runs on.
+    const QString line
+        = relay.waitFor(QStringLiteral("**ERROR-The status endpoint cannot listen on 127.0.0.1 port ")
+                        + QString::number(taken.serverPort()));
+    QVERIFY2(!line.isEmpty(), qPrintable(relay.console()));
+    QVERIFY(!relay.waitFor(QStringLiteral("Vantrel ready")).isEmpty());
+    QVERIFY(root.bytes(QStringLiteral("MV/MVErrorLog1.txt"))
+                .contains("**ERROR-The status endpoint cannot listen"));
+    QCOMPARE(relay.process.state(), QProcess::Running);
 }
 
 QTEST_GUILESS_MAIN(TestServiceStatus)
