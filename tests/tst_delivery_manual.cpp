@@ -143,7 +143,6 @@ void TestDeliveryManual::emptyOutgoingList()
 void TestDeliveryManual::entriesWithoutAddressEnd()
 {
     DeliveryFixture f;
-    auto &manual = f.core->manualDelivery;
     f.sendTo({ QStringLiteral("$North") }, message);
     // No session and no timer, yet the delivery is ended and its logs written.
     QCOMPARE(f.clock.activeTimerCount(), 0);

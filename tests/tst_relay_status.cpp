@@ -121,7 +121,7 @@ void TestRelayStatus::portAndAlertsFollowTheSerialLink()
     QCOMPARE(status.alertsReceived(), 1u);
     QCOMPARE(status.alertsAcknowledged(), 1u);
     // Read once the settle time has passed.
-    QCOMPARE(status.lastAlertAt(), sent.addMSecs(ReceiveLoop::SettleMs + ReceiveLoop::PollMs));
+    QCOMPARE(status.lastAlertAt(), sent.addMSecs(ReceiveLoop::SettleMs));
     // No automatic group: the alert waits.
     QCOMPARE(status.queueLength(), 1);
 
