@@ -213,10 +213,9 @@ void TestDeliveryResult::newDeliveryClearsResult()
 
 void TestDeliveryResult::timeOutLeavesOpenSessionFailed()
 {
-    // The manual master count carries over from one delivery to the next.
-    // Two deliveries that each needed a retry leave it well past half its 60
-    // ticks, so the third one's retry is cut off while the silent sign's
-    // retried session is still open, unacknowledged, when the delivery ends.
+    // The silent sign's retried session is kept from ever being judged (its
+    // timers stopped from outside), so the master time-out cuts the delivery
+    // off while that session is still open and unacknowledged.
     DeliveryFixture f;
     SignSim &silent = f.addSign(simAddress(0), { QStringLiteral("--reply"), QStringLiteral("silent") });
     QVERIFY(f.startSigns());
@@ -224,21 +223,22 @@ void TestDeliveryResult::timeOutLeavesOpenSessionFailed()
     DeliveryPath &path = r.path();
     r.setLines({ DeliveryFixture::recipient(QStringLiteral("S1"), refusedAddress(1)),
                  DeliveryFixture::recipient(QStringLiteral("Last"), silent.address()) });
-    const QString missed
-        = QStringLiteral("Failed: %1 (S1), %2 (Last)").arg(refusedAddress(1), silent.address());
     QStringList results;
     QSignalSpy timedOut(&path.retries(), &RetryCoordinator::masterTimedOut);
     connect(&path, &DeliveryPath::resultPublished, this, [&] { results.append(path.result.text()); });
-    for (int delivery = 1; delivery <= 3; ++delivery) {
-        r.deliver();
-        for (qint64 waited = 0; results.size() < delivery && waited < 200000; waited += 500)
-            QVERIFY(f.advance(500));
-        QCOMPARE(results.size(), delivery);
-        // Judged, not cut off, until the third.
-        QCOMPARE(timedOut.size(), delivery == 3 ? 1 : 0);
-        QCOMPARE(results.last(), missed);
-    }
-    QVERIFY(silent.waitForConnections(6));
+    r.deliver();
+    // First pass judged at 15 s, the retry walk at 20 s: its session to the
+    // silent sign is then open and waiting for its close timer.
+    QVERIFY(f.advance(26500));
+    QVERIFY(silent.waitForConnections(2));
+    QVERIFY(results.isEmpty());
+    path.stopSlotTimers(2);
+    for (qint64 waited = 0; results.isEmpty() && waited < 200000; waited += 500)
+        QVERIFY(f.advance(500));
+    QCOMPARE(results.size(), 1);
+    QCOMPARE(timedOut.size(), 1);
+    QCOMPARE(results.last(),
+             QStringLiteral("Failed: %1 (S1), %2 (Last)").arg(refusedAddress(1), silent.address()));
     QVERIFY(path.retries().masterCount() == 0);
 }
 

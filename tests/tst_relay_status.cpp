@@ -120,8 +120,11 @@ void TestRelayStatus::portAndAlertsFollowTheSerialLink()
     QVERIFY(rig.runUntilAlerts(1));
     QCOMPARE(status.alertsReceived(), 1u);
     QCOMPARE(status.alertsAcknowledged(), 1u);
-    // Read once the settle time has passed.
-    QCOMPARE(status.lastAlertAt(), sent.addMSecs(ReceiveLoop::SettleMs));
+    // Read once the settle time has passed; the rig's clock steps before the
+    // loop hears of the bytes may add a step or two.
+    const qint64 readAfter = sent.msecsTo(status.lastAlertAt());
+    QVERIFY2(readAfter >= ReceiveLoop::SettleMs && readAfter <= ReceiveLoop::SettleMs + 30,
+             qPrintable(QString::number(readAfter)));
     // No automatic group: the alert waits.
     QCOMPARE(status.queueLength(), 1);
 

@@ -164,7 +164,9 @@ void DeliveryPath::publishResult()
         ++ended.signs;
         // A session the master time-out cut off counts only if the sign
         // acknowledged before it.
-        const bool unfinished = s->noConnect->isActive() || s->close->isActive();
+        // A session still connected was never judged, whatever its timers say.
+        const bool unfinished = s->noConnect->isActive() || s->close->isActive()
+            || (s->socket && s->socket->state() == QAbstractSocket::ConnectedState);
         const bool took = !(s->record.notConnected == 1 || s->record.notAcknowledged == 1
                             || (unfinished && s->record.acknowledged != -1));
         const QString address = s->record.address.trimmed();
