@@ -64,7 +64,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QStringList entries2 = RecipientLines::split(second);
     checkEntries(entries1);
     checkEntries(entries2);
-    const QStringList both = entries1 + entries2;
+    // Empty entries name nothing and are not loaded.
+    const auto loaded = [](QStringList entries) {
+        entries.removeAll(QString());
+        return entries;
+    };
+    const QStringList loaded2 = loaded(entries2);
+    const QStringList both = loaded(entries1) + loaded2;
+    // A group file must leave the automatic group as it stood.
+    const QStringList standing { QStringLiteral("#Standing;127.0.0.9*") };
+    if (loader == 1)
+        automatic.append(standing);
     const QString diagnosticBefore = recipients.diagnostic.text();
 
     const auto load = [&](const QString &content) {
@@ -85,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     switch (loader) {
     case 0:
         // The send page's list holds the last file; the editing list gathers both, sorted.
-        expect(recipientPick.lines() == entries2, "the pick list holds the file loaded last");
+        expect(recipientPick.lines() == loaded2, "the pick list holds the file loaded last");
         expect(recipientEdit.lines() == sortedAsShown(both),
                "the editing list holds every entry, sorted without regard to case, equal ones in order");
         expect(recipients.diagnostic.text() == second, "the diagnostic box shows the file");
@@ -93,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     case 1:
         expect(groupPick.lines() == both, "the pick list gathers the groups in file order");
         expect(groupEdit.lines() == sortedAsShown(both), "the editing list holds every group entry, sorted");
-        expect(automatic.count() == 0, "loading groups empties the automatic group");
+        expect(automatic.lines() == standing, "loading groups leaves the automatic group alone");
         break;
     default:
         expect(automatic.lines() == both, "the automatic group gathers the entries in file order");
