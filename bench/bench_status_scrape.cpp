@@ -9,9 +9,9 @@
 // Usage: bench_status_scrape [walks per size (20)] [sizes (50,250)]
 
 #include "app/Core.h"
+#include "app/StatusServer.h"
 #include "base/Clock.h"
 #include "base/UserDialogs.h"
-#include "service/StatusServer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,10 +1,10 @@
+#include "app/CommissionCheck.h"
 #include "app/Core.h"
+#include "app/StatusServer.h"
+#include "app/SystemdNotifier.h"
 #include "base/Clock.h"
 #include "base/InstallFolder.h"
 #include "base/UserDialogs.h"
-#include "service/CommissionCheck.h"
-#include "service/StatusServer.h"
-#include "service/SystemdNotifier.h"
 
 #ifdef VANTREL_WITH_GUI
 #include "ui/MainWindow.h"

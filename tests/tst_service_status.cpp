@@ -6,7 +6,7 @@
 #include "SerialRig.h"
 #include "SignSim.h"
 #include "TestRoot.h"
-#include "service/StatusServer.h"
+#include "app/StatusServer.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "service/SystemdNotifier.h"
+#include "app/SystemdNotifier.h"
 
 #include "base/Clock.h"
 

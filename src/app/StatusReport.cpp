@@ -1,4 +1,4 @@
-#include "service/StatusReport.h"
+#include "app/StatusReport.h"
 
 #include "app/RelayStatus.h"
 

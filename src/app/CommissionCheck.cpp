@@ -1,4 +1,4 @@
-#include "service/CommissionCheck.h"
+#include "app/CommissionCheck.h"
 
 #include "app/DataFiles.h"
 #include "base/Clock.h"

@@ -1,8 +1,8 @@
-#include "service/StatusServer.h"
+#include "app/StatusServer.h"
 
 #include "app/RelayStatus.h"
+#include "app/StatusReport.h"
 #include "base/Clock.h"
-#include "service/StatusReport.h"
 
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
