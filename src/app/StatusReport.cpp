@@ -195,7 +195,7 @@ QByteArray page(const RelayStatus &status, const QDateTime &now, int refreshSeco
           ".badge{display:inline-block;padding:.1em .6em;border-radius:.3em;color:#000}\n"
           ".ok{background:#3c3}.degraded{background:#fc3}.failing{background:#e33;color:#fff}\n"
           ".board{display:flex;flex-wrap:wrap;gap:.6em;list-style:none;padding:0}\n"
-          ".tile{width:15em;padding:.6em;border-radius:.4em;border:1px solid #555}\n"
+          ".tile{width:19em;padding:.6em;border-radius:.4em;border:1px solid #555}\n"
           ".tile.up{background:#3c3}.tile.down{background:#e33;color:#fff}"
           ".tile.unknown{background:#ccc}\n"
           ".tile .address{font-weight:bold;font-family:monospace;font-size:1.1em}\n"
