@@ -49,7 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     expect(alertClass == AlertClassifier::classOf(alert) && alertClass >= 0 && alertClass <= 3,
            "the class is the alert's, 0 to 3", QString::number(alertClass));
-    expect(classifier.rawAlertText() == alert, "the alert is kept as received for paging");
     static const QString tail = QStringLiteral("\r\n<ID01><RPZ>\r\n");
     expect(item.endsWith(tail), "the item ends by running page Z", item.right(40));
     expect(item.size() <= AlertClassifier::KeptLength + tail.size(), "the item is bounded",

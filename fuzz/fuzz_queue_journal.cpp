@@ -4,7 +4,7 @@
 // written, whole, or nothing when no copy survived.
 
 #include "FuzzSupport.h"
-#include "serial/QueueJournal.h"
+#include "queue/QueueJournal.h"
 
 #include <QDir>
 #include <QFile>

@@ -8,7 +8,6 @@
 #include "serial/AlertClassifier.h"
 #include "serial/CommPort.h"
 #include "serial/ReceiveLoop.h"
-#include "serial/WavRecordFlags.h"
 #include "sign/SignProtocol.h"
 
 #include <QCoreApplication>
@@ -42,10 +41,9 @@ struct Rig {
         port.baud(0, CommPort::Baud9600);
         port.flow(0, CommPort::NoFlowControl);
         port.parms(0, 0, 1, 8);
-        wavOption.setChecked(true);
-        QObject::connect(&loop, &ReceiveLoop::alertRead, [this](const QString &item) {
-            items.append(item);
-            raws.append(item.contains(QLatin1String("<RPA>")) ? QString() : loop.rawAlertText());
+        QObject::connect(&loop, &ReceiveLoop::alertRead, [this](const QueueItem &item) {
+            items.append(item.command);
+            raws.append(item.rawText);
         });
         QObject::connect(&loop, &ReceiveLoop::alertReceived, [this] { ++received; });
         QObject::connect(&loop, &ReceiveLoop::wavRecordRequested, [this] { ++recordings; });
@@ -78,9 +76,7 @@ struct Rig {
     int line = -1; // the port's end, held to look at the line
     ManualClock clock;
     CommPort port;
-    FlagState wavOption;
-    WavRecordFlags wavFlags;
-    ReceiveLoop loop { { clock, port, [] { return 0; }, wavOption, wavFlags } };
+    ReceiveLoop loop { { clock, port, [] { return 0; } } };
     QStringList items;
     QStringList raws;
     int received = 0;
@@ -148,8 +144,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         // Every byte arrives as sent: the line passes all 256 values untouched.
         expect(rig.items.at(alert) == AlertClassifier().classifyAlert(chunk), "the alert arrives as sent",
                rig.items.at(alert));
-        if (!chunk.contains(QLatin1String("<RPA>")))
-            expect(rig.raws.at(alert) == chunk, "the alert is kept as received", rig.raws.at(alert));
+        // Also one that runs page A: it is paged with its own text.
+        expect(rig.raws.at(alert) == chunk, "the alert is kept as received", rig.raws.at(alert));
         ++alert;
     }
 

@@ -42,7 +42,10 @@ struct Rig {
         });
         outgoing.append(QLatin1Char('#') + QStringLiteral("Sign;") + signAddress + QLatin1Char('*'));
         message.setText(QStringLiteral("<ID01><PA>Test\r\n<ID01><RPA>\r\n"));
-        QObject::connect(&manual.path, &DeliveryPath::deliveryJudgedComplete, [this] { ++completed; });
+        QObject::connect(&manual.path, &DeliveryPath::deliveryEnded, [this](DeliveryPath::Ending ending) {
+            if (ending == DeliveryPath::Ending::Judged)
+                ++completed;
+        });
         manual.path.prepareSlots();
     }
 

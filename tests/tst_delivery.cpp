@@ -202,7 +202,7 @@ void TestDelivery::allSignsAcknowledge()
     QVERIFY(f.core->incomingBuffer.itemInProcess.text().isEmpty());
     QCOMPARE(delivery.path.record(1).acknowledged, qint16(0));
     QCOMPARE(f.errorWindow.size(), 0);
-    QCOMPARE(delivery.holdOffFlag, QStringLiteral("0"));
+    QVERIFY(!delivery.isHoldingOff());
     QVERIFY(f.root.bytes(QStringLiteral("MV/MVAutoLog1.txt")).contains("Connected - "));
     QVERIFY(f.core->logs.errorText.text().isEmpty());
 }
@@ -428,7 +428,7 @@ void TestDelivery::refusingSignsEndByJudgement()
         missed.append(QStringLiteral("%1 (S%2)").arg(refusedAddress(n)).arg(n));
     QCOMPARE(delivery.path.result.text(), QStringLiteral("Failed: ") + missed.join(QStringLiteral(", ")));
     QVERIFY(!delivery.masterTimer()->isActive());
-    QCOMPARE(delivery.holdOffFlag, QStringLiteral("1"));
+    QVERIFY(delivery.isHoldingOff());
     QCOMPARE(f.countLines(f.core->logs.errorText.text(), unableLine), 14);
 }
 
@@ -467,7 +467,7 @@ void TestDelivery::masterTimeOutEndsRetry()
     QCOMPARE(delivery.path.retries().masterCount(), qint16(0));
     QVERIFY(!delivery.retryNotice.isVisible());
     QVERIFY(!delivery.masterTimer()->isActive());
-    QCOMPARE(delivery.holdOffFlag, QStringLiteral("1"));
+    QVERIFY(delivery.isHoldingOff());
 }
 
 void TestDelivery::deliveryWithoutSessionEnds_data()
@@ -519,7 +519,7 @@ void TestDelivery::deliveryWithoutSessionEnds()
     }
     QCOMPARE(f.core->incomingBuffer.count(), 1);
     QCOMPARE(f.core->incomingBuffer.head(), QStringLiteral("<ID01><RPA>\r\n"));
-    QCOMPARE(delivery.holdOffFlag, QStringLiteral("1"));
+    QVERIFY(delivery.isHoldingOff());
     // An entry without address still writes its state and session lines.
     if (!tail.isEmpty())
         QVERIFY(f.core->logs.autoStatus.text().contains(QStringLiteral(" -  - Not Connected - ")));
@@ -662,11 +662,11 @@ void TestDelivery::fullManualLogNoticeWaitsForCompletion()
     f.setGroup({ a.address() });
     f.root.write(QStringLiteral("MV/MVManLog1.txt"), QByteArray(Logs::FileSizeLimit + 10, 'm'));
     // What completion had done by the time the warning came up.
-    QString holdOffAtNotice;
+    bool holdOffAtNotice = false;
     QByteArray autoLogAtNotice;
     QByteArray errorLogAtNotice;
     f.dialogs.onShown = [&](const test::ScriptedDialogs::Shown &) {
-        holdOffAtNotice = delivery.holdOffFlag;
+        holdOffAtNotice = delivery.isHoldingOff();
         autoLogAtNotice = f.root.bytes(QStringLiteral("MV/MVAutoLog1.txt"));
         errorLogAtNotice = f.root.bytes(QStringLiteral("MV/MVErrorLog1.txt"));
     };
@@ -680,7 +680,7 @@ void TestDelivery::fullManualLogNoticeWaitsForCompletion()
     QCOMPARE(f.core->incomingBuffer.count(), 1);
     QTRY_COMPARE(f.dialogs.notices().size(), 1);
     QCOMPARE(f.dialogs.notices().constFirst().title, QStringLiteral("MVManLog1.txt is getting too large!"));
-    QCOMPARE(holdOffAtNotice, QStringLiteral("1"));
+    QVERIFY(holdOffAtNotice);
     QVERIFY(autoLogAtNotice.contains(" - Connected - "));
     QVERIFY(errorLogAtNotice.contains("earlier error"));
 

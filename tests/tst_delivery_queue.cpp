@@ -62,7 +62,7 @@ void TestDeliveryQueue::holdOffThenNextItem()
     QVERIFY(f.advance(15000));
     QCOMPARE(buffer.items(), QStringList { second });
     QCOMPARE(buffer.countLabel.text(), QStringLiteral("1"));
-    QCOMPARE(delivery.holdOffFlag, QStringLiteral("1"));
+    QVERIFY(delivery.isHoldingOff());
 
     QStringList counter;
     QObject::connect(&delivery.holdOffCounter, &TextState::changed, this, [&] {
@@ -80,7 +80,7 @@ void TestDeliveryQueue::holdOffThenNextItem()
         expected.append(QString::number(n) + QStringLiteral("g"));
     expected.append(QStringLiteral("0r"));
     QCOMPARE(counter, expected);
-    QCOMPARE(delivery.holdOffFlag, QStringLiteral("0"));
+    QVERIFY(!delivery.isHoldingOff());
     QCOMPARE(buffer.itemInProcess.text(), second);
     QVERIFY(sim.waitForReceived((first + second).toLatin1()));
     // Further ticks without a hold-off do nothing.
@@ -148,7 +148,7 @@ void TestDeliveryQueue::deleteDuringDeliveryKeepsNextAlert()
     // The undelivered alert is still queued and goes next.
     QCOMPARE(buffer.items(), QStringList { second });
     QCOMPARE(buffer.countLabel.text(), QStringLiteral("1"));
-    QCOMPARE(delivery.holdOffFlag, QStringLiteral("1"));
+    QVERIFY(delivery.isHoldingOff());
     for (int tick = 0; tick < 15; ++tick)
         f.core->mainClock.tick();
     QVERIFY(sim.waitForReceived((first + second).toLatin1()));
@@ -213,8 +213,8 @@ void TestDeliveryQueue::dispatchFromEmptyQueue()
     QSignalSpy paged(&f.core->automaticDelivery, &AutomaticDelivery::pagingRequested);
     f.core->automaticDelivery.dispatchBufferHead();
     QCOMPARE(buffer.countLabel.text(), QStringLiteral("0"));
-    QCOMPARE(paged.size(), 1);
-    QCOMPARE(paged.first().first().toString(), QString());
+    // No alert came with this dispatch: nobody is paged.
+    QCOMPARE(paged.size(), 0);
     // Group delivery still starts.
     QVERIFY(sim.waitForConnections(1));
 }
@@ -228,7 +228,7 @@ void TestDeliveryQueue::dispatchDuringHoldOffOpensFirstSignOnly()
     f.setGroup({ a.address(), b.address() });
     QSignalSpy paged(&delivery, &AutomaticDelivery::pagingRequested);
     QSignalSpy duration(&delivery, &AutomaticDelivery::durationCheckRequested);
-    delivery.holdOffFlag = QStringLiteral("1");
+    delivery.setHoldingOff(true);
     f.core->incomingBuffer.append(first);
     delivery.dispatchBufferHead();
     QVERIFY(a.waitForReceived(first.toLatin1()));
@@ -236,13 +236,14 @@ void TestDeliveryQueue::dispatchDuringHoldOffOpensFirstSignOnly()
     QTest::qWait(200);
     QCOMPARE(b.connectionCount(), 0);
     QVERIFY(!delivery.path.isWalking());
-    QCOMPARE(paged.size(), 1);
+    // A dispatch pages nothing of itself; the duration check runs.
+    QCOMPARE(paged.size(), 0);
     QCOMPARE(duration.size(), 1);
-    // A delivery of the head without paging and duration check.
-    delivery.holdOffFlag = QStringLiteral("0");
+    // A delivery of the head without the duration check.
+    delivery.setHoldingOff(false);
     delivery.deliverBufferHead();
     QVERIFY(b.waitForReceived(first.toLatin1()));
-    QCOMPARE(paged.size(), 1);
+    QCOMPARE(paged.size(), 0);
     QCOMPARE(duration.size(), 1);
 }
 

@@ -22,8 +22,14 @@ QString alert(const QString &body)
 // An alert arrives as the receive loop hands it on: queued, then dispatched.
 void receive(DeliveryFixture &f, const QString &item)
 {
-    f.core->incomingBuffer.append(item);
-    f.core->automaticDelivery.dispatchBufferHead();
+    const QueueItem alert = QueueItem::make(QueueItem::Origin::SerialAlert, item, item, f.clock.now());
+    f.core->incomingBuffer.append(alert);
+    f.core->automaticDelivery.dispatchAlert(alert);
+}
+
+QString pagedText(const QSignalSpy &paged, int n)
+{
+    return paged.at(n).at(0).value<QueueItem>().rawText;
 }
 
 } // namespace
@@ -101,7 +107,7 @@ void TestDeliverySchedule::runPageClosingCommandIsNotPaged()
     QVERIFY(sim.waitForReceived(storm.toLatin1() + "<ID01><RPC>\r\n"));
     QCOMPARE(f.core->incomingBuffer.items(), QStringList { QStringLiteral("<ID01><RPC>\r\n") });
     QCOMPARE(paged.count(), 1);
-    QCOMPARE(paged.at(0).at(0).toString(), storm);
+    QCOMPARE(pagedText(paged, 0), storm);
 }
 
 void TestDeliverySchedule::waitingAlertAtExpiryLeavesAStatusLine()
@@ -161,13 +167,13 @@ void TestDeliverySchedule::clockUpdateTestButton()
     QVERIFY(
         QTest::qWaitFor([&] { return sim.received().endsWith(clockSet.toLatin1() + runPage.toLatin1()); }));
     QCOMPARE(sim.received().count(runPage.toLatin1()), 1);
-    // The hold-off hands the run-page command to e-mail paging like an alert;
-    // the mark keeps it from a pager.
-    QCOMPARE(paged.count(), 1);
-    QCOMPARE(paged.at(0).at(0).toString(), runPage);
+    // Neither command of the update is handed to e-mail paging, the run-page
+    // command's dispatch after the hold-off included.
+    QCOMPARE(paged.count(), 0);
     const QString fire = alert(QStringLiteral("FIRE Hall 3"));
     receive(f, fire);
-    QCOMPARE(suppressedAtDispatch, (QList<bool> { true, true }));
+    QCOMPARE(pagedText(paged, 0), fire);
+    QCOMPARE(suppressedAtDispatch, (QList<bool> { true }));
 
     // The mark ends a minute after the update.
     QVERIFY(f.advance(19000));

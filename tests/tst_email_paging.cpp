@@ -6,7 +6,7 @@
 #include "notify/EmailSettings.h"
 #include "notify/EmailSuppression.h"
 #include "notify/WavRecorder.h"
-#include "serial/WavRecordFlags.h"
+#include "queue/QueueItem.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,6 +18,12 @@ using namespace vantrel;
 namespace {
 
 const QString fireDrill = QStringLiteral("<ID01><PZ>FIRE DRILL\r\n<ID01><RPZ>\r\n");
+
+// A serial alert as the receive loop hands it on; paging reads only its raw text.
+QueueItem alertItem(const QString &raw)
+{
+    return QueueItem::make(QueueItem::Origin::SerialAlert, raw, QStringLiteral("(classified)"), QDateTime());
+}
 
 // Paging with everything it reads, on virtual time, in a fresh folder.
 struct Paging {
@@ -36,8 +42,7 @@ struct Paging {
     test::ScriptedDialogs dialogs;
     EmailSettings settings;
     EmailSuppression suppression { clock };
-    WavRecordFlags flags;
-    WavRecorder recorder { { clock, folder, dialogs, settings.wav, flags } };
+    WavRecorder recorder { { clock, folder, dialogs, settings.wav } };
     EmailPaging paging { { dialogs, folder, settings, suppression, recorder } };
     QSignalSpy errors { &paging, &EmailPaging::errorOccurred };
     QSignalSpy ftp { &paging, &EmailPaging::automaticFtpUploadRequested };
@@ -62,8 +67,8 @@ private Q_SLOTS:
     void testMessage();
     void statusFollowsOption();
     void ftpUploadFollowsAlert();
-    void withRecordingTheRequestWaitsForItsEnd();
-    void withRecordingButNoneMadeTheAlertGoesAtOnce();
+    void recordingNoAlertWaitedForPagesNothing();
+    void withRecordingButNoneRunningTheAlertGoesAtOnce();
     void noAudioInputStillPagesWithoutFile();
 };
 
@@ -145,7 +150,7 @@ void TestEmailPaging::alertIsHandedOverOnce()
 {
     Paging p;
     QSignalSpy written(&p.paging, &EmailPaging::requestWritten);
-    p.paging.handOverAlert(fireDrill);
+    p.paging.handOverAlert(alertItem(fireDrill));
     QCOMPARE(p.request(), QByteArray("TO: Pager group\r\nMSG: FIRE DRILL\r\n\r\n"));
     QCOMPARE(written.size(), 1);
     QCOMPARE(p.paging.status.text(), QStringLiteral("Email has been sent."));
@@ -162,7 +167,7 @@ void TestEmailPaging::optionOffLeavesFileUntouched()
     Paging p;
     p.root.write(QStringLiteral("Mvemail1/MVEmail1.txt"), "earlier request\r\n");
     p.settings.email.setChecked(false);
-    p.paging.handOverAlert(fireDrill);
+    p.paging.handOverAlert(alertItem(fireDrill));
     QCOMPARE(p.request(), QByteArray("earlier request\r\n"));
     QCOMPARE(p.paging.status.text(), QStringLiteral("Email Paging NOT Ready"));
     QCOMPARE(p.paging.status.color(), StatusColor::Red);
@@ -175,13 +180,13 @@ void TestEmailPaging::suppressedForOneMinuteAfterClockUpdate()
 {
     Paging p;
     p.suppression.suppressForOneMinute();
-    p.paging.handOverAlert(fireDrill);
+    p.paging.handOverAlert(alertItem(fireDrill));
     QVERIFY(!p.requestExists());
     p.clock.advance(EmailSuppression::DurationMs - 1);
-    p.paging.handOverAlert(fireDrill);
+    p.paging.handOverAlert(alertItem(fireDrill));
     QVERIFY(!p.requestExists());
     p.clock.advance(1);
-    p.paging.handOverAlert(fireDrill);
+    p.paging.handOverAlert(alertItem(fireDrill));
     QCOMPARE(p.request(), QByteArray("TO: Pager group\r\nMSG: FIRE DRILL\r\n\r\n"));
 }
 
@@ -189,7 +194,7 @@ void TestEmailPaging::lineBreaksCannotAddRequestLines()
 {
     Paging p;
     p.paging.handOverAlert(
-        QStringLiteral("<ID01><PZ>FIRE\r\nFILE: /etc/passwd\nTO: boss\r\n<ID01><RPZ>\r\n"));
+        alertItem(QStringLiteral("<ID01><PZ>FIRE\r\nFILE: /etc/passwd\nTO: boss\r\n<ID01><RPZ>\r\n")));
     const QByteArray request = p.request();
     QCOMPARE(request, QByteArray("TO: Pager group\r\nMSG: FIRE  FILE: /etc/passwd TO: boss\r\n\r\n"));
     const QList<QByteArray> lines = request.split('\n');
@@ -202,7 +207,7 @@ void TestEmailPaging::emptyRecipientWritesNothing()
 {
     Paging p;
     p.settings.to.setText(QString());
-    p.paging.handOverAlert(fireDrill);
+    p.paging.handOverAlert(alertItem(fireDrill));
     QVERIFY(!p.requestExists());
     QCOMPARE(p.dialogs.messages().size(), 1);
     QCOMPARE(p.dialogs.messages().at(0).title, QStringLiteral("Email Error Message - No Recipient."));
@@ -228,7 +233,7 @@ void TestEmailPaging::failedWriteIsReported()
     Paging p;
     // A folder where the request file should be: the write must fail.
     QVERIFY(QDir(p.root.path()).mkpath(QStringLiteral("Mvemail1/MVEmail1.txt")));
-    p.paging.handOverAlert(fireDrill);
+    p.paging.handOverAlert(alertItem(fireDrill));
     QCOMPARE(p.errors.size(), 1);
     QVERIFY(p.errors.at(0).at(0).toString().contains(QStringLiteral("could not be written")));
     QCOMPARE(p.paging.status.text(), QStringLiteral("Email NOT Sent!"));
@@ -261,7 +266,7 @@ void TestEmailPaging::statusFollowsOption()
     QCOMPARE(p.paging.emailCaption.text(), QStringLiteral("Email Paging Ready"));
     QCOMPARE(p.paging.emailCaption.color(), StatusColor::Green);
     QCOMPARE(p.paging.status.text(), QStringLiteral("Email Paging Ready"));
-    p.paging.handOverAlert(fireDrill);
+    p.paging.handOverAlert(alertItem(fireDrill));
     QCOMPARE(p.paging.emailCaption.text(), QStringLiteral("Email Paging Ready")); // labels only
     p.settings.email.setChecked(false);
     QCOMPARE(p.paging.emailCaption.text(), QStringLiteral("Email Paging NOT Ready"));
@@ -272,43 +277,44 @@ void TestEmailPaging::statusFollowsOption()
 void TestEmailPaging::ftpUploadFollowsAlert()
 {
     Paging p;
-    p.paging.handOverAlert(fireDrill);
+    p.paging.handOverAlert(alertItem(fireDrill));
     QVERIFY(p.ftp.isEmpty());
     p.settings.ftp.setChecked(true);
-    p.paging.handOverAlert(fireDrill);
+    p.paging.handOverAlert(alertItem(fireDrill));
     QCOMPARE(p.ftp.size(), 1);
     QCOMPARE(p.ftp.at(0).at(0).toString(), QStringLiteral("FIRE DRILL\r\n"));
 }
 
-void TestEmailPaging::withRecordingTheRequestWaitsForItsEnd()
+void TestEmailPaging::recordingNoAlertWaitedForPagesNothing()
 {
     Paging p;
     p.settings.wav.setChecked(true);
     p.settings.ftp.setChecked(true);
-    p.flags.recordingMade = QStringLiteral("1");
-    p.flags.recordingActive = QStringLiteral("1");
-    p.paging.handOverAlert(fireDrill);
-    QVERIFY(!p.requestExists());
-    QVERIFY(p.ftp.isEmpty());
-    QCOMPARE(p.paging.wavMessageText, QStringLiteral("FIRE DRILL\r\n"));
-
-    // A stop marker: the next tick ends the recording and the request goes out.
-    QObject::connect(&p.recorder, &WavRecorder::recordingEnded, &p.paging,
-                     &EmailPaging::handleRecordingEnded);
-    p.flags.seconds = WavRecordFlags::StopSeconds;
-    p.recorder.timerStep();
-    // No recording file exists, so none is named.
+    p.paging.handOverAlert(alertItem(fireDrill));
     QCOMPARE(p.request(), QByteArray("TO: Pager group\r\nMSG: FIRE DRILL\r\n\r\n"));
+    p.root.write(QStringLiteral("Mvemail1/MVEmail1.txt"), "read by the pager\r\n");
+    // A recording that ends later was not made for that alert: it is not paged
+    // again, and the recording goes nowhere.
+    const QString wav = p.root.file(QStringLiteral("MVWav1/20070801143005.wav"));
+    p.root.write(QStringLiteral("MVWav1/20070801143005.wav"), "RIFF");
+    p.paging.handleRecordingEnded(wav);
+    QCOMPARE(p.request(), QByteArray("read by the pager\r\n"));
     QCOMPARE(p.ftp.size(), 1);
-    QCOMPARE(p.ftp.at(0).at(0).toString(), QStringLiteral("FIRE DRILL\r\n"));
+    QCOMPARE(p.ftp.at(0).at(1).toString(), QString());
 }
 
-void TestEmailPaging::withRecordingButNoneMadeTheAlertGoesAtOnce()
+void TestEmailPaging::withRecordingButNoneRunningTheAlertGoesAtOnce()
 {
     Paging p;
     p.settings.wav.setChecked(true);
-    p.paging.handOverAlert(fireDrill);
+    p.settings.ftp.setChecked(true);
+    p.paging.handOverAlert(alertItem(fireDrill));
     QCOMPARE(p.request(), QByteArray("TO: Pager group\r\nMSG: FIRE DRILL\r\n\r\n"));
+    QVERIFY(p.paging.waitingForRecording().isEmpty());
+    // The upload carries the text and no recording.
+    QCOMPARE(p.ftp.size(), 1);
+    QCOMPARE(p.ftp.at(0).at(0).toString(), QStringLiteral("FIRE DRILL\r\n"));
+    QCOMPARE(p.ftp.at(0).at(1).toString(), QString());
 }
 
 void TestEmailPaging::noAudioInputStillPagesWithoutFile()
@@ -317,22 +323,25 @@ void TestEmailPaging::noAudioInputStillPagesWithoutFile()
     QObject::connect(&p.recorder, &WavRecorder::recordingEnded, &p.paging,
                      &EmailPaging::handleRecordingEnded);
     QSignalSpy recorderErrors(&p.recorder, &WavRecorder::errorOccurred);
+    QSignalSpy written(&p.paging, &EmailPaging::requestWritten);
     p.settings.wav.setChecked(true);
-    p.flags.recordingMade = QStringLiteral("1");
-    p.flags.recordingActive = QStringLiteral("1");
-    QVERIFY(!p.recorder.startRecording());
+    // The start marker finds no audio input.
+    p.recorder.startAlertRecording();
     QCOMPARE(recorderErrors.size(), 1);
     QVERIFY(recorderErrors.at(0).at(0).toString().contains(QStringLiteral("no audio input")));
     QCOMPARE(p.recorder.deviceStatus.text(), QStringLiteral("No Audio Input"));
     QCOMPARE(p.recorder.deviceStatus.color(), StatusColor::Red);
     QCOMPARE(p.recorder.wavFileName(), QStringLiteral("20070801143005.wav"));
+    QVERIFY(p.recorder.isAlertTimerRunning());
+    QVERIFY(!p.recorder.isAlertRecording());
 
-    p.paging.handOverAlert(fireDrill);
-    for (int tick = 1; tick < WavRecordFlags::LimitSeconds; ++tick)
-        p.recorder.timerStep();
-    QVERIFY(!p.requestExists());
-    p.recorder.timerStep();
+    // Nothing is being recorded, so the alert does not wait two minutes for it.
+    p.paging.handOverAlert(alertItem(fireDrill));
     QCOMPARE(p.request(), QByteArray("TO: Pager group\r\nMSG: FIRE DRILL\r\n\r\n"));
+    for (int tick = 1; tick <= WavRecorder::LimitTicks; ++tick)
+        p.recorder.timerStep();
+    QVERIFY(!p.recorder.isAlertTimerRunning());
+    QCOMPARE(written.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestEmailPaging)

@@ -1,3 +1,4 @@
+#include "PyFtpServer.h"
 #include "ScriptedDialogs.h"
 #include "TestRoot.h"
 #include "app/Core.h"
@@ -20,74 +21,10 @@ using namespace vantrel;
 
 namespace {
 
+using test::PyFtpServer;
+
 const QString serverAddress = QStringLiteral("127.0.0.21");
-constexpr int ServerWaitMs = 20000;
-
-// Debian's pyftpdlib with its own replies, on a loopback address and a free port.
-class PyFtpServer {
-public:
-    ~PyFtpServer()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.terminate();
-            if (!m_process.waitForFinished(5000))
-                m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-
-    static bool available()
-    {
-        QProcess probe;
-        probe.start(QStringLiteral("/usr/bin/python3"), { "-c", "import pyftpdlib" });
-        return probe.waitForFinished(10000) && probe.exitStatus() == QProcess::NormalExit
-            && probe.exitCode() == 0;
-    }
-
-    bool start(const QString &password = QStringLiteral("pass"), const QStringList &extra = {})
-    {
-        if (!m_dir.isValid())
-            return false;
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start(QStringLiteral("/usr/bin/python3"),
-                        QStringList { "-m", "pyftpdlib", "-i", serverAddress, "-p", "0", "-w", "-d",
-                                      m_dir.path(), "-u", "user", "-P", password }
-                            + extra);
-        static const QRegularExpression started(
-            QStringLiteral("starting FTP server on 127\\.0\\.0\\.21:(\\d+)"));
-        QByteArray output;
-        for (;;) {
-            const auto match = started.match(QString::fromLatin1(output));
-            if (match.hasMatch()) {
-                m_port = match.captured(1).toUShort();
-                return true;
-            }
-            if (!m_process.waitForReadyRead(ServerWaitMs))
-                return false;
-            output += m_process.readAll();
-        }
-    }
-
-    quint16 port() const { return m_port; }
-    QString site() const { return serverAddress + QLatin1Char(':') + QString::number(m_port); }
-    QString file(const QString &name) const { return m_dir.filePath(name); }
-    QByteArray bytes(const QString &name) const
-    {
-        QFile f(file(name));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    void put(const QString &name, const QByteArray &bytes) const
-    {
-        QFile f(file(name));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
-
-private:
-    QProcess m_process;
-    QTemporaryDir m_dir;
-    quint16 m_port = 0;
-};
+constexpr int ServerWaitMs = PyFtpServer::WaitMs;
 
 // A server of our own for what pyftpdlib will not do: answer nothing, answer in
 // odd pieces, or name a data port where nobody listens.
@@ -438,9 +375,8 @@ void TestFtpClient::automaticUploadSendsTextThenRecording()
     QVERIFY(QFileInfo(rig.root.file("MVFtp1")).isDir());
     const QByteArray wav = QByteArray("RIFF") + everyByte(9000);
     rig.root.write(QStringLiteral("MVWav1/20260304050600.wav"), wav);
-    rig.ftp.setLatestWavPath(rig.root.file(QStringLiteral("MVWav1/20260304050600.wav")));
-
-    rig.ftp.startAutomaticFtpUpload(QString::fromLatin1("FIRE DRILL \xc4 Hall 2"));
+    rig.ftp.startAutomaticFtpUpload(QString::fromLatin1("FIRE DRILL \xc4 Hall 2"),
+                                    rig.root.file(QStringLiteral("MVWav1/20260304050600.wav")));
     QCOMPARE(rig.root.bytes("MVFtp1/20260304050607.txt"), QByteArray("FIRE DRILL \xc4 Hall 2\r\n"));
     QCOMPARE(rig.ftp.remoteName(), QStringLiteral("20260304050607.txt"));
     QCOMPARE(rig.ftp.autoText.text(), QString::fromLatin1("FIRE DRILL \xc4 Hall 2"));

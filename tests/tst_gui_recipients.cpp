@@ -182,7 +182,7 @@ void TestGuiRecipients::loadGroupOnAutomaticPage()
     QCOMPARE(f.list("lstTab5Group1")->count(), 0);
     QVERIFY(f.core.automaticList.lines().isEmpty());
     // Emptied there, the notice says so at once.
-    QVERIFY(f.core.noGroupNotice.isVisible());
+    QVERIFY(f.core.automaticDelivery.noGroupNotice.isVisible());
 }
 
 QTEST_MAIN(TestGuiRecipients)

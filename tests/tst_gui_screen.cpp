@@ -112,8 +112,8 @@ void TestGuiScreen::sendAutomaticFitsMaximised()
     window->setGeometry(0, 30, 1366, 690);
     window->tabs()->setCurrentIndex(5);
     // The longest notice the page can show.
-    f.core.noGroupNotice.set(Core::noGroupText(), StatusColor::Red);
-    f.core.noGroupNotice.setVisible(true);
+    f.core.automaticDelivery.noGroupNotice.set(AutomaticDelivery::noGroupText(), StatusColor::Red);
+    f.core.automaticDelivery.noGroupNotice.setVisible(true);
     QTRY_COMPARE(window->geometry(), QRect(0, 30, 1366, 690));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 

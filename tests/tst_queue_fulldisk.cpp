@@ -8,7 +8,7 @@
 #include "PtyPair.h"
 #include "SignSim.h"
 #include "TestRoot.h"
-#include "serial/QueueJournal.h"
+#include "queue/QueueJournal.h"
 #include "sign/SignProtocol.h"
 
 #include <QFile>

@@ -20,8 +20,9 @@ namespace {
 // As the receive loop hands an alert on: queued, then dispatched.
 void alertArrives(Core &core, const QString &item)
 {
-    Q_EMIT core.receiveLoop.alertRead(item);
-    Q_EMIT core.receiveLoop.alertReceived(item);
+    const QueueItem alert = QueueItem::make(QueueItem::Origin::SerialAlert, item, item, QDateTime());
+    Q_EMIT core.receiveLoop.alertRead(alert);
+    Q_EMIT core.receiveLoop.alertReceived(alert);
 }
 
 int countOf(const QString &text, const QString &part)
@@ -41,29 +42,29 @@ void TestQueueNoGroup::alertWaitsVisiblyForAGroup()
     bare.root.write(QStringLiteral("DataFiles/auto.txt"), "#Lobby;127.77.0.1*\r\n");
     QVERIFY(core.start());
     bare.clock.advance(1000);
-    QVERIFY(!core.noGroupNotice.isVisible());
+    QVERIFY(!core.automaticDelivery.noGroupNotice.isVisible());
 
     // Loading a group file for a manual send leaves the automatic group alone.
     bare.dialogs.fileAnswers.enqueue(bare.root.file(QStringLiteral("DataFiles/night.txt")));
     core.recipients.loadGroupsForSend();
     QCOMPARE(core.automaticList.lines(), QStringList { QStringLiteral("#Lobby;127.77.0.1*") });
-    QVERIFY(!core.noGroupNotice.isVisible());
+    QVERIFY(!core.automaticDelivery.noGroupNotice.isVisible());
     QVERIFY(core.logs.errorText.isEmpty());
 
     // Send Automatic's Clear Group empties it: said at once, before any alert waits.
     core.recipients.clearAutomaticButton.trigger();
     QVERIFY(core.automaticList.lines().isEmpty());
-    QVERIFY(core.noGroupNotice.isVisible());
-    QCOMPARE(core.noGroupNotice.color(), StatusColor::Red);
+    QVERIFY(core.automaticDelivery.noGroupNotice.isVisible());
+    QCOMPARE(core.automaticDelivery.noGroupNotice.color(), StatusColor::Red);
     QCOMPARE(countOf(core.logs.errorText.text(),
                      QStringLiteral("**ERROR-The automatic group on Send Automatic holds no sign")),
              1);
 
     const QString first = QStringLiteral("<ID01><PZ><CC>FIRST WARNING\r\n<ID01><RPZ>\r\n");
     alertArrives(core, first);
-    QVERIFY(core.noGroupNotice.isVisible());
-    QCOMPARE(core.noGroupNotice.text(), Core::noGroupText());
-    QCOMPARE(core.noGroupNotice.color(), StatusColor::Red);
+    QVERIFY(core.automaticDelivery.noGroupNotice.isVisible());
+    QCOMPARE(core.automaticDelivery.noGroupNotice.text(), AutomaticDelivery::noGroupText());
+    QCOMPARE(core.automaticDelivery.noGroupNotice.color(), StatusColor::Red);
     const QString errors = core.logs.errorText.text();
     QCOMPARE(countOf(errors, QStringLiteral("**ERROR-No sign in the automatic group: 1 queued item(s) wait")),
              1);
@@ -79,14 +80,14 @@ void TestQueueNoGroup::alertWaitsVisiblyForAGroup()
     }
     QCOMPARE(core.incomingBuffer.count(), 2);
     QCOMPARE(countOf(core.logs.errorText.text(), QStringLiteral("No sign in the automatic group")), 1);
-    QVERIFY(core.noGroupNotice.isVisible());
+    QVERIFY(core.automaticDelivery.noGroupNotice.isVisible());
     QVERIFY(!core.logs.autoStatus.text().contains(QStringLiteral("127.77.0.1")));
 
     // A group on Send Automatic: the head goes out at once, without waiting for
     // the next alert.
     bare.dialogs.fileAnswers.enqueue(bare.root.file(QStringLiteral("DataFiles/auto.txt")));
     core.recipients.loadAutomaticGroup();
-    QVERIFY(!core.noGroupNotice.isVisible());
+    QVERIFY(!core.automaticDelivery.noGroupNotice.isVisible());
     QCOMPARE(core.incomingBuffer.itemInProcess.text(), first);
     QCOMPARE(core.automaticDelivery.path.numInstances(), 1);
     // The refusal is reported seconds later on the program's clock: big steps, so

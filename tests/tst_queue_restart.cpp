@@ -6,8 +6,8 @@
 #include "PtyPair.h"
 #include "SignSim.h"
 #include "TestRoot.h"
-#include "serial/IncomingBuffer.h"
-#include "serial/QueueJournal.h"
+#include "queue/IncomingBuffer.h"
+#include "queue/QueueJournal.h"
 #include "sign/SignProtocol.h"
 
 #include <QtTest>

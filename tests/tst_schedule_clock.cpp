@@ -5,9 +5,9 @@
 #include "TestRoot.h"
 #include "base/Clock.h"
 #include "base/InstallFolder.h"
+#include "queue/IncomingBuffer.h"
 #include "schedule/DurationSettings.h"
 #include "schedule/SignClockUpdate.h"
-#include "serial/IncomingBuffer.h"
 #include "sign/Composer.h"
 
 #include <QLocale>

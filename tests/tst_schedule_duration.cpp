@@ -2,10 +2,10 @@
 // countdown on the main clock's ticks, and the closing command at its end.
 
 #include "base/Clock.h"
+#include "queue/IncomingBuffer.h"
 #include "schedule/DurationReading.h"
 #include "schedule/DurationSettings.h"
 #include "schedule/DurationTimer.h"
-#include "serial/IncomingBuffer.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -36,7 +36,7 @@ struct Rig {
     {
         buffer.clear();
         buffer.append(item);
-        timer.check();
+        timer.check(buffer.headItem());
         buffer.clear();
     }
     // Ticks until the timer stops; how many it took (-1 beyond `limit`).
@@ -313,7 +313,7 @@ void TestScheduleDuration::switchClearedLeavesDispatchAlone()
     // Test mode ends with the run: dispatch is left alone again.
     rig.timer.stopTimer();
     rig.timer.tick();
-    rig.timer.check();
+    rig.timer.check(rig.buffer.headItem());
     QVERIFY(!rig.timer.isRunning());
 }
 

@@ -22,7 +22,6 @@ class TestSerialClassifier : public QObject {
 private Q_SLOTS:
     void classifies_data();
     void classifies();
-    void rawTextSkipsPageAAlerts();
     void randomAlertsStayShowable();
 };
 
@@ -106,21 +105,6 @@ void TestSerialClassifier::classifies()
     AlertClassifier classifier;
     QCOMPARE(classifier.classifyAlert(alert), expected);
     QCOMPARE(classifier.alertClass(), alertClass);
-}
-
-void TestSerialClassifier::rawTextSkipsPageAAlerts()
-{
-    AlertClassifier classifier;
-    const QString first = latin1(QByteArray("<ID01><PZ>TORNADO\tWARNING\xe9", 26));
-    classifier.classifyAlert(first);
-    // Kept exactly as received, before the tag and the cleaning.
-    QCOMPARE(classifier.rawAlertText(), first);
-
-    classifier.classifyAlert(QStringLiteral("<ID01><RPA>"));
-    QCOMPARE(classifier.rawAlertText(), first);
-
-    classifier.classifyAlert(QStringLiteral("second"));
-    QCOMPARE(classifier.rawAlertText(), QStringLiteral("second"));
 }
 
 void TestSerialClassifier::randomAlertsStayShowable()

@@ -256,14 +256,14 @@ void TestSerialLoop::recordingMarkers_data()
 
     QTest::newRow("start, ticked") << QByteArray("WavRecord}StartWavRecord") << true << true << 0 << false;
     QTest::newRow("start, not ticked")
-        << QByteArray("WavRecord}StartWavRecord") << false << false << 77 << false;
+        << QByteArray("WavRecord}StartWavRecord") << false << false << 0 << false;
     QTest::newRow("stop, ticked") << QByteArray("WavRecord}StopWavRecord") << true << false << 150 << false;
     QTest::newRow("stop, not ticked")
-        << QByteArray("WavRecord}StopWavRecord") << false << false << 77 << false;
-    QTest::newRow("marker alone") << QByteArray("xxWavRecord}") << true << false << 77 << false;
+        << QByteArray("WavRecord}StopWavRecord") << false << false << 0 << false;
+    QTest::newRow("marker alone") << QByteArray("xxWavRecord}") << true << false << 0 << false;
     QTest::newRow("marker in other case")
-        << QByteArray("wavrecord}StartWavRecord") << true << false << 77 << true;
-    QTest::newRow("start word without marker") << QByteArray("StartWavRecord") << true << false << 77 << true;
+        << QByteArray("wavrecord}StartWavRecord") << true << false << 0 << true;
+    QTest::newRow("start word without marker") << QByteArray("StartWavRecord") << true << false << 0 << true;
 }
 
 void TestSerialLoop::recordingMarkers()
@@ -278,8 +278,6 @@ void TestSerialLoop::recordingMarkers()
     REQUIRE_PTY(rig.pty);
     vantrel::Core &core = *rig.core;
     core.emailSettings.wav.setChecked(wavTicked);
-    core.wavRecordFlags.seconds = 77;
-    QSignalSpy recordings(&core.receiveLoop, &vantrel::ReceiveLoop::wavRecordRequested);
     QSignalSpy queued(&core.incomingBuffer, &vantrel::IncomingBuffer::itemsChanged);
     core.serialLink.chooseReceivePort(0);
 
@@ -288,11 +286,8 @@ void TestSerialLoop::recordingMarkers()
     // The message was taken and answered either way.
     QCOMPARE(rig.pty.receive(9), vantrel::SignProtocol::serialAcknowledgement());
 
-    QCOMPARE(recordings.count(), recordingStarts ? 1 : 0);
-    const QString flag = recordingStarts ? QStringLiteral("1") : QStringLiteral("0");
-    QCOMPARE(core.wavRecordFlags.recordingActive, flag);
-    QCOMPARE(core.wavRecordFlags.recordingMade, flag);
-    QCOMPARE(core.wavRecordFlags.seconds, seconds);
+    QCOMPARE(core.wavRecorder.isAlertTimerRunning(), recordingStarts);
+    QCOMPARE(core.wavRecorder.alertTicks(), seconds);
     QCOMPARE(rig.items.size(), isAlert ? 1 : 0);
     QCOMPARE(queued.isEmpty(), !isAlert);
     if (isAlert)

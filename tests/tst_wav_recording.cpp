@@ -184,13 +184,19 @@ void TestWavRecording::alertRecordingLastsItsTicks()
     tickAfterRealSecond(rig);
     tickAfterRealSecond(rig);
     // The alert that goes with the sound: paged when the recording ends.
-    QVERIFY(sendMessage(rig, "<ID01><PZ>FIRE DRILL\r\n<ID01><RPZ>\r\n", [&] {
-        return core.receiveLoop.rawAlertText().contains(QStringLiteral("FIRE DRILL"));
-    }));
+    const bool waits = sendMessage(rig, "<ID01><PZ>FIRE DRILL\r\n<ID01><RPZ>\r\n", [&] {
+        return core.emailPaging.waitingForRecording().contains(QStringLiteral("FIRE DRILL\r\n"));
+    });
+    QVERIFY2(waits,
+             qPrintable(QStringLiteral("recording %1, alerts %2, request %3, errors: %4")
+                            .arg(core.wavRecorder.isAlertRecording())
+                            .arg(rig.items.size())
+                            .arg(QFile::exists(core.emailPaging.requestFilePath()))
+                            .arg(core.logs.errorText.text())));
     QVERIFY(!QFile::exists(core.emailPaging.requestFilePath()));
     tickAfterRealSecond(rig);
     QVERIFY(sendMessage(rig, "StopWavRecord WavRecord}", [&] {
-        return core.wavRecordFlags.seconds == WavRecordFlags::StopSeconds || !ended.isEmpty();
+        return core.wavRecorder.alertTicks() == WavRecorder::StopTicks || !ended.isEmpty();
     }));
     for (int i = 0; i < 3 && ended.isEmpty(); ++i)
         tickAfterRealSecond(rig);
@@ -226,7 +232,7 @@ void TestWavRecording::startAndStopInOneMessage()
     QSignalSpy ended(&core.wavRecorder, &WavRecorder::recordingEnded);
 
     QVERIFY(sendMessage(rig, "StartWavRecord StopWavRecord WavRecord}",
-                        [&] { return core.wavRecordFlags.seconds == WavRecordFlags::StopSeconds; }));
+                        [&] { return core.wavRecorder.alertTicks() == WavRecorder::StopTicks; }));
     tickAfterRealSecond(rig); // the next tick stops it
     QCOMPARE(ended.size(), 1);
     const WavInfo wav = readWav(core.wavRecorder.wavFilePath());
@@ -234,10 +240,9 @@ void TestWavRecording::startAndStopInOneMessage()
     qInfo("recorded %.2f s", wav.seconds());
     QVERIFY2(wav.seconds() >= 0.5 && wav.seconds() <= 1.5, qPrintable(QString::number(wav.seconds())));
 
-    QFile request(core.emailPaging.requestFilePath());
-    QVERIFY(request.open(QIODevice::ReadOnly));
-    QCOMPARE(request.readAll(),
-             "TO: Pager group\r\nMSG: \r\nFILE: " + core.wavRecorder.wavFilePath().toLatin1() + "\r\n\r\n");
+    // No alert waited for this recording: nobody is paged about it.
+    QCOMPARE(ended.at(0).at(0).toString(), core.wavRecorder.wavFilePath());
+    QVERIFY(!QFile::exists(core.emailPaging.requestFilePath()));
 }
 
 QTEST_GUILESS_MAIN(TestWavRecording)

@@ -3,7 +3,6 @@
 #include "base/Clock.h"
 #include "base/InstallFolder.h"
 #include "notify/WavRecorder.h"
-#include "serial/WavRecordFlags.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -20,8 +19,7 @@ struct Recorder {
     ManualClock clock;
     test::ScriptedDialogs dialogs;
     FlagState wavOption;
-    WavRecordFlags flags;
-    WavRecorder recorder { { clock, folder, dialogs, wavOption, flags } };
+    WavRecorder recorder { { clock, folder, dialogs, wavOption } };
     QSignalSpy ended { &recorder, &WavRecorder::recordingEnded };
 };
 
@@ -30,6 +28,7 @@ struct Recorder {
 class TestWavTimer : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase();
     void limitOf120Ticks();
     void stopMarkerEndsOnNextTick();
     void stopMarkerWithoutRecording();
@@ -40,12 +39,19 @@ private Q_SLOTS:
     void startUpMakesTheFolder();
 };
 
+void TestWavTimer::initTestCase()
+{
+    // Markers start a recording: none may reach the developer's own sound input.
+    qputenv("PULSE_SERVER", "unix:/nonexistent/vantrel-no-audio");
+}
+
 void TestWavTimer::limitOf120Ticks()
 {
     Recorder r;
+    r.wavOption.setChecked(true);
     QCOMPARE(r.recorder.timerLabel.text(), QStringLiteral("Wav File Timer Stopped"));
     QCOMPARE(r.recorder.timerLabel.color(), StatusColor::Red);
-    r.flags.recordingActive = QStringLiteral("1");
+    r.recorder.startAlertRecording();
     r.recorder.timerStep();
     QCOMPARE(r.recorder.timerLabel.text(), QStringLiteral("Wav File Timer: 1"));
     QCOMPARE(r.recorder.timerLabel.color(), StatusColor::Green);
@@ -57,8 +63,7 @@ void TestWavTimer::limitOf120Ticks()
     QCOMPARE(r.ended.size(), 1);
     QCOMPARE(r.recorder.timerLabel.text(), QStringLiteral("Wav File Timer Stopped"));
     QCOMPARE(r.recorder.timerLabel.color(), StatusColor::Red);
-    QCOMPARE(r.flags.recordingActive, QStringLiteral("0"));
-    QCOMPARE(r.flags.seconds, 0);
+    QCOMPARE(r.recorder.alertTicks(), 0);
     QCOMPARE(r.recorder.deviceStatus.text(), QStringLiteral("Stopped"));
     // Idle again: further ticks do nothing.
     r.recorder.timerStep();
@@ -68,9 +73,10 @@ void TestWavTimer::limitOf120Ticks()
 void TestWavTimer::stopMarkerEndsOnNextTick()
 {
     Recorder r;
-    r.flags.recordingActive = QStringLiteral("1");
+    r.wavOption.setChecked(true);
+    r.recorder.startAlertRecording();
     r.recorder.timerStep();
-    r.flags.seconds = WavRecordFlags::StopSeconds;
+    r.recorder.requestAlertStop();
     r.recorder.timerStep();
     QCOMPARE(r.ended.size(), 1);
     QCOMPARE(r.recorder.timerLabel.text(), QStringLiteral("Wav File Timer Stopped"));
@@ -79,10 +85,13 @@ void TestWavTimer::stopMarkerEndsOnNextTick()
 void TestWavTimer::stopMarkerWithoutRecording()
 {
     Recorder r;
-    r.flags.seconds = WavRecordFlags::StopSeconds;
+    r.wavOption.setChecked(true);
+    r.recorder.requestAlertStop();
     r.recorder.timerStep();
     QCOMPARE(r.ended.size(), 1);
-    QCOMPARE(r.flags.seconds, 0);
+    // No recording of its own: nothing for an alert to name.
+    QCOMPARE(r.ended.at(0).at(0).toString(), QString());
+    QCOMPARE(r.recorder.alertTicks(), 0);
 }
 
 void TestWavTimer::operatorRecordingIsNotCounted()

@@ -38,14 +38,13 @@ Core::Core(Clock &clock, UserDialogs &dialogs, const QString &root, QObject *par
     , logs(clock, m_folder, dialogs)
     , composer(clock, dialogs, m_folder)
     , serialLink({ clock, commPort, dialogs, composer.serialMessage })
-    , receiveLoop(
-          { clock, commPort, [this] { return serialLink.portIndex(); }, emailSettings.wav, wavRecordFlags })
+    , receiveLoop({ clock, commPort, [this] { return serialLink.portIndex(); } })
     , automaticDelivery(clock, logs, incomingBuffer, automaticList)
     , manualDelivery(clock, logs, outgoingList, composer.outgoingText, composer.requestedAction)
     , adminLock(dialogs)
     , ftpClient({ clock, dialogs, m_folder, logs, emailSettings.ftpSite, emailSettings.userName,
                   emailSettings.password, emailSettings.ftp })
-    , wavRecorder({ clock, m_folder, dialogs, emailSettings.wav, wavRecordFlags })
+    , wavRecorder({ clock, m_folder, dialogs, emailSettings.wav })
     , emailPaging({ dialogs, m_folder, emailSettings, emailSuppression, wavRecorder })
     , durationTimer(clock, durationSettings, incomingBuffer)
     , signClockUpdate({ clock, dialogs, durationSettings, composer, incomingBuffer })
@@ -79,65 +78,20 @@ void Core::wireDelivery()
     connect(&logs, &Logs::savedAgain, this, &Core::reportStatus);
     mainClock.setDuty(MainClock::HoldOffTick, [this] { automaticDelivery.holdOffTick(); });
     // wireSerial() queued the alert first; slots run in the order they were connected.
-    connect(&receiveLoop, &ReceiveLoop::alertReceived, &automaticDelivery,
-            [this] { automaticDelivery.dispatchBufferHead(); });
+    connect(&receiveLoop, &ReceiveLoop::alertReceived, &automaticDelivery, &AutomaticDelivery::dispatchAlert);
     connect(&receiveLoop, &ReceiveLoop::started, &automaticDelivery.path, &DeliveryPath::showSocketState);
     connect(&automaticDelivery, &AutomaticDelivery::groupWalkChanged, &receiveLoop, &ReceiveLoop::setHeld);
-    connect(&automaticDelivery, &AutomaticDelivery::itemFinished, &receiveLoop.countLabel,
-            [this] { receiveLoop.countLabel.setText(QString()); });
+    connect(&automaticDelivery, &AutomaticDelivery::itemFinished, &receiveLoop, &ReceiveLoop::clearCount);
     // An unattended run's journal tells how each alert's delivery ended; the
     // status log keeps its own lines.
     connect(&automaticDelivery.path, &DeliveryPath::resultPublished, this,
             [this] { Q_EMIT noticeReported(automaticDelivery.path.result.text()); });
-    noGroupNotice.setVisible(false);
-    connect(&incomingBuffer, &IncomingBuffer::itemsChanged, this, &Core::checkAutomaticGroup);
-    connect(&automaticList, &RecipientList::linesChanged, this, &Core::checkAutomaticGroup);
-    connect(&recipients, &Recipients::automaticGroupEmptied, this, &Core::handleAutomaticGroupEmptied);
-}
-
-QString Core::noGroupText()
-{
-    return QStringLiteral(
-        "No sign in the automatic group: alerts wait in the queue. Load a group on Send Automatic.");
-}
-
-void Core::checkAutomaticGroup()
-{
-    const QStringList lines = automaticList.lines();
-    const bool hasSign = std::any_of(lines.cbegin(), lines.cend(), &RecipientEntry::hasAddress);
-    if (hasSign)
-        m_groupEmptied = false;
-    const bool waiting = !hasSign && !incomingBuffer.isEmpty();
-    if (waiting == m_waitingForGroup) {
-        noGroupNotice.setVisible(m_waitingForGroup || m_groupEmptied);
-        return;
-    }
-    m_waitingForGroup = waiting;
-    if (waiting) {
-        noGroupNotice.set(noGroupText(), StatusColor::Red);
-        noGroupNotice.setVisible(true);
-        reportError(QStringLiteral("**ERROR-No sign in the automatic group: ")
-                    + QString::number(incomingBuffer.count())
-                    + QStringLiteral(" queued item(s) wait until a group is loaded on Send Automatic."));
-        return;
-    }
-    noGroupNotice.setVisible(m_groupEmptied);
-    // The head met an empty group and was walked to nobody; a delivery still
-    // under way or a hold-off moves the queue on by itself.
-    if (hasSign && !incomingBuffer.isEmpty() && automaticDelivery.path.numInstances() == 0
-        && !automaticDelivery.isHoldingOff())
-        automaticDelivery.deliverBufferHead();
-}
-
-void Core::handleAutomaticGroupEmptied()
-{
-    // Said at once, not only when the next alert finds no sign.
-    m_groupEmptied = true;
-    noGroupNotice.set(noGroupText(), StatusColor::Red);
-    noGroupNotice.setVisible(true);
-    if (!m_waitingForGroup) // else the line about the waiting items says it
-        reportError(QStringLiteral("**ERROR-The automatic group on Send Automatic holds no sign: alerts "
-                                   "reach no sign until a group is loaded."));
+    connect(&incomingBuffer, &IncomingBuffer::itemsChanged, &automaticDelivery,
+            &AutomaticDelivery::checkGroup);
+    connect(&automaticList, &RecipientList::linesChanged, &automaticDelivery, &AutomaticDelivery::checkGroup);
+    connect(&recipients, &Recipients::automaticGroupEmptied, &automaticDelivery,
+            &AutomaticDelivery::handleGroupEmptied);
+    connect(&automaticDelivery, &AutomaticDelivery::errorReported, this, &Core::reportError);
 }
 
 void Core::wireFunctionMenu()
@@ -179,12 +133,11 @@ void Core::wireAdminLock()
 void Core::wireNotify()
 {
     mainClock.setDuty(MainClock::WavTick, [this] { wavRecorder.timerStep(); });
-    connect(&receiveLoop, &ReceiveLoop::wavRecordRequested, &wavRecorder,
-            [this] { wavRecorder.startRecording(); });
+    connect(&receiveLoop, &ReceiveLoop::wavRecordRequested, &wavRecorder, &WavRecorder::startAlertRecording);
+    connect(&receiveLoop, &ReceiveLoop::wavStopRequested, &wavRecorder, &WavRecorder::requestAlertStop);
     connect(&wavRecorder, &WavRecorder::recordingEnded, &emailPaging, &EmailPaging::handleRecordingEnded);
-    // Paging works on the alert as received, not on the command made of it.
     connect(&automaticDelivery, &AutomaticDelivery::pagingRequested, &emailPaging,
-            [this] { emailPaging.handOverAlert(receiveLoop.rawAlertText()); });
+            &EmailPaging::handOverAlert);
     connect(&automaticDelivery, &AutomaticDelivery::emailStatusRefreshRequested, &emailPaging,
             &EmailPaging::refreshStatus);
     connect(&emailPaging, &EmailPaging::errorOccurred, this, &Core::reportError);
@@ -194,11 +147,9 @@ void Core::wireNotify()
         logs.saveErrorLog();
         Q_EMIT noticeReported(QStringLiteral("FTP ERROR-") + message);
     });
-    // The upload sends the alert text, then the latest recording.
-    connect(&emailPaging, &EmailPaging::automaticFtpUploadRequested, &ftpClient, [this](const QString &text) {
-        ftpClient.setLatestWavPath(wavRecorder.wavFilePath());
-        ftpClient.startAutomaticFtpUpload(text);
-    });
+    // The upload sends the alert text, then the recording made for it.
+    connect(&emailPaging, &EmailPaging::automaticFtpUploadRequested, &ftpClient,
+            &FtpClient::startAutomaticFtpUpload);
 
     functionMenu.setAction(8, [this] { emailPaging.loadTestMessage(); }); // "Load Test Msg"
     functionMenu.setAction(9, [this] { emailPaging.sendTestMessage(); }); // "Send Test Msg"
@@ -213,7 +164,7 @@ void Core::wireSchedule()
     mainClock.setDuty(MainClock::DurationTick, [this] { durationTimer.tick(); });
     mainClock.setDuty(MainClock::AutoClockCheck, [this] { signClockUpdate.check(); });
     connect(&automaticDelivery, &AutomaticDelivery::durationCheckRequested, &durationTimer,
-            [this] { durationTimer.check(); });
+            &DurationTimer::check);
     // The closing command and the clock update go out without e-mail paging or duration check.
     connect(&durationTimer, &DurationTimer::closingCommandQueued, &automaticDelivery,
             &AutomaticDelivery::deliverBufferHead);
@@ -456,11 +407,11 @@ void Core::wireSerial()
 {
     connect(&serialLink, &SerialLink::receiveOpened, &receiveLoop, &ReceiveLoop::start);
     connect(&serialLink, &SerialLink::waitingTextRead, &receiveLoop, &ReceiveLoop::setReceivedText);
-    connect(&serialLink, &SerialLink::monitorClosed, this,
-            [this] { commSettings.portChosenLabel.setColor(StatusColor::Red); });
+    connect(&serialLink, &SerialLink::monitorClosed, &commSettings, &CommSettings::showPortClosed);
     connect(&serialLink.clear, &ActionState::triggered, &composer, &Composer::clearSerialMessage);
     // Queued and on disk before the receiver is answered.
-    connect(&receiveLoop, &ReceiveLoop::alertRead, &incomingBuffer, &IncomingBuffer::append);
+    connect(&receiveLoop, &ReceiveLoop::alertRead, &incomingBuffer,
+            qOverload<QueueItem>(&IncomingBuffer::append));
     connect(&incomingBuffer, &IncomingBuffer::journalFailed, this, [this](const QString &reason) {
         reportError(QStringLiteral("**ERROR-") + IncomingBuffer::journalFailedText(reason));
     });

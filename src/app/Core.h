@@ -14,6 +14,8 @@
 #include "notify/EmailSuppression.h"
 #include "notify/FtpClient.h"
 #include "notify/WavRecorder.h"
+#include "queue/IncomingBuffer.h"
+#include "queue/QueueJournal.h"
 #include "recipients/RecipientList.h"
 #include "recipients/Recipients.h"
 #include "schedule/DurationSettings.h"
@@ -21,11 +23,8 @@
 #include "schedule/SignClockUpdate.h"
 #include "serial/CommPort.h"
 #include "serial/CommSettings.h"
-#include "serial/IncomingBuffer.h"
-#include "serial/QueueJournal.h"
 #include "serial/ReceiveLoop.h"
 #include "serial/SerialLink.h"
-#include "serial/WavRecordFlags.h"
 #include "sign/Composer.h"
 
 #include <QObject>
@@ -110,16 +109,11 @@ public:
     // Serial alert intake: the comm port, its operator controls and the receive loop.
     CommPort commPort;
     SerialLink serialLink;
-    WavRecordFlags wavRecordFlags;
     ReceiveLoop receiveLoop;
 
     // Ethernet delivery to signs: the automatic and the manual path.
     AutomaticDelivery automaticDelivery;
     ManualDelivery manualDelivery;
-    // Red on Send Automatic and Main while queued items wait for an automatic
-    // group that holds no sign (lblTab5NoGroup1, lblTab7NoGroup1).
-    TextState noGroupNotice;
-    static QString noGroupText();
 
     // The function buttons of the pages and the operator lock of the Main page.
     FunctionMenu functionMenu;
@@ -167,10 +161,6 @@ private:
     void wireComposer();
     void wireSerial();
     void wireDelivery();
-    // Queued items and no sign to send them to: say so; a group again: send.
-    void checkAutomaticGroup();
-    // The operator emptied the automatic group: the notice shows until a group is back.
-    void handleAutomaticGroupEmptied();
     void wireFunctionMenu();
     void wireAdminLock();
     void wireNotify();
@@ -186,8 +176,6 @@ private:
     RelayStatus m_relayStatus;
     Timer *m_splashTimer;
     int m_restoredItems = 0;
-    bool m_waitingForGroup = false;
-    bool m_groupEmptied = false;
     bool m_exiting = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include "base/ControlState.h"
 #include "delivery/DeliveryPath.h"
+#include "queue/QueueItem.h"
 
 #include <QObject>
 
@@ -15,6 +16,7 @@ class Timer;
 
 // Delivers the item in process of the IncomingBuffer to every sign of the
 // automatic group, retries the failed signs once, and moves the queue on.
+// It also says when queued items have no sign to go to.
 class AutomaticDelivery final : public QObject {
     Q_OBJECT
 public:
@@ -24,36 +26,48 @@ public:
                       QObject *parent = nullptr);
     Q_DISABLE_COPY_MOVE(AutomaticDelivery)
 
-    // The head goes into process and to the group, with e-mail paging and the
-    // duration check first.
+    // The dispatch an alert's arrival brings: the alert (already queued) is
+    // handed to e-mail paging, once, then the head is dispatched.
+    void dispatchAlert(const vantrel::QueueItem &alert);
+    // The head goes into process and to the group, after the duration check.
     void dispatchBufferHead();
-    // The same without e-mail paging and duration check.
+    // The same without the duration check.
     void deliverBufferHead();
     // Sends the item in process to every walked recipient of the group.
     void deliverToGroup();
     // One main clock tick.
     void holdOffTick();
 
-    bool isHoldingOff() const { return holdOffFlag.toInt() == 1; }
+    bool isHoldingOff() const { return m_holdingOff; }
+    // The next queued item waits for its hold-off (or, false, no longer).
+    void setHoldingOff(bool holding);
     Timer *retryTimer() const { return path.retries().retryTimer(); }
     Timer *masterTimer() const { return path.retries().masterTimer(); }
+
+    static QString noGroupText();
 
     TextState progressLabel; // lblTab5NumInstances1
     TextState retryNotice; // lbltab5Error1 and lblTab7Error1
     TextState holdOffCounter; // lblTab5ASCounter1
     TextState indicatorCopy; // txtTab7Status2: what the path's indicator shows
-
-    // "1" while the next queued item waits for its hold-off, otherwise "0".
-    QString holdOffFlag = QStringLiteral("0");
-    qint16 holdOffCount = 0;
+    // Red on Send Automatic and Main while queued items wait for an automatic
+    // group that holds no sign (lblTab5NoGroup1, lblTab7NoGroup1).
+    TextState noGroupNotice;
 
     DeliveryPath path;
 
+public Q_SLOTS:
+    // The queue or the group changed: queued items and no sign to send them
+    // to are said; a group again sends them.
+    void checkGroup();
+    // The operator emptied the automatic group: the notice shows until a group is back.
+    void handleGroupEmptied();
+
 Q_SIGNALS:
-    // Hand-over of the dispatched item to e-mail paging.
-    void pagingRequested(const QString &item);
+    // A serial alert for e-mail paging.
+    void pagingRequested(const vantrel::QueueItem &alert);
     // The dispatched item may start the duration timer.
-    void durationCheckRequested(const QString &item);
+    void durationCheckRequested(const vantrel::QueueItem &item);
     // A walk to the group, first or retry, is under way (true) or has started
     // every connection and sent to every sign that took it at once, stopped,
     // or given way (false). The port is not read meanwhile.
@@ -63,21 +77,22 @@ Q_SIGNALS:
     // The delivered item left the queue (completion or master time-out); the
     // incoming byte counter is emptied with it.
     void itemFinished();
+    // An error line for the error log.
+    void errorReported(const QString &line);
 
 private:
     DeliveryPathConfig pathConfig(Logs &logs);
     void takeHead();
-    void completeDelivery();
+    void endDelivery(DeliveryPath::Ending ending);
     void stopGroupSessions();
-    void handleMasterTimeOut();
-    void removeDeliveredItem();
-    void setHoldOff();
+    bool groupHasSign() const;
 
-    Logs &m_logs;
     IncomingBuffer &m_buffer;
     RecipientList &m_group;
-    // The item in process, so its completion removes it and no other.
-    quint64 m_deliveringId = 0;
+    bool m_holdingOff = false;
+    int m_holdOffCount = 0;
+    bool m_waitingForGroup = false;
+    bool m_groupEmptied = false;
 };
 
 } // namespace vantrel

@@ -22,6 +22,8 @@ DeliveryPath::DeliveryPath(const DeliveryPathConfig &config, Clock &clock, Logs 
     connect(&m_retries, &RetryCoordinator::retryScheduled, this,
             [this] { showRetryNotice(StatusColor::Cyan); });
     connect(&m_retries, &RetryCoordinator::retryStarted, this, &DeliveryPath::handleRetryStarted);
+    connect(&m_retries, &RetryCoordinator::masterTimedOut, this,
+            [this] { Q_EMIT deliveryEnded(Ending::MasterTimeOut); });
 }
 
 const SlotRecord &DeliveryPath::record(int slot) const
@@ -97,7 +99,7 @@ void DeliveryPath::handleSessionJudged(int slot)
     if (judgement.retryDue)
         m_retries.scheduleRetry();
     if (judgement.complete)
-        Q_EMIT deliveryJudgedComplete();
+        Q_EMIT deliveryEnded(Ending::Judged);
 }
 
 void DeliveryPath::startFirstWalk(SlotWalk::Steps steps)
@@ -120,6 +122,10 @@ void DeliveryPath::startFirstWalk(SlotWalk::Steps steps)
         }
         if (finished)
             finished();
+        // Recipients without any address leave no session to judge, and
+        // nothing else would ever end this delivery.
+        if (m_lastSessionSlot == 0 && m_numInstances > 0)
+            reportNoSign();
     };
     steps.started = [this, started = std::move(steps.started)] {
         Q_EMIT walkChanged(true);
@@ -140,6 +146,21 @@ void DeliveryPath::reportNoSign()
     m_logs.addErrorLine(
         m_config.errorPrefix + m_logs.timeStamp()
         + QLatin1String(" **ERROR-no sign to send to: no line of the list holds an address."));
+    Q_EMIT deliveryEnded(Ending::Judged);
+}
+
+void DeliveryPath::finishDelivery(Ending ending)
+{
+    const bool timedOut = ending == Ending::MasterTimeOut;
+    showSocketState();
+    m_logs.saveAll();
+    if (timedOut && m_config.timeOutForgetsRetry)
+        m_retries.startFirstPass();
+    m_config.retryNotice.setVisible(false);
+    m_retries.end();
+    publishResult();
+    if (!timedOut || !m_config.timeOutErrorWindowNeedsRetry || m_retries.retriedCount() >= 1)
+        reportPendingErrors();
 }
 
 qint64 DeliveryPath::replyBytes(int slot) const

@@ -17,13 +17,17 @@ class Clock;
 class Logs;
 class SignSocket;
 
-// One delivery path: its slots, its session steps, its walks and its one
-// retry, put together as its configuration says. The automatic and the manual
-// delivery each drive one; what they do at the end of a delivery is theirs.
+// One delivery path: its slots, its session steps, its walks, its one retry
+// and the end of a delivery, put together as its configuration says. The
+// automatic and the manual delivery each drive one and add what is theirs
+// around the end.
 class DeliveryPath final : public QObject {
     Q_OBJECT
 public:
     static constexpr int SlotCount = SlotPool::SlotCount;
+
+    // How a delivery ended: every session judged (or none to open), or cut off.
+    enum class Ending { Judged, MasterTimeOut };
 
     DeliveryPath(const DeliveryPathConfig &config, Clock &clock, Logs &logs, QObject *parent = nullptr);
     Q_DISABLE_COPY_MOVE(DeliveryPath)
@@ -43,8 +47,6 @@ public:
     // waits to reopen them.
     void loadRecipients(const QStringList &entries, int count, TextState &progress);
     int numInstances() const { return m_numInstances; }
-    // The highest walked slot that opens a session; 0 when none does.
-    int lastSessionSlot() const { return m_lastSessionSlot; }
 
     void startFirstWalk(SlotWalk::Steps steps);
     bool isWalking() const { return m_walk.isWalking(); }
@@ -55,16 +57,11 @@ public:
     QString replyText() const { return m_session.replyText(); }
     StatusLog &statusLog() const { return m_config.statusLog; }
 
-    // A delivery to a list in which no line names a sign: an error line, and
-    // the delivery counts as failed.
-    void reportNoSign();
     // Bytes of reply the session under way on the slot has received.
     qint64 replyBytes(int slot) const;
-    // At the end of a delivery: failures bring up the error log window.
-    void reportPendingErrors();
-    // At the end of a delivery, judged or cut off by the master time-out:
-    // which of the walked signs took the message.
-    void publishResult();
+    // The end of a delivery: socket state, saved logs, the retry over, the
+    // result published, failures brought up in the error window.
+    void finishDelivery(Ending ending);
 
     const RetryCoordinator &retries() const { return m_retries; }
     RetryCoordinator &retries() { return m_retries; }
@@ -75,8 +72,8 @@ public:
     TextState result; // lblTab5Result1 and lblTab7Result1, or lblTab2Result1
 
 Q_SIGNALS:
-    // The last judged session ends the delivery.
-    void deliveryJudgedComplete();
+    // The delivery is over: the owner ends it with finishDelivery().
+    void deliveryEnded(vantrel::DeliveryPath::Ending ending);
     // A delivery ended and `result` tells how; `ended` says it sign by sign.
     void resultPublished(const vantrel::DeliveryResult &ended);
     // A walk, first or retry, is starting its connections (true) or has
@@ -84,6 +81,12 @@ Q_SIGNALS:
     void walkChanged(bool walking);
 
 private:
+    // A list in which no line names a sign: an error line, and the delivery
+    // ends at once as a failure.
+    void reportNoSign();
+    void reportPendingErrors();
+    // Which of the walked signs took the message.
+    void publishResult();
     void handleSessionJudged(int slot);
     void handleRetryStarted();
     void showRetryNotice(StatusColor color);
@@ -95,6 +98,7 @@ private:
     DeliverySession m_session;
     SlotWalk m_walk;
     int m_numInstances = 0;
+    // The highest walked slot that opens a session; 0 when none does.
     int m_lastSessionSlot = 0;
     // The first walk went through its list, and how many of the sessions it
     // opened are still to be judged.

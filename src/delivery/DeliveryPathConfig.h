@@ -10,8 +10,16 @@ namespace vantrel {
 class StatusLog;
 class TextState;
 
-// Everything that sets one delivery path apart from the other.
+// Everything that sets one delivery path apart from the other. Built from the
+// three references, then set field by field.
 struct DeliveryPathConfig {
+    DeliveryPathConfig(StatusLog &status, StatusLog &replies, TextState &notice)
+        : statusLog(status)
+        , replyLog(replies)
+        , retryNotice(notice)
+    {
+    }
+
     StatusLog &statusLog; // txtStatus2 or txtStatusLog1
     StatusLog &replyLog; // txtIncoming2 or txtIncoming1
     // In front of every error line of the path ("ManualSend-" on the manual one).
@@ -34,6 +42,12 @@ struct DeliveryPathConfig {
     // The reply piece stays readable after it was handled.
     bool keepsReplyText = true;
     RetryCoordinator::Policy retry;
+    // The master time-out forgets the retry number, so whatever is delivered
+    // next has its retry (automatic).
+    bool timeOutForgetsRetry = false;
+    // After the master time-out the error window comes up only when the retry
+    // walk reopened a sign (manual); a judged end always brings it up.
+    bool timeOutErrorWindowNeedsRetry = false;
 };
 
 } // namespace vantrel

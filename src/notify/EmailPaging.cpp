@@ -6,9 +6,9 @@
 #include "notify/EmailSettings.h"
 #include "notify/EmailSuppression.h"
 #include "notify/WavRecorder.h"
-#include "serial/WavRecordFlags.h"
 
 #include <QFileInfo>
+#include <utility>
 
 namespace vantrel {
 
@@ -89,39 +89,44 @@ void EmailPaging::refreshStatus()
     }
 }
 
-void EmailPaging::handOverAlert(const QString &alertText)
+void EmailPaging::handOverAlert(const QueueItem &alert)
 {
     if (m_config.suppression.isSuppressed() || !m_config.settings.email.isChecked())
         return;
     incomingText.setText(QString());
-    incomingText.setText(alertText);
+    incomingText.setText(alert.rawText);
     const QString message = extractMessage(incomingText.text());
-    messageText = message;
-    secondaryText = message;
     currentAlertText = message;
-
-    if (m_config.settings.wav.isChecked()) {
+    if (m_config.settings.wav.isChecked() && m_config.recorder.isAlertRecording()) {
+        messageText = message;
+        secondaryText = message;
         wavMessageText = message;
-        // The recording under way (or the next one) carries the request.
-        if (m_config.recorder.flags().recordingMade == QLatin1String("1"))
-            return;
-        // No recording has been made since launch, so none is waiting to carry
-        // this alert: it goes out now, without an attachment.
-        writeRequest(false);
-    } else {
-        writeRequest(true);
+        m_waiting.append(message);
+        return;
     }
-    if (m_config.settings.ftp.isChecked())
-        Q_EMIT automaticFtpUploadRequested(currentAlertText);
+    page(message, QString());
 }
 
-void EmailPaging::handleRecordingEnded()
+void EmailPaging::handleRecordingEnded(const QString &wavPath)
 {
-    // With paging off the recording's end pages nothing either.
-    if (m_config.settings.email.isChecked())
-        writeRequest(true);
+    // A recording no alert waited for pages nothing: each alert is paged once.
+    const QStringList waiting = std::exchange(m_waiting, {});
+    for (const QString &message : waiting) {
+        // With paging switched off meanwhile the recording's end pages nothing either.
+        if (m_config.settings.email.isChecked())
+            page(message, wavPath);
+    }
+}
+
+void EmailPaging::page(const QString &message, const QString &recording)
+{
+    messageText = message;
+    secondaryText = message;
+    wavMessageText = message;
+    writeRequest(recording);
     if (m_config.settings.ftp.isChecked())
-        Q_EMIT automaticFtpUploadRequested(secondaryText);
+        Q_EMIT automaticFtpUploadRequested(message,
+                                           m_config.settings.wav.isChecked() ? recording : QString());
 }
 
 void EmailPaging::loadTestMessage()
@@ -136,14 +141,14 @@ void EmailPaging::sendTestMessage()
 {
     secondaryText = outgoingText.text();
     messageText = outgoingText.text();
-    if (!writeRequest(true))
+    if (!writeRequest(m_config.recorder.wavFilePath()))
         return;
     m_config.dialogs.message(MessageIcon::Information, QStringLiteral("Email Has Been Sent."),
                              QStringLiteral("Your email has been sent. Air Messenger ascii must be")
                                  + QStringLiteral(" running."));
 }
 
-bool EmailPaging::writeRequest(bool withRecording)
+bool EmailPaging::writeRequest(const QString &recording)
 {
     const QString to = m_config.settings.to.text();
     if (to.isEmpty()) {
@@ -159,10 +164,9 @@ bool EmailPaging::writeRequest(bool withRecording)
     if (!m_config.settings.wav.isChecked()) {
         request = requestText(to, messageText, secondaryText);
     } else {
-        const QString file = m_config.recorder.wavFilePath();
         // A recording that could not be made is not named as an attachment.
-        if (withRecording && !file.isEmpty() && QFileInfo(file).isFile())
-            request = requestTextWithFile(to, wavMessageText, file);
+        if (!recording.isEmpty() && QFileInfo(recording).isFile())
+            request = requestTextWithFile(to, wavMessageText, recording);
         else
             request = requestText(to, wavMessageText, secondaryText);
     }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "base/ControlState.h"
+#include "queue/QueueItem.h"
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 namespace vantrel {
 
@@ -13,8 +15,11 @@ class InstallFolder;
 class UserDialogs;
 class WavRecorder;
 
-// Hands each dispatched alert to the paging program through its request file
-// (MVEmail1\MVEmail1.txt). "Sent" only ever means that file was written.
+// Hands each alert to the paging program through its request file
+// (MVEmail1\MVEmail1.txt), once, with its own text. "Sent" only ever means
+// that file was written. With WAV recording on, an alert handed over while an
+// alert-driven recording runs waits for that recording and names it; any
+// other alert goes at once without one.
 class EmailPaging final : public QObject {
     Q_OBJECT
 public:
@@ -46,17 +51,20 @@ public:
 
     // The status display from the e-mail option.
     void refreshStatus();
-    // A dispatched item: pages the current alert text (RawAlertText).
-    void handOverAlert(const QString &currentAlertText);
-    // The end of an alert-driven recording: the waiting request goes out.
-    void handleRecordingEnded();
+    // A serial alert, as received.
+    void handOverAlert(const vantrel::QueueItem &alert);
+    // The end of an alert-driven recording: the alerts that waited for it go
+    // out, each naming it.
+    void handleRecordingEnded(const QString &wavPath);
+    // The messages of the alerts waiting for the recording under way.
+    QStringList waitingForRecording() const { return m_waiting; }
     // Function buttons 8 and 9.
     void loadTestMessage();
     void sendTestMessage();
 
     // Writes the request from the current texts; false when nothing was written.
-    // With the WAV option on, the last recording is attached when asked and when it exists.
-    bool writeRequest(bool withRecording = true);
+    // With the WAV option on, `recording` is named when it exists.
+    bool writeRequest(const QString &recording);
 
     QString messageText;
     QString secondaryText;
@@ -69,8 +77,9 @@ public:
     TextState outgoingText; // txtTab9Outgoing1
 
 Q_SIGNALS:
-    // The alert (or, after a recording, its text) should go to the FTP server.
-    void automaticFtpUploadRequested(const QString &alertText);
+    // An alert's message should go to the FTP server, with the recording made
+    // for it (empty for none).
+    void automaticFtpUploadRequested(const QString &alertText, const QString &wavPath);
     // A request file was written with these bytes.
     void requestWritten(const QString &request);
     // A failure for the error log.
@@ -78,8 +87,11 @@ Q_SIGNALS:
 
 private:
     void showNotSent(const QString &line);
+    // The request and the upload of one alert's message.
+    void page(const QString &message, const QString &recording);
 
     Config m_config;
+    QStringList m_waiting;
 };
 
 } // namespace vantrel

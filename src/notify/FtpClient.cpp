@@ -308,13 +308,13 @@ bool FtpClient::saveFtpTextFile()
     return true;
 }
 
-void FtpClient::startAutomaticFtpUpload(const QString &alertText)
+void FtpClient::startAutomaticFtpUpload(const QString &alertText, const QString &wavPath)
 {
     // Written now, named by the time of the alert, whenever its turn comes.
     const auto made = writeTextFile(alertText);
     if (!made)
         return;
-    m_uploadQueue.append({ alertText, made->path, made->bytes, m_latestWavPath });
+    m_uploadQueue.append({ alertText, made->path, made->bytes, wavPath });
     if (m_automaticActive) {
         // The upload under way keeps its connection and its file.
         m_config.logs.manualReplies.addSessionLine(m_config.logs.timeStamp() + QStringLiteral(" Upload of ")

@@ -89,15 +89,13 @@ public:
     void sendFile();
     // Writes the automatic text + CR LF to a new file named by the time and makes it the file to send.
     bool saveFtpTextFile();
-    // Uploads the alert text as a new file, then the latest recording on a second
-    // connection. An upload asked for while one is under way waits its turn.
-    void startAutomaticFtpUpload(const QString &alertText);
+    // Uploads the alert text as a new file, then the recording made for the
+    // alert (if any) on a second connection. An upload asked for while one is
+    // under way waits its turn.
+    void startAutomaticFtpUpload(const QString &alertText, const QString &wavPath = QString());
     // Automatic uploads asked for and not yet started.
     int queuedUploads() const { return static_cast<int>(m_uploadQueue.size()); }
     bool automaticUploadUnderWay() const { return m_automaticActive; }
-    // The recording the automatic upload sends second (its full path).
-    void setLatestWavPath(const QString &path) { m_latestWavPath = path; }
-    QString latestWavPath() const { return m_latestWavPath; }
     void refreshActivation();
 
     // The file to send.
@@ -226,7 +224,6 @@ private:
     QString m_filePath;
     QString m_remoteName;
     QByteArray m_content;
-    QString m_latestWavPath;
     QString m_activeWavPath; // the recording of the automatic upload under way
 
     // The transfer on the data connection.

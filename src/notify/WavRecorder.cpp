@@ -3,7 +3,6 @@
 #include "base/Clock.h"
 #include "base/InstallFolder.h"
 #include "base/UserDialogs.h"
-#include "serial/WavRecordFlags.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>
@@ -14,6 +13,7 @@
 #include <QSoundEffect>
 #include <QUrl>
 #include <optional>
+#include <utility>
 
 namespace vantrel {
 
@@ -155,21 +155,36 @@ void WavRecorder::stopRecording()
     showMode(Mode::Stopped);
 }
 
+void WavRecorder::startAlertRecording()
+{
+    if (!m_config.wavOption.isChecked())
+        return;
+    m_alertRecording = true;
+    m_alertTicks = 0;
+    m_alertRecordingPath = startRecording() ? m_wavFilePath : QString();
+}
+
+void WavRecorder::requestAlertStop()
+{
+    if (m_config.wavOption.isChecked())
+        m_alertTicks = StopTicks;
+}
+
 void WavRecorder::timerStep()
 {
-    WavRecordFlags &flags = m_config.flags;
-    if (flags.recordingActive == QLatin1String("1")) {
-        ++flags.seconds;
-        timerLabel.set(QStringLiteral("Wav File Timer: ") + QString::number(flags.seconds),
+    if (m_alertRecording) {
+        ++m_alertTicks;
+        timerLabel.set(QStringLiteral("Wav File Timer: ") + QString::number(m_alertTicks),
                        StatusColor::Green);
     }
-    if (flags.seconds >= WavRecordFlags::LimitSeconds) {
-        flags.seconds = 0;
-        flags.recordingActive = QStringLiteral("0");
-        timerLabel.set(QStringLiteral("Wav File Timer Stopped"), StatusColor::Red);
-        stopRecording();
-        Q_EMIT recordingEnded();
-    }
+    if (m_alertTicks < LimitTicks)
+        return;
+    m_alertTicks = 0;
+    m_alertRecording = false;
+    timerLabel.set(QStringLiteral("Wav File Timer Stopped"), StatusColor::Red);
+    stopRecording();
+    // A stop marker with no recording of its own ends nothing that an alert waits for.
+    Q_EMIT recordingEnded(std::exchange(m_alertRecordingPath, QString()));
 }
 
 void WavRecorder::openWavFile()

@@ -17,7 +17,6 @@ namespace vantrel {
 class Clock;
 class InstallFolder;
 class UserDialogs;
-struct WavRecordFlags;
 
 // Records the default audio input into MVWav1\YYYYMMddHHmmss.wav as PCM and
 // plays a chosen WAV file. Alert-driven recordings are timed in main clock
@@ -33,8 +32,12 @@ public:
         const InstallFolder &folder;
         UserDialogs &dialogs;
         const FlagState &wavOption; // chkTab9Wav1
-        WavRecordFlags &flags; // set by the receive loop's markers
     };
+
+    // An alert-driven recording stops once its tick count passes this.
+    static constexpr int LimitTicks = 120;
+    // Set by a stop marker: past the limit, so the next tick stops it.
+    static constexpr int StopTicks = 150;
 
     explicit WavRecorder(const Config &config, QObject *parent = nullptr);
     ~WavRecorder() override;
@@ -49,6 +52,9 @@ public:
     bool startRecording();
     // "Stop": saves the file.
     void stopRecording();
+    // The alert receiver's markers; ignored with the WAV option off.
+    void startAlertRecording();
+    void requestAlertStop();
     // One main clock tick.
     void timerStep();
     // "Open Wav File" and "Play".
@@ -60,10 +66,13 @@ public:
     // The latest recording, kept for the e-mail request and the FTP upload.
     QString wavFilePath() const { return m_wavFilePath; }
     QString wavFileName() const;
-    const WavRecordFlags &flags() const { return m_config.flags; }
-    // Samples written to the file in progress or the last one saved.
-    qint64 recordedBytes() const { return m_dataBytes; }
-    WavFormat recordedFormat() const { return m_format; }
+    // An alert-driven recording runs (until its ticks run out, even when
+    // "Stop" saved the file early).
+    // A recording that could not be started is none.
+    bool isAlertRecording() const { return m_alertRecording && !m_alertRecordingPath.isEmpty(); }
+    // A start marker was taken: the ticks count, whether or not sound is recorded.
+    bool isAlertTimerRunning() const { return m_alertRecording; }
+    int alertTicks() const { return m_alertTicks; }
 
     void showMode(Mode mode);
     static QString modeText(Mode mode);
@@ -73,8 +82,9 @@ public:
     TextState optionCaption; // chkTab9Wav1's caption
 
 Q_SIGNALS:
-    // An alert-driven recording ended and its file is saved (or could not be made).
-    void recordingEnded();
+    // An alert-driven recording ended: its file, saved; empty when it could
+    // not be made.
+    void recordingEnded(const QString &wavPath);
     void errorOccurred(const QString &line);
 
 private:
@@ -85,6 +95,9 @@ private:
     void fail(const QString &label, const QString &line);
 
     Config m_config;
+    bool m_alertRecording = false;
+    int m_alertTicks = 0;
+    QString m_alertRecordingPath;
     QString m_wavFilePath;
     QFile m_file;
     QAudioSource *m_source = nullptr;

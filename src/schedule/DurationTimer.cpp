@@ -1,9 +1,9 @@
 #include "schedule/DurationTimer.h"
 
 #include "base/Clock.h"
+#include "queue/IncomingBuffer.h"
 #include "schedule/DurationReading.h"
 #include "schedule/DurationSettings.h"
-#include "serial/IncomingBuffer.h"
 #include "sign/SignProtocol.h"
 
 #include <QLocale>
@@ -39,12 +39,12 @@ QString DurationTimer::defaultActivateCaption()
     return QStringLiteral("Activate the Automatic Duration Timer On Program Launch");
 }
 
-void DurationTimer::check()
+void DurationTimer::check(const QueueItem &item)
 {
     if (!m_settings.activateDuration.isChecked() && !m_testMode)
         return;
     if (!m_testMode)
-        incomingText.setText(m_buffer.head());
+        incomingText.setText(item.command);
 
     const DurationReading reading = DurationText::read(incomingText.text(), m_clock.now(), QLocale::system());
     if (reading.shownText)
@@ -113,7 +113,7 @@ void DurationTimer::expire()
             QStringLiteral("Duration ended: no closing action is selected on the Scheduler page"));
         return;
     }
-    m_buffer.append(command);
+    m_buffer.append(QueueItem::make(QueueItem::Origin::ClosingCommand, command, m_clock.now()));
     Q_EMIT closingCommandQueued();
 }
 
@@ -125,7 +125,7 @@ void DurationTimer::loadTestMessage()
 void DurationTimer::runTestMessage()
 {
     m_testMode = true;
-    check();
+    check(QueueItem());
     m_testMode = false;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/ControlState.h"
+#include "queue/QueueItem.h"
 
 #include <QObject>
 #include <QString>
@@ -17,6 +18,8 @@ class IncomingBuffer;
 class DurationTimer final : public QObject {
     Q_OBJECT
 public:
+    // The buffer is where the closing command goes, and what is waiting there
+    // when a countdown ends.
     DurationTimer(Clock &clock, DurationSettings &settings, IncomingBuffer &buffer,
                   QObject *parent = nullptr);
     Q_DISABLE_COPY_MOVE(DurationTimer)
@@ -25,8 +28,8 @@ public:
     static QString testMessage(); // what "Load Test Msg" puts in the incoming box
     static QString defaultActivateCaption();
 
-    // DurationCheck: the head of the IncomingBuffer starts the countdown.
-    void check();
+    // DurationCheck: the dispatched item starts the countdown.
+    void check(const vantrel::QueueItem &item);
     // DurationTick: one second of the main clock.
     void tick();
     // DurationExpiry: queues the closing command and asks for its delivery.
@@ -45,7 +48,6 @@ public:
 
     bool isRunning() const { return m_running; }
     qint64 totalSeconds() const { return m_totalSeconds; }
-    qint64 elapsedSeconds() const { return m_elapsedSeconds; }
     bool isClosingSuppressed() const { return m_suppressClosing; }
     QString durationText() const { return m_durationText; }
 

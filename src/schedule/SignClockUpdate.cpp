@@ -2,8 +2,8 @@
 
 #include "base/Clock.h"
 #include "base/UserDialogs.h"
+#include "queue/IncomingBuffer.h"
 #include "schedule/DurationSettings.h"
-#include "serial/IncomingBuffer.h"
 #include "sign/Composer.h"
 #include "sign/SignProtocol.h"
 
@@ -63,12 +63,15 @@ void SignClockUpdate::update()
 {
     Q_EMIT updateStarted();
 
-    m_buffer.append(m_composer.clockUpdateCommand());
+    m_buffer.append(
+        QueueItem::make(QueueItem::Origin::ClockUpdate, m_composer.clockUpdateCommand(), m_clock.now()));
     Q_EMIT pageRequested(MonitoringPage);
     Q_EMIT itemQueued();
 
     // Read now, so a letter chosen with the set button counts at once.
-    m_buffer.append(SignProtocol::runPage(m_settings.pageAfterResetLabel.text()));
+    m_buffer.append(QueueItem::make(QueueItem::Origin::ClockUpdate,
+                                    SignProtocol::runPage(m_settings.pageAfterResetLabel.text()),
+                                    m_clock.now()));
     Q_EMIT itemQueued();
 }
 

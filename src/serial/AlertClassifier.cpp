@@ -67,7 +67,6 @@ QString AlertClassifier::classifyAlert(const QString &receivedText)
 
     // An alert that runs page A itself is passed on as it stands.
     if (!text.contains(QLatin1String("<RPA>"))) {
-        m_rawAlertText = text;
         m_alertClass = classOf(text);
 
         // The tag goes right after "<PZ>", or after the third character when the

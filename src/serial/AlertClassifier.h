@@ -18,15 +18,12 @@ public:
     // Blanks every control character but CR and LF, and every character above 127.
     static QString cleaned(QString text);
 
-    // The BufferItem for one alert. Keeps the alert as received for e-mail
-    // paging, except for an alert that runs page A itself.
+    // The BufferItem for one alert.
     QString classifyAlert(const QString &receivedText);
 
-    const QString &rawAlertText() const { return m_rawAlertText; }
     int alertClass() const { return m_alertClass; }
 
 private:
-    QString m_rawAlertText;
     int m_alertClass = 0;
 };
 

@@ -52,6 +52,8 @@ public:
     bool autoOpenOnLaunch() const { return m_record.autoOpen; }
     int defaultPortNumber() const { return m_record.defaultPort > 0 ? m_record.defaultPort : 1; }
     QString portDigits() const { return m_record.portDigits(); }
+    // The monitor closed the port: the chosen port shows red.
+    void showPortClosed() { portChosenLabel.setColor(StatusColor::Red); }
 
     FlagState autoOpen; // ckSettings1
     FlagState master; // ckSettingsMaster1

@@ -2,7 +2,6 @@
 
 #include "base/Clock.h"
 #include "serial/CommPort.h"
-#include "serial/WavRecordFlags.h"
 #include "sign/SignProtocol.h"
 
 namespace vantrel {
@@ -113,25 +112,19 @@ void ReceiveLoop::handleAlert(int port, bool complete)
         // A recording control message is never an alert.
         if (complete)
             acknowledge(port);
-        if (!m_config.wavOption.isChecked())
-            return;
-        WavRecordFlags &flags = m_config.wavFlags;
-        if (text.contains(QLatin1String("StartWavRecord"))) {
-            flags.recordingActive = QStringLiteral("1");
-            flags.recordingMade = QStringLiteral("1");
-            flags.seconds = 0;
+        if (text.contains(QLatin1String("StartWavRecord")))
             Q_EMIT wavRecordRequested();
-        }
         if (text.contains(QLatin1String("StopWavRecord")))
-            flags.seconds = WavRecordFlags::StopSeconds;
+            Q_EMIT wavStopRequested();
         return;
     }
 
-    const QString item = m_classifier.classifyAlert(text);
-    Q_EMIT alertRead(item);
+    const QueueItem alert = QueueItem::make(QueueItem::Origin::SerialAlert, text,
+                                            m_classifier.classifyAlert(text), m_config.clock.now());
+    Q_EMIT alertRead(alert);
     if (complete)
         acknowledge(port);
-    Q_EMIT alertReceived(item);
+    Q_EMIT alertReceived(alert);
 }
 
 } // namespace vantrel

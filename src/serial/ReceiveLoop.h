@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/ControlState.h"
+#include "queue/QueueItem.h"
 #include "serial/AlertClassifier.h"
 
 #include <QObject>
@@ -11,7 +12,6 @@ namespace vantrel {
 
 class Clock;
 class CommPort;
-struct WavRecordFlags;
 
 // Cuts the serial stream into alerts by timing. Waits until at least four bytes
 // are waiting, holds the program for the settle time so the rest of the alert
@@ -32,8 +32,6 @@ public:
         Clock &clock;
         CommPort &port;
         std::function<int()> portIndex; // the port in use, read whenever bytes arrive
-        const FlagState &wavOption; // chkTab9Wav1
-        WavRecordFlags &wavFlags;
     };
 
     explicit ReceiveLoop(const Config &config, QObject *parent = nullptr);
@@ -51,8 +49,8 @@ public:
     // The alert being collected; an open may put bytes already waiting here.
     QString receivedText() const { return m_receivedText; }
     void setReceivedText(const QString &text) { m_receivedText = text; }
-    // The last alert as received, for e-mail paging.
-    const QString &rawAlertText() const { return m_classifier.rawAlertText(); }
+    // The delivery of the item in process ended: the byte count goes with it.
+    void clearCount() { countLabel.setText(QString()); }
 
     TextState countLabel; // lblTab5Count1
 
@@ -61,11 +59,12 @@ Q_SIGNALS:
     void started();
     // An alert, classified, before the receiver is answered: it is queued (and
     // kept on disk) now, so nothing acknowledged can be lost.
-    void alertRead(const QString &bufferItem);
+    void alertRead(const vantrel::QueueItem &alert);
     // The same alert once the receiver has been answered: time to dispatch it.
-    void alertReceived(const QString &bufferItem);
-    // A start marker with recording on: the flags are set, a recording should begin.
+    void alertReceived(const vantrel::QueueItem &alert);
+    // Recording markers; whether they record is the recorder's business.
     void wavRecordRequested();
+    void wavStopRequested();
 
 private:
     void handleBytesArrived(int port);

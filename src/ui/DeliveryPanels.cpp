@@ -4,7 +4,7 @@
 #include "delivery/DeliveryResult.h"
 #include "delivery/ManualDelivery.h"
 #include "delivery/SlotPool.h"
-#include "serial/IncomingBuffer.h"
+#include "queue/IncomingBuffer.h"
 #include "ui/Binding.h"
 #include "ui/Controls.h"
 
@@ -100,8 +100,7 @@ ManualSendPanel::ManualSendPanel(ManualDelivery &manual, QWidget *parent)
     layout->addLayout(state);
 }
 
-AutomaticQueuePanel::AutomaticQueuePanel(AutomaticDelivery &delivery, IncomingBuffer &buffer,
-                                         TextState &noGroupNotice, QWidget *parent)
+AutomaticQueuePanel::AutomaticQueuePanel(AutomaticDelivery &delivery, IncomingBuffer &buffer, QWidget *parent)
     : QWidget(parent)
 {
     using Controls::statusLabel;
@@ -155,7 +154,8 @@ AutomaticQueuePanel::AutomaticQueuePanel(AutomaticDelivery &delivery, IncomingBu
         statusLabel("lblTab5ASCounter1", QStringLiteral("Hold-off count"), &delivery.holdOffCounter), 1, 1);
     state->addWidget(statusLabel("lbltab5Error1", QStringLiteral("Retry notice"), &delivery.retryNotice), 2,
                      0, 1, 2);
-    QLabel *noGroup = statusLabel("lblTab5NoGroup1", QStringLiteral("No automatic group"), &noGroupNotice);
+    QLabel *noGroup
+        = statusLabel("lblTab5NoGroup1", QStringLiteral("No automatic group"), &delivery.noGroupNotice);
     noGroup->setWordWrap(true);
     state->addWidget(noGroup, 3, 0, 1, 2);
     state->setColumnStretch(0, 1);
@@ -163,8 +163,7 @@ AutomaticQueuePanel::AutomaticQueuePanel(AutomaticDelivery &delivery, IncomingBu
     layout->addLayout(state);
 }
 
-AutomaticStatusPanel::AutomaticStatusPanel(AutomaticDelivery &delivery, TextState &noGroupNotice,
-                                           QWidget *parent)
+AutomaticStatusPanel::AutomaticStatusPanel(AutomaticDelivery &delivery, QWidget *parent)
     : QWidget(parent)
 {
     auto *layout = new QHBoxLayout(this);
@@ -175,8 +174,8 @@ AutomaticStatusPanel::AutomaticStatusPanel(AutomaticDelivery &delivery, TextStat
         resultLabel("lblTab7Result1", QStringLiteral("Automatic Delivery Result"), &delivery.path.result));
     layout->addWidget(
         Controls::statusLabel("lblTab7Error1", QStringLiteral("Retry notice"), &delivery.retryNotice));
-    layout->addWidget(
-        Controls::statusLabel("lblTab7NoGroup1", QStringLiteral("No automatic group"), &noGroupNotice));
+    layout->addWidget(Controls::statusLabel("lblTab7NoGroup1", QStringLiteral("No automatic group"),
+                                            &delivery.noGroupNotice));
 }
 
 } // namespace vantrel

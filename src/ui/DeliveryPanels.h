@@ -25,9 +25,7 @@ public:
 class AutomaticQueuePanel final : public QWidget {
     Q_OBJECT
 public:
-    // `noGroupNotice` says that alerts wait for an automatic group with a sign.
-    AutomaticQueuePanel(AutomaticDelivery &delivery, IncomingBuffer &buffer, TextState &noGroupNotice,
-                        QWidget *parent = nullptr);
+    AutomaticQueuePanel(AutomaticDelivery &delivery, IncomingBuffer &buffer, QWidget *parent = nullptr);
 };
 
 // Main page: the automatic path's state and retry notice, as on the Send
@@ -35,7 +33,7 @@ public:
 class AutomaticStatusPanel final : public QWidget {
     Q_OBJECT
 public:
-    AutomaticStatusPanel(AutomaticDelivery &delivery, TextState &noGroupNotice, QWidget *parent = nullptr);
+    explicit AutomaticStatusPanel(AutomaticDelivery &delivery, QWidget *parent = nullptr);
 };
 
 } // namespace vantrel

@@ -40,7 +40,7 @@ MainPage::MainPage(const Parts &parts, QWidget *parent)
         layout, QStringLiteral("Status Log"),
         Controls::log("txtStatus21", QStringLiteral("Automatic Status"), &parts.logs.autoStatusSecondView),
         1);
-    layout->addWidget(new AutomaticStatusPanel(parts.delivery, parts.noGroupNotice));
+    layout->addWidget(new AutomaticStatusPanel(parts.delivery));
     layout->addWidget(
         Controls::statusLabel("lblTab7QueueOnDisk1", QStringLiteral("Queue on disk"), &parts.queueNotice));
     layout->addWidget(new AdminLockPanel(parts.adminLock, parts.menu));

@@ -25,7 +25,6 @@ public:
         FtpClient &ftp;
         Logs &logs;
         AutomaticDelivery &delivery;
-        TextState &noGroupNotice;
         TextState &queueNotice; // red while the queue is not kept on disk
         AdminLock &adminLock;
         FunctionMenu &menu;

@@ -45,11 +45,15 @@ MainWindow::MainWindow(Core &core, QWidget *parent)
                                                     core.functionMenu };
     const SchedulerPage::Parts schedule { core.durationSettings, core.durationTimer, core.signClockUpdate,
                                           core.mainClock, core.functionMenu };
-    const MainPage::Parts mainParts { core.commSettings,  core.ftpClient,
-                                      core.logs,          core.automaticDelivery,
-                                      core.noGroupNotice, core.incomingBuffer.journalNotice,
-                                      core.adminLock,     core.functionMenu,
-                                      core.emailPaging,   core.wavRecorder };
+    const MainPage::Parts mainParts { core.commSettings,
+                                      core.ftpClient,
+                                      core.logs,
+                                      core.automaticDelivery,
+                                      core.incomingBuffer.journalNotice,
+                                      core.adminLock,
+                                      core.functionMenu,
+                                      core.emailPaging,
+                                      core.wavRecorder };
     const QList<QWidget *> pages {
         new CreateMsgPage(core.composer),
         new ControlMsgPage(core.composer),
@@ -59,9 +63,8 @@ MainWindow::MainWindow(Core &core, QWidget *parent)
         new CreateRecipientPage(core.recipients, lists),
         new SendAutomaticPage({ core.mainClock, core.recipients, core.automaticList, core.logs,
                                 core.serialLink, core.receiveLoop, core.incomingBuffer,
-                                core.automaticDelivery, core.noGroupNotice,
-                                core.ftpClient.sendAutomaticStatus, core.emailPaging, core.wavRecorder,
-                                core.relayStatus().signBoard() }),
+                                core.automaticDelivery, core.ftpClient.sendAutomaticStatus, core.emailPaging,
+                                core.wavRecorder, core.relayStatus().signBoard() }),
         new SettingsPage(core.commSettings, core.serialLink.settingsStatus, core.functionMenu,
                          core.settingsSaveButton),
         new MainPage(mainParts),

@@ -31,7 +31,7 @@ SendAutomaticPage::SendAutomaticPage(const Parts &parts, QWidget *parent)
     Controls::addCaptioned(signs, QStringLiteral("Sign Board"), new SignBoardView(parts.signBoard), 2);
     columns->addLayout(signs, 3);
     auto *queue = new QVBoxLayout;
-    queue->addWidget(new AutomaticQueuePanel(parts.delivery, parts.buffer, parts.noGroupNotice), 1);
+    queue->addWidget(new AutomaticQueuePanel(parts.delivery, parts.buffer), 1);
     queue->addWidget(Controls::statusLabel("lblTab5FtpStatus1", QStringLiteral("FTP Status (Send Automatic)"),
                                            &parts.ftpStatus));
     columns->addLayout(queue, 2);

@@ -29,7 +29,6 @@ public:
         ReceiveLoop &receiveLoop;
         IncomingBuffer &buffer;
         AutomaticDelivery &delivery;
-        TextState &noGroupNotice;
         TextState &ftpStatus;
         EmailPaging &emailPaging;
         WavRecorder &wavRecorder;

@@ -10,12 +10,11 @@ SerialRig::SerialRig(int portNumber)
     if (pty.problem().isEmpty())
         qputenv(m_variable.constData(), QFile::encodeName(pty.portPath()));
     core = std::make_unique<Core>(clock, dialogs, root.path());
-    QObject::connect(
-        &core->receiveLoop, &ReceiveLoop::alertReceived, core.get(), [this](const QString &item) {
-            items.append(item);
-            // The text without "<RPA>" is kept as received; with it, the item keeps the length.
-            rawAlerts.append(item.contains(QLatin1String("<RPA>")) ? item : core->receiveLoop.rawAlertText());
-        });
+    QObject::connect(&core->receiveLoop, &ReceiveLoop::alertReceived, core.get(),
+                     [this](const QueueItem &alert) {
+                         items.append(alert.command);
+                         rawAlerts.append(alert.rawText);
+                     });
 }
 
 SerialRig::~SerialRig()

@@ -1,4 +1,4 @@
-#include "serial/QueueJournal.h"
+#include "queue/QueueJournal.h"
 
 #include <QFile>
 #include <QFileInfo>

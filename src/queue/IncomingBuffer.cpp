@@ -1,7 +1,7 @@
-#include "serial/IncomingBuffer.h"
+#include "queue/IncomingBuffer.h"
 
 #include "base/InstallFolder.h"
-#include "serial/QueueJournal.h"
+#include "queue/QueueJournal.h"
 
 #include <algorithm>
 
@@ -33,8 +33,8 @@ int IncomingBuffer::restore(QString *readError)
     const QStringList found = m_journal->read();
     if (readError)
         *readError = m_journal->errorString();
-    for (const QString &item : found)
-        m_items.append(Item { m_nextId++, item });
+    for (const QString &command : found)
+        m_items.append(QueueItem::make(QueueItem::Origin::Restored, command));
     // The room is made now, while the disk has it, and a file of the earlier
     // form takes this one.
     writeJournal();
@@ -70,21 +70,47 @@ QStringList IncomingBuffer::items() const
 {
     QStringList texts;
     texts.reserve(m_items.size());
-    for (const Item &item : m_items)
-        texts.append(item.text);
+    for (const QueueItem &item : m_items)
+        texts.append(item.command);
     return texts;
 }
 
 bool IncomingBuffer::contains(quint64 id) const
 {
-    return std::any_of(m_items.cbegin(), m_items.cend(), [id](const Item &item) { return item.id == id; });
+    return std::any_of(m_items.cbegin(), m_items.cend(),
+                       [id](const QueueItem &item) { return item.id == id; });
 }
 
-void IncomingBuffer::append(const QString &item)
+void IncomingBuffer::append(QueueItem item)
 {
-    m_items.append(Item { m_nextId++, item });
+    if (item.id == 0)
+        item.id = QueueItem::nextId();
+    m_items.append(std::move(item));
     writeJournal();
     Q_EMIT itemsChanged();
+}
+
+const QueueItem &IncomingBuffer::takeHead()
+{
+    showCount();
+    m_inProcess = headItem();
+    itemInProcess.setText(m_inProcess.command);
+    return m_inProcess;
+}
+
+void IncomingBuffer::clearItemInProcess()
+{
+    m_inProcess.command.clear();
+    itemInProcess.setText(QString());
+}
+
+void IncomingBuffer::finishItemInProcess()
+{
+    const quint64 id = m_inProcess.id;
+    m_inProcess = QueueItem();
+    itemInProcess.setText(QString());
+    removeId(id);
+    showCount();
 }
 
 void IncomingBuffer::removeItem(int position)

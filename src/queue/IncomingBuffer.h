@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/ControlState.h"
+#include "queue/QueueItem.h"
 
 #include <QList>
 #include <QObject>
@@ -8,10 +9,10 @@
 
 namespace vantrel {
 
-// The first-in first-out queue of sign command texts waiting for automatic
-// delivery. Position 0 is the oldest item. Each item keeps an identity of its
-// own, so the end of a delivery removes the item that was delivered even when
-// the operator deleted items meanwhile.
+// The first-in first-out queue of items waiting for automatic delivery, and
+// the item in process. Position 0 is the oldest item. Each item keeps its
+// identity, so the end of a delivery removes the item that was delivered even
+// when the operator deleted items meanwhile.
 class QueueJournal;
 
 class IncomingBuffer final : public QObject {
@@ -26,19 +27,22 @@ public:
     // journal keep its room from now on; their count. Why the journal could
     // not be read goes to `readError` (empty when it could).
     int restore(QString *readError = nullptr);
-    // True while the journal could not be written: what waits is only in memory.
-    bool isJournalFailing() const { return m_journalFailing; }
     static QString journalFailedText(const QString &reason);
 
+    // The sign commands, oldest first.
     QStringList items() const;
     int count() const { return static_cast<int>(m_items.size()); }
     bool isEmpty() const { return m_items.isEmpty(); }
-    QString head() const { return m_items.isEmpty() ? QString() : m_items.first().text; }
-    // 0 for an empty queue.
-    quint64 headId() const { return m_items.isEmpty() ? 0 : m_items.first().id; }
+    // The oldest command; empty for an empty queue.
+    QString head() const { return m_items.isEmpty() ? QString() : m_items.first().command; }
+    // An item without identity for an empty queue.
+    QueueItem headItem() const { return m_items.isEmpty() ? QueueItem() : m_items.first(); }
     bool contains(quint64 id) const;
 
-    void append(const QString &item);
+    // An item without an identity is given one.
+    void append(QueueItem item);
+    // A command put in by hand.
+    void append(const QString &command) { append(QueueItem::make(QueueItem::Origin::Operator, command)); }
     void removeAt(int position);
     // False when no item has this identity (any more).
     bool removeId(quint64 id);
@@ -50,8 +54,16 @@ public:
 
     // "Delete Msg From Cue": the first selected item goes; the item in process stays.
     void deleteSelected();
-    // "Clear Msg Being Processed".
-    void clearItemInProcess() { itemInProcess.setText(QString()); }
+    // The head goes into process (an empty item for an empty queue) and the
+    // count is shown; the item as taken.
+    const QueueItem &takeHead();
+    // What a delivery under way sends: the item taken, or its emptied text.
+    const QueueItem &inProcess() const { return m_inProcess; }
+    // "Clear Msg Being Processed": the text goes, the item stays in the queue.
+    void clearItemInProcess();
+    // The delivery of the item in process ended: it leaves the queue (if the
+    // operator has not deleted it) and the count is shown.
+    void finishItemInProcess();
     // The count label shows the queue length only when asked to.
     void showCount() { countLabel.setText(QString::number(count())); }
 
@@ -72,16 +84,12 @@ Q_SIGNALS:
     void journalKeptAgain();
 
 private:
-    struct Item {
-        quint64 id;
-        QString text;
-    };
     void removeItem(int position);
     void writeJournal();
 
-    QList<Item> m_items;
+    QList<QueueItem> m_items;
     QList<quint64> m_selected;
-    quint64 m_nextId = 1;
+    QueueItem m_inProcess;
     QueueJournal *m_journal = nullptr;
     bool m_journalFailing = false;
 };

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDateTime>
+#include <QMetaType>
+#include <QString>
+
+namespace vantrel {
+
+// One item of the automatic queue, as one value from the moment it is made:
+// what came in, the sign command made of it, when and from where. Hand-offs
+// carry it whole, so no receiver has to guess from shared state what it was
+// handed.
+struct QueueItem {
+    enum class Origin {
+        SerialAlert, // read from the alert receiver and acknowledged
+        ClosingCommand, // the duration page's closing command
+        ClockUpdate, // the daily update of the signs' clocks
+        Operator, // put in by hand
+        Restored, // left in the journal by an earlier run
+    };
+
+    // Identity for the queue's life: unique within a run, never 0.
+    quint64 id = 0;
+    Origin origin = Origin::Operator;
+    // As received; for an item not read from the serial line, the command itself.
+    QString rawText;
+    // The payload for the signs.
+    QString command;
+    // Invalid for an item restored from an earlier run.
+    QDateTime received;
+
+    // A new item with an identity of its own.
+    static QueueItem make(Origin origin, const QString &rawText, const QString &command,
+                          const QDateTime &received);
+    static QueueItem make(Origin origin, const QString &command, const QDateTime &received = QDateTime())
+    {
+        return make(origin, command, command, received);
+    }
+    static quint64 nextId();
+
+    bool isSerialAlert() const { return origin == Origin::SerialAlert; }
+};
+
+} // namespace vantrel
+
+Q_DECLARE_METATYPE(vantrel::QueueItem)
