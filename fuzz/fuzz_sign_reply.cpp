@@ -89,8 +89,7 @@ struct Rig {
     Logs logs { clock, folder, dialogs };
     RecipientList outgoing;
     TextState message;
-    TextState requestedAction;
-    ManualDelivery manual { clock, logs, outgoing, message, requestedAction };
+    ManualDelivery manual { clock, logs, outgoing, message };
     QTcpServer sign;
     QByteArray reply;
     int completed = 0;

@@ -188,16 +188,28 @@ void TestWavRecording::alertRecordingLastsItsTicks()
         return core.emailPaging.waitingForRecording().contains(QStringLiteral("FIRE DRILL\r\n"));
     });
     QVERIFY2(waits,
-             qPrintable(QStringLiteral("recording %1, alerts %2, request %3, errors: %4")
+             qPrintable(QStringLiteral("recording %1, alerts %2, request %3, held %4, waiting bytes %5, "
+                                       "line %6, errors: %7")
                             .arg(core.wavRecorder.isAlertRecording())
                             .arg(rig.items.size())
                             .arg(QFile::exists(core.emailPaging.requestFilePath()))
+                            .arg(core.receiveLoop.isHeld())
+                            .arg(core.commPort.rxQue(0))
+                            .arg(rig.pty.lineHolds())
                             .arg(core.logs.errorText.text())));
     QVERIFY(!QFile::exists(core.emailPaging.requestFilePath()));
     tickAfterRealSecond(rig);
-    QVERIFY(sendMessage(rig, "StopWavRecord WavRecord}", [&] {
+    const bool stopped = sendMessage(rig, "StopWavRecord WavRecord}", [&] {
         return core.wavRecorder.alertTicks() == WavRecorder::StopTicks || !ended.isEmpty();
-    }));
+    });
+    QVERIFY2(stopped,
+             qPrintable(QStringLiteral("ticks %1, timer %2, held %3, waiting bytes %4, line %5, items %6")
+                            .arg(core.wavRecorder.alertTicks())
+                            .arg(core.wavRecorder.isAlertTimerRunning())
+                            .arg(core.receiveLoop.isHeld())
+                            .arg(core.commPort.rxQue(0))
+                            .arg(rig.pty.lineHolds())
+                            .arg(rig.items.join(QLatin1Char('|')))));
     for (int i = 0; i < 3 && ended.isEmpty(); ++i)
         tickAfterRealSecond(rig);
     QCOMPARE(ended.size(), 1);

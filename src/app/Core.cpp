@@ -40,7 +40,7 @@ Core::Core(Clock &clock, UserDialogs &dialogs, const QString &root, QObject *par
     , serialLink({ clock, commPort, dialogs, composer.serialMessage })
     , receiveLoop({ clock, commPort, [this] { return serialLink.portIndex(); } })
     , automaticDelivery(clock, logs, incomingBuffer, automaticList)
-    , manualDelivery(clock, logs, outgoingList, composer.outgoingText, composer.requestedAction)
+    , manualDelivery(clock, logs, outgoingList, composer.outgoingText)
     , adminLock(dialogs)
     , ftpClient({ clock, dialogs, m_folder, logs, emailSettings.ftpSite, emailSettings.userName,
                   emailSettings.password, emailSettings.ftp })
@@ -409,6 +409,8 @@ void Core::wireSerial()
     connect(&serialLink, &SerialLink::waitingTextRead, &receiveLoop, &ReceiveLoop::setReceivedText);
     connect(&serialLink, &SerialLink::monitorClosed, &commSettings, &CommSettings::showPortClosed);
     connect(&serialLink.clear, &ActionState::triggered, &composer, &Composer::clearSerialMessage);
+    connect(&manualDelivery.clearOutgoingAction, &ActionState::triggered, &composer,
+            &Composer::clearSendMessage);
     // Queued and on disk before the receiver is answered.
     connect(&receiveLoop, &ReceiveLoop::alertRead, &incomingBuffer,
             qOverload<QueueItem>(&IncomingBuffer::append));

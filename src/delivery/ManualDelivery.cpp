@@ -23,13 +23,12 @@ DeliveryPathConfig ManualDelivery::pathConfig(Logs &logs)
     return config;
 }
 
-ManualDelivery::ManualDelivery(Clock &clock, Logs &logs, RecipientList &outgoingList, TextState &outgoing,
-                               TextState &requestedAction, QObject *parent)
+ManualDelivery::ManualDelivery(Clock &clock, Logs &logs, RecipientList &outgoingList,
+                               const TextState &outgoing, QObject *parent)
     : QObject(parent)
     , path(pathConfig(logs), clock, logs)
     , m_outgoingList(outgoingList)
     , m_outgoing(outgoing)
-    , m_requestedAction(requestedAction)
 {
     path.indicator.setText(QStringLiteral("IP Connection Status"));
     retryNotice.setVisible(false);
@@ -44,13 +43,6 @@ ManualDelivery::ManualDelivery(Clock &clock, Logs &logs, RecipientList &outgoing
         manualSend();
         path.retries().startFirstPass();
     });
-    connect(&clearOutgoingAction, &ActionState::triggered, this, &ManualDelivery::clearOutgoing);
-}
-
-void ManualDelivery::clearOutgoing()
-{
-    m_outgoing.setText(QString());
-    m_requestedAction.setText(QString());
 }
 
 void ManualDelivery::manualSend()

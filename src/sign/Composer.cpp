@@ -298,6 +298,12 @@ void Composer::clearSerialMessage()
     m_outgoing.clear();
 }
 
+void Composer::clearSendMessage()
+{
+    outgoingText.setText(QString());
+    requestedAction.setText(QString());
+}
+
 QString Composer::clockUpdateCommand() const
 {
     // Built apart from the operator's command: an update must not replace what

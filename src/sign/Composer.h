@@ -110,6 +110,8 @@ public:
 
     // The serial page's Clear empties its box and the current command.
     void clearSerialMessage();
+    // Send Ethernet's "Clear Outging Message": the message and its caption go.
+    void clearSendMessage();
 
     // The daily clock update's clock-set command, as "Set Sign Clock" builds it;
     // the operator's command and the send pages are left as they are.
