@@ -2,7 +2,7 @@
 
 #include "DeliveryFixture.h"
 #include "SignSim.h"
-#include "delivery/SocketState.h"
+#include "base/SocketState.h"
 #include "recipients/RecipientEntry.h"
 
 #include <QSignalSpy>

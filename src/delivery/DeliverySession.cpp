@@ -1,12 +1,12 @@
 #include "delivery/DeliverySession.h"
 
 #include "base/Clock.h"
+#include "base/SocketState.h"
 #include "base/TextFile.h"
 #include "delivery/DeliveryPathConfig.h"
 #include "delivery/DeliveryResult.h"
 #include "delivery/SignSocket.h"
 #include "delivery/SlotPool.h"
-#include "delivery/SocketState.h"
 #include "logs/Logs.h"
 #include "logs/StatusLog.h"
 #include "recipients/RecipientEntry.h"
