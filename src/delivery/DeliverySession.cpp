@@ -246,7 +246,7 @@ bool DeliverySession::openSession(bool retry)
 {
     const int slot = m_currentSlot;
     SlotPool::Slot *s = m_pool.at(slot);
-    m_connectAbandoned = 0;
+    m_connectAbandoned = false;
     if (!s) {
         showSocketState();
         return false;
@@ -268,7 +268,7 @@ bool DeliverySession::openSession(bool retry)
     if (retry) {
         s->noConnect->stop();
         s->close->stop();
-        tried = tried && (s->record.notConnected == 1 || s->record.notAcknowledged == 1);
+        tried = tried && (s->record.notConnected || s->record.notAcknowledged);
     }
     if (!tried) {
         // A sign the retry leaves alone took the message in the first pass:
@@ -281,7 +281,7 @@ bool DeliverySession::openSession(bool retry)
     }
     s->remoteIp.clear();
     // A new session is judged by its own replies only.
-    s->record.acknowledged = 0;
+    s->record.acknowledged = false;
     s->retried = retry;
     s->passPending = !retry;
     s->replyBytes = 0;
@@ -296,8 +296,8 @@ bool DeliverySession::openSession(bool retry)
     // it would be stopped again before anything could run.
     const bool waits = s->socket->state() != QAbstractSocket::ConnectedState;
     if (retry) {
-        s->record.notConnected = 0;
-        s->record.notAcknowledged = 0;
+        s->record.notConnected = false;
+        s->record.notAcknowledged = false;
         showSocketState(slot);
         m_retries.noteRetried();
         if (waits)
@@ -337,10 +337,8 @@ void DeliverySession::waitPass(int slot)
     }
     showSocketState(slot);
     bool leave = m_lastSocketState == SocketState::Connected;
-    if (m_connectAbandoned == 1) {
-        m_connectAbandoned = 0;
+    if (std::exchange(m_connectAbandoned, false))
         leave = true;
-    }
     if (s->waitBreakable && m_config.waitBreaker && m_config.waitBreaker())
         leave = true;
     if (!leave)
@@ -364,7 +362,7 @@ void DeliverySession::reportNoDescriptors(int slot)
     SlotPool::Slot *s = m_pool.at(slot);
     s->noConnect->stop();
     m_retries.noteFailure();
-    s->record.notConnected = 1;
+    s->record.notConnected = true;
     const QString line = QStringLiteral("**ERROR-out of file descriptors: no connection could be made.");
     addLine(slot, true, { LineKind::Plain, QString(), s->record.address, line, -1 });
     m_logs.addErrorLine(m_config.errorPrefix + stamp() + QLatin1Char(' ') + s->record.address
@@ -459,10 +457,10 @@ void DeliverySession::handleReplyArrived(int slot)
     // The sign may answer in pieces; each piece is judged on its own, whole.
     const QString piece = fromBytes(s->socket->readAll());
     s->replyBytes += piece.size();
-    s->record.resendAsked = piece.contains(QLatin1String("Resend")) ? 1 : 0;
-    if (s->record.resendAsked == 0 && piece.contains(QLatin1String("OK"))) {
+    s->record.resendAsked = piece.contains(QLatin1String("Resend"));
+    if (!s->record.resendAsked && piece.contains(QLatin1String("OK"))) {
         s->noConnect->stop();
-        s->record.acknowledged = -1;
+        s->record.acknowledged = true;
     }
     // A sign that floods must not grow the logs without limit: they show the
     // first part of the reply and, at the end of the session, how much was left out.
@@ -486,7 +484,7 @@ void DeliverySession::handleNoConnectTimeout(int slot)
     s->noConnect->stop();
     s->close->stop();
     m_retries.noteFailure();
-    s->record.notConnected = 1;
+    s->record.notConnected = true;
     addLine(slot, true,
             { LineKind::Plain, QString(), s->record.address,
               QLatin1String("**ERROR-") + QLatin1String("**ERROR-UNable to make connection."), -1 });
@@ -495,7 +493,7 @@ void DeliverySession::handleNoConnectTimeout(int slot)
     // Only the wait of this very slot is given up; a slot a newer walk did not
     // reach again waits no more and goes no further.
     if (s->waiting) {
-        m_connectAbandoned = 1;
+        m_connectAbandoned = true;
         waitPass(slot);
     }
 }
@@ -529,14 +527,14 @@ void DeliverySession::handleCloseTimeout(int slot)
     s->close->stop();
     noteDroppedReply(slot);
     m_pool.closeSocket(slot);
-    if (s->record.acknowledged == 0) {
+    if (!s->record.acknowledged) {
         if (m_config.noAckLineOnFirstPass || m_retries.retryNumber() >= 1)
             m_logs.addErrorLine(m_config.errorPrefix + stamp() + QLatin1Char(' ') + signName(slot)
                                 + QLatin1Char(' ') + QLatin1String("**Possible ERROR-NO Ack from Sign."));
         m_retries.noteFailure();
-        s->record.notAcknowledged = 1;
+        s->record.notAcknowledged = true;
     } else {
-        s->record.acknowledged = 0;
+        s->record.acknowledged = false;
         if (m_config.acknowledgedCloseStopsMasterTimer)
             m_retries.stopMasterTimer();
     }
