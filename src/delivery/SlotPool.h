@@ -62,7 +62,6 @@ public:
     // Start-up: the slots with their sockets and stopped timers, records cleared.
     void prepare();
     bool isPrepared() const { return m_slots.size() > 1; }
-    static bool isSlot(int slot) { return slot >= 1 && slot <= SlotCount; }
 
     // Null for a number that is not a prepared slot.
     Slot *at(int slot) const;
