@@ -110,13 +110,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     expect(Rig::runUntil([&] { return rig.manual.path.replyBytes(1) >= rig.reply.size(); }),
            "the whole reply arrives", QString::number(rig.manual.path.replyBytes(1)));
     expect(rig.manual.path.replyBytes(1) == rig.reply.size(), "every byte of the reply is counted once");
-    expect((rig.manual.path.record(1).acknowledged == -1) == acknowledges,
+    expect(rig.manual.path.record(1).acknowledged == acknowledges,
            "\"OK\" acknowledges unless the same piece asks to resend", text);
 
     // The close timer judges the session; an unacknowledged one is retried once,
     // and the retry ends by its judgement or by the master time-out.
     expect(rig.advance(SlotPool::CloseMs), "the session closes");
-    expect(rig.manual.path.record(1).notAcknowledged == (acknowledges ? 0 : 1),
+    expect(rig.manual.path.record(1).notAcknowledged == !acknowledges,
            "the close judges the session by its reply");
     const RetryCoordinator &retries = rig.manual.path.retries();
     for (int step = 0; step < 160 && (retries.isRetryUnderWay() || retries.masterTimer()->isActive()); ++step)

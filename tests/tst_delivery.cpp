@@ -2,7 +2,7 @@
 
 #include "DeliveryFixture.h"
 #include "SignSim.h"
-#include "delivery/SocketState.h"
+#include "base/SocketState.h"
 #include "recipients/RecipientEntry.h"
 
 #include <QSignalSpy>
@@ -184,8 +184,8 @@ void TestDelivery::allSignsAcknowledge()
         QVERIFY(sim->waitForReceived(alertItem.toLatin1()));
         QVERIFY(sim->waitForReplies(1));
     }
-    QTRY_VERIFY(delivery.path.record(1).acknowledged == -1 && delivery.path.record(2).acknowledged == -1
-                && delivery.path.record(3).acknowledged == -1);
+    QTRY_VERIFY(delivery.path.record(1).acknowledged && delivery.path.record(2).acknowledged
+                && delivery.path.record(3).acknowledged);
     QVERIFY(!delivery.path.isWalking());
     QCOMPARE(delivery.progressLabel.text(), QStringLiteral("NumInstances= 3  Index= 4"));
 
@@ -200,7 +200,7 @@ void TestDelivery::allSignsAcknowledge()
     QCOMPARE(f.core->incomingBuffer.count(), 0);
     QCOMPARE(f.core->incomingBuffer.countLabel.text(), QStringLiteral("0"));
     QVERIFY(f.core->incomingBuffer.itemInProcess.text().isEmpty());
-    QCOMPARE(delivery.path.record(1).acknowledged, qint16(0));
+    QVERIFY(!delivery.path.record(1).acknowledged);
     QCOMPARE(f.errorWindow.size(), 0);
     QVERIFY(!delivery.isHoldingOff());
     QVERIFY(f.root.bytes(QStringLiteral("MV/MVAutoLog1.txt")).contains("Connected - "));
@@ -265,12 +265,12 @@ void TestDelivery::replyJudgement()
     // Each piece is a line of its own in the reply log.
     QTRY_COMPARE(f.countLines(f.core->logs.autoReplies.text(), sim.address() + QStringLiteral(" - ")),
                  pieces);
-    QCOMPARE(path.record(1).acknowledged, qint16(acknowledged ? -1 : 0));
-    QCOMPARE(path.record(1).resendAsked, qint16(mode.startsWith(QLatin1String("resend")) ? 1 : 0));
+    QCOMPARE(path.record(1).acknowledged, acknowledged);
+    QCOMPARE(path.record(1).resendAsked, mode.startsWith(QLatin1String("resend")));
 
     QVERIFY(f.advance(15000));
-    QCOMPARE(path.record(1).notAcknowledged, qint16(acknowledged ? 0 : 1));
-    QCOMPARE(path.retries().errorPending(), qint16(acknowledged ? 0 : 1));
+    QCOMPARE(path.record(1).notAcknowledged, !acknowledged);
+    QCOMPARE(path.retries().errorPending(), !acknowledged);
     QCOMPARE(f.core->automaticDelivery.retryNotice.isVisible(), !acknowledged);
 }
 
@@ -299,8 +299,8 @@ void TestDelivery::refusingSign()
     QVERIFY(status.contains(refusedAddress(1) + QStringLiteral("\r\n **ERROR-") + unableLine));
     QCOMPARE(f.countLines(f.core->logs.errorText.text(), unableLine), 1);
     QVERIFY(!f.core->logs.errorText.text().contains(QStringLiteral("**ERROR-**ERROR-")));
-    QCOMPARE(path.record(2).notConnected, qint16(1));
-    QCOMPARE(path.record(2).notAcknowledged, qint16(0));
+    QVERIFY(path.record(2).notConnected);
+    QVERIFY(!path.record(2).notAcknowledged);
     // A three-second wait writes a handful of state lines, not one per spin.
     const int linesAfter = static_cast<int>(status.count(QStringLiteral("\r\n")));
     QVERIFY2(linesAfter - linesBefore < 20, qPrintable(QString::number(linesAfter - linesBefore)));
@@ -309,7 +309,7 @@ void TestDelivery::refusingSign()
     QCOMPARE(f.countLines(status, QStringLiteral(" -  - Not Connected - ")), 1);
 
     QVERIFY(f.advance(15000));
-    QCOMPARE(path.record(2).notAcknowledged, qint16(1));
+    QVERIFY(path.record(2).notAcknowledged);
     QVERIFY(f.core->automaticDelivery.retryNotice.isVisible());
 }
 
@@ -360,13 +360,13 @@ void TestDelivery::silentSignIsRetried()
     f.dispatchTo({ a.address(), b.address(), c.address() }, alertItem);
     QVERIFY(a.waitForReplies(1) && c.waitForReplies(1));
     QVERIFY(b.waitForReceived(alertItem.toLatin1()));
-    QTRY_VERIFY(delivery.path.record(1).acknowledged == -1 && delivery.path.record(3).acknowledged == -1);
+    QTRY_VERIFY(delivery.path.record(1).acknowledged && delivery.path.record(3).acknowledged);
 
     QVERIFY(f.advance(15000));
     QVERIFY(delivery.retryNotice.isVisible());
     QCOMPARE(delivery.retryNotice.text(), QStringLiteral("Making Another Attempt To Send Message"));
     QCOMPARE(delivery.retryNotice.color(), StatusColor::Cyan);
-    QCOMPARE(delivery.path.record(2).notAcknowledged, qint16(1));
+    QVERIFY(delivery.path.record(2).notAcknowledged);
     QCOMPARE(f.core->incomingBuffer.count(), 1);
     // First pass: no-acknowledgement is not an error line yet.
     QVERIFY(!f.core->logs.errorText.text().contains(noAckLine));
@@ -378,9 +378,9 @@ void TestDelivery::silentSignIsRetried()
     QVERIFY(b.waitForConnections(2));
     QVERIFY(b.waitForReceived((alertItem + alertItem).toLatin1()));
     if (answersOnRetry)
-        QTRY_COMPARE(delivery.path.record(2).acknowledged, qint16(-1));
+        QTRY_VERIFY(delivery.path.record(2).acknowledged);
     QCOMPARE(delivery.path.retries().retriedCount(), qint16(1));
-    QCOMPARE(delivery.path.retries().retryActive(), qint16(1));
+    QVERIFY(delivery.path.retries().retryActive());
 
     QVERIFY(f.advance(15000));
     QCOMPARE(f.core->incomingBuffer.count(), 0);
@@ -417,7 +417,7 @@ void TestDelivery::refusingSignsEndByJudgement()
     QVERIFY(f.advance(5000));
     QCOMPARE(delivery.retryNotice.color(), StatusColor::Green);
     QCOMPARE(delivery.path.retries().retriedCount(), qint16(7));
-    QCOMPARE(delivery.path.retries().retryActive(), qint16(1));
+    QVERIFY(delivery.path.retries().retryActive());
     QVERIFY(f.advance(17500));
     QCOMPARE(removedAt, qint64(-1));
     QVERIFY(f.advance(500));
@@ -446,11 +446,11 @@ void TestDelivery::masterTimeOutEndsRetry()
     QCOMPARE(delivery.retryNotice.color(), StatusColor::Green);
     QCOMPARE(delivery.path.retries().retryNumber(), qint16(1));
     QVERIFY(f.advance(3000));
-    QCOMPARE(delivery.path.record(4).notConnected, qint16(1));
+    QVERIFY(delivery.path.record(4).notConnected);
     delivery.path.stopSlotTimers(4);
     QVERIFY(f.advance(37000));
     QCOMPARE(removedAt, qint64(-1));
-    QCOMPARE(delivery.path.retries().retryActive(), qint16(1));
+    QVERIFY(delivery.path.retries().retryActive());
     QVERIFY(delivery.path.retries().retriedFinished() < delivery.path.retries().retriedCount());
 
     QVERIFY(f.advance(20000));
@@ -564,12 +564,12 @@ void TestDelivery::staleNoConnectLeavesNewerWait()
     delivery.dispatchBufferHead();
     QVERIFY(f.advance(2500));
     // The older slot's timer fired; the newer wait is not cut short by it.
-    QCOMPARE(delivery.path.record(2).notConnected, qint16(1));
-    QCOMPARE(delivery.path.record(1).notConnected, qint16(0));
+    QVERIFY(delivery.path.record(2).notConnected);
+    QVERIFY(!delivery.path.record(1).notConnected);
     QCOMPARE(delivery.path.waitingSlot(), 1);
     QVERIFY(f.advance(1000));
     QCOMPARE(delivery.path.waitingSlot(), 0);
-    QCOMPARE(delivery.path.record(1).notConnected, qint16(1));
+    QVERIFY(delivery.path.record(1).notConnected);
 }
 
 void TestDelivery::noSignToSendTo_data()
@@ -618,7 +618,7 @@ void TestDelivery::floodedReplyIsBounded()
     f.dispatchTo({ simAddress(7) }, alertItem);
     QTRY_COMPARE_WITH_TIMEOUT(path.replyBytes(1), qint64(flood.size() + 2), 10000);
     // Judged on all it said; shown only in part.
-    QCOMPARE(path.record(1).acknowledged, qint16(-1));
+    QVERIFY(path.record(1).acknowledged);
     QVERIFY(f.core->logs.autoStatus.text().size() < 16 * 1024);
     QVERIFY(f.core->logs.autoReplies.text().size() < 16 * 1024);
 

@@ -254,15 +254,15 @@ void TestDeliveryDeadSigns::slowSignGetsPayloadWhenConnected()
              alertItem.toLatin1());
     QCOMPARE(path.waitingSlot(), 0);
     QVERIFY(f.advance(100));
-    QCOMPARE(path.record(1).notConnected, qint16(0));
+    QVERIFY(!path.record(1).notConnected);
     QCOMPARE(f.countLines(f.core->logs.errorText.text(), unableLine), 0);
     QVERIFY(path.statusLog().text().contains(address(7, 11) + QStringLiteral(" - Connected - ")));
 
     // Judged 15 s after it connected; it never said "OK".
     QVERIFY(f.advance(14800));
-    QCOMPARE(path.record(1).notAcknowledged, qint16(0));
+    QVERIFY(!path.record(1).notAcknowledged);
     QVERIFY(f.advance(100));
-    QCOMPARE(path.record(1).notAcknowledged, qint16(1));
+    QVERIFY(path.record(1).notAcknowledged);
 }
 
 void TestDeliveryDeadSigns::outOfDescriptors()
@@ -277,7 +277,7 @@ void TestDeliveryDeadSigns::outOfDescriptors()
         DescriptorDrought drought;
         QVERIFY(drought.isOk());
         f.core->automaticDelivery.dispatchBufferHead();
-        QTRY_COMPARE(path.record(1).notConnected, qint16(1));
+        QTRY_VERIFY(path.record(1).notConnected);
     }
     // The workstation is named, not the sign.
     const QString errors = f.core->logs.errorText.text();

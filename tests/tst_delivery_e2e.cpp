@@ -63,7 +63,7 @@ void TestDeliveryEndToEnd::alertReachesEverySign()
         QVERIFY(sim->waitForReplies(1));
         QCOMPARE(sim->connectionCount(), 1);
     }
-    QTRY_VERIFY(core.automaticDelivery.path.record(3).acknowledged == -1);
+    QTRY_VERIFY(core.automaticDelivery.path.record(3).acknowledged);
 
     rig.run(14000);
     QCOMPARE(core.incomingBuffer.count(), 1);

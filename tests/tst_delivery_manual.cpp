@@ -52,7 +52,7 @@ void TestDeliveryManual::twoSignsAcknowledge()
     QVERIFY(a.waitForReceived(message.toLatin1()));
     QVERIFY(b.waitForReceived(message.toLatin1()));
     QVERIFY(a.waitForReplies(1) && b.waitForReplies(1));
-    QTRY_VERIFY(manual.path.record(1).acknowledged == -1 && manual.path.record(2).acknowledged == -1);
+    QTRY_VERIFY(manual.path.record(1).acknowledged && manual.path.record(2).acknowledged);
     QCOMPARE(manual.progressLabel.text(), QStringLiteral("NumInstances= 2  Index= 3"));
     const QString status = f.core->logs.manualStatus.text();
     QCOMPARE(f.countLines(status, QStringLiteral(" - <ID01><PA> <FQ> Welcome")), 2);
@@ -89,7 +89,7 @@ void TestDeliveryManual::secondSignRefuses()
     f.sendTo({ f.recipient(QStringLiteral("A"), a.address()), f.recipient(QStringLiteral("B"), b.address()) },
              message);
     QVERIFY(a.waitForReplies(1));
-    QTRY_COMPARE(manual.path.record(1).acknowledged, qint16(-1));
+    QTRY_VERIFY(manual.path.record(1).acknowledged);
     QVERIFY(f.advance(3000));
     QVERIFY(f.core->logs.manualStatus.text().contains(
         b.address() + QStringLiteral("\r\n **ERROR-**ERROR-UNable to make connection.")));
@@ -116,7 +116,7 @@ void TestDeliveryManual::secondSignRefuses()
     if (listensOnRetry) {
         QVERIFY(b.waitForReceived(message.toLatin1()));
         QVERIFY(b.waitForReplies(1));
-        QTRY_COMPARE(manual.path.record(2).acknowledged, qint16(-1));
+        QTRY_VERIFY(manual.path.record(2).acknowledged);
     }
     QVERIFY(f.advance(listensOnRetry ? 15000 : 18000));
     // Only the second sign was opened again.
@@ -125,7 +125,7 @@ void TestDeliveryManual::secondSignRefuses()
     QVERIFY(!manual.retryNotice.isVisible());
     // The window is shown whether or not the retry succeeded.
     QCOMPARE(f.errorWindow.size(), 1);
-    QCOMPARE(manual.path.retries().errorPending(), qint16(0));
+    QVERIFY(!manual.path.retries().errorPending());
     QCOMPARE(f.countLines(f.core->logs.errorText.text(), noAckLine), listensOnRetry ? 1 : 2);
 }
 
@@ -171,7 +171,7 @@ void TestDeliveryManual::masterTimeOut()
     manual.sendAction.setHeld(true);
     QVERIFY(f.advance(26500));
     QVERIFY(manual.retryNotice.isVisible());
-    QCOMPARE(manual.path.record(4).notConnected, qint16(1));
+    QVERIFY(manual.path.record(4).notConnected);
     manual.path.stopSlotTimers(4);
     QVERIFY(f.advance(50000));
     QVERIFY(manual.masterTimer()->isActive());
@@ -249,7 +249,7 @@ void TestDeliveryManual::reopenedSlotForgetsAcknowledgement()
     auto &manual = f.core->manualDelivery;
     f.sendTo({ f.recipient(QStringLiteral("A"), a.address()) }, message);
     QVERIFY(a.waitForReplies(1));
-    QTRY_COMPARE(manual.path.record(1).acknowledged, qint16(-1));
+    QTRY_VERIFY(manual.path.record(1).acknowledged);
 
     // A second message within the 15 seconds, to a sign that now stays silent.
     QVERIFY(a.command(QStringLiteral("reply silent")));
@@ -257,10 +257,10 @@ void TestDeliveryManual::reopenedSlotForgetsAcknowledgement()
     f.core->composer.outgoingText.setText(QStringLiteral("<ID01><RPB>\r\n"));
     manual.sendAction.trigger();
     QVERIFY(a.waitForReceived((message + QStringLiteral("<ID01><RPB>\r\n")).toLatin1()));
-    QCOMPARE(manual.path.record(1).acknowledged, qint16(0));
+    QVERIFY(!manual.path.record(1).acknowledged);
     QVERIFY(f.advance(15000));
     // The silence is a failure, not an acknowledgement left over from the first message.
-    QCOMPARE(manual.path.record(1).notAcknowledged, qint16(1));
+    QVERIFY(manual.path.record(1).notAcknowledged);
     QCOMPARE(f.countLines(f.core->logs.errorText.text(), noAckLine), 1);
     QVERIFY(manual.retryNotice.isVisible());
 }
@@ -276,7 +276,7 @@ void TestDeliveryManual::sendDuringRetryDelayKeepsRetry()
     f.sendTo({ f.recipient(QStringLiteral("A"), a.address()), f.recipient(QStringLiteral("B"), b.address()) },
              message);
     QVERIFY(a.waitForReplies(1) && b.waitForReceived(message.toLatin1()));
-    QTRY_COMPARE(manual.path.record(1).acknowledged, qint16(-1));
+    QTRY_VERIFY(manual.path.record(1).acknowledged);
     QVERIFY(f.advance(15000));
     QCOMPARE(manual.retryNotice.color(), StatusColor::Cyan);
 

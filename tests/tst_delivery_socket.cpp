@@ -2,13 +2,14 @@
 // poller), against real servers on loopback.
 
 #include "DeafSign.h"
+#include "base/SocketState.h"
 #include "delivery/SignSocket.h"
-#include "delivery/SocketPoller.h"
-#include "delivery/TcpSignSocket.h"
-#if !defined(VANTREL_PORTABLE_SOCKETS)
-#include "delivery/PollSignSocket.h"
+#if defined(VANTREL_PORTABLE_SOCKETS)
+#include "delivery/portable/TcpSignSocket.h"
+#else
+#include "delivery/epoll/PollSignSocket.h"
+#include "delivery/epoll/SocketPoller.h"
 #endif
-#include "delivery/SocketState.h"
 
 #include <QSignalSpy>
 #include <QTcpServer>

@@ -60,8 +60,8 @@ void DeliveryPath::loadRecipients(const QStringList &entries, int count, TextSta
             s->record.address = RecipientEntry::slotAddress(entry);
             s->record.description = RecipientEntry::description(entry);
             if (!keepFailures) {
-                s->record.notConnected = 0;
-                s->record.notAcknowledged = 0;
+                s->record.notConnected = false;
+                s->record.notAcknowledged = false;
             }
         }
         ++m_numInstances;
@@ -188,8 +188,8 @@ void DeliveryPath::publishResult()
         // A session still connected was never judged, whatever its timers say.
         const bool unfinished = s->noConnect->isActive() || s->close->isActive()
             || (s->socket && s->socket->state() == QAbstractSocket::ConnectedState);
-        const bool took = !(s->record.notConnected == 1 || s->record.notAcknowledged == 1
-                            || (unfinished && s->record.acknowledged != -1));
+        const bool took = !(s->record.notConnected || s->record.notAcknowledged
+                            || (unfinished && !s->record.acknowledged));
         const QString address = s->record.address.trimmed();
         ended.outcomes.append({ address, s->record.description, took });
         if (!took)

@@ -1,17 +1,15 @@
 #include "delivery/DeliverySession.h"
 
 #include "base/Clock.h"
+#include "base/SocketState.h"
 #include "base/TextFile.h"
 #include "delivery/DeliveryPathConfig.h"
 #include "delivery/DeliveryResult.h"
+#include "delivery/RetryCoordinator.h"
 #include "delivery/SignSocket.h"
 #include "delivery/SlotPool.h"
-#include "delivery/SocketState.h"
-#include "logs/Logs.h"
-#include "logs/StatusLog.h"
 #include "recipients/RecipientEntry.h"
 
-#include <QStringBuilder>
 #include <algorithm>
 #include <utility>
 
@@ -20,8 +18,6 @@ namespace vantrel {
 namespace {
 
 constexpr quint16 SignPort = 2000;
-// State and session lines a first or retry session writes at most.
-constexpr int LinesPerSession = 6;
 
 } // namespace
 
@@ -29,160 +25,14 @@ DeliverySession::DeliverySession(const DeliveryPathConfig &config, Clock &clock,
                                  RetryCoordinator &retries, TextState &indicator, QObject *parent)
     : QObject(parent)
     , m_config(config)
-    , m_clock(clock)
-    , m_logs(logs)
     , m_pool(pool)
     , m_retries(retries)
-    , m_indicator(indicator)
+    , m_log(config, clock, logs, indicator)
 {
     connect(&pool, &SlotPool::socketStateChanged, this, &DeliverySession::handleStateChange);
     connect(&pool, &SlotPool::replyArrived, this, &DeliverySession::handleReplyArrived);
     connect(&pool, &SlotPool::noConnectTimedOut, this, &DeliverySession::handleNoConnectTimeout);
     connect(&pool, &SlotPool::closeTimedOut, this, &DeliverySession::handleCloseTimeout);
-    // Room for the lines of a walk to every slot and of the older walk it
-    // takes over, written to once now: growing it on the road would stop the
-    // walk for page faults at every new page.
-    m_heldLines.resize(2 * size_t(SlotPool::SlotCount) * LinesPerSession);
-    m_heldLines.clear();
-    m_segmentOfSlot.assign(SlotPool::SlotCount + 1, -1);
-}
-
-QString DeliverySession::stamp()
-{
-    // Reading the date and time is dear and a walk writes many lines a second;
-    // the text changes only with the second.
-    const qint64 monotonic = m_clock.monotonicMs();
-    if (m_stamp.isEmpty() || monotonic >= m_stampValidUntil || monotonic < m_stampTakenAt) {
-        const QDateTime now = m_clock.now();
-        m_stamp = logTimeStamp(now);
-        m_stampTakenAt = monotonic;
-        m_stampValidUntil = monotonic + 1000 - now.time().msec();
-    }
-    return m_stamp;
-}
-
-void DeliverySession::holdLines()
-{
-    ++m_lineHolds;
-}
-
-void DeliverySession::releaseLines()
-{
-    Q_ASSERT(m_lineHolds > 0);
-    if (--m_lineHolds > 0)
-        return;
-    // A line written may set off handlers that add lines of their own: they
-    // come after the ones already waiting.
-    std::vector<HeldLine> lines;
-    lines.swap(m_heldLines);
-    for (const HeldLine &line : lines)
-        writeLine(line);
-    lines.clear();
-    // The room stays for the next walk.
-    if (m_heldLines.empty())
-        m_heldLines.swap(lines);
-    if (std::exchange(m_indicatorDue, false))
-        showIndicator();
-}
-
-void DeliverySession::writeLine(const HeldLine &line)
-{
-    switch (line.kind) {
-    case LineKind::State:
-        m_config.statusLog.addStateLine(line.stamp % QLatin1Char(' ') % line.address % QLatin1Char(' ')
-                                        % SocketState::indicatorText(line.state));
-        m_shownState = line.state;
-        if (m_lineHolds > 0)
-            m_indicatorDue = true;
-        else
-            showIndicator();
-        break;
-    case LineKind::Plain:
-        m_config.statusLog.addStateLine(line.stamp % QLatin1Char(' ') % line.address % QLatin1Char(' ')
-                                        % line.tail);
-        break;
-    case LineKind::Session:
-        m_config.statusLog.addSessionLine(line.stamp % QLatin1String(" - ") % line.address
-                                          % QLatin1String(" - ") % line.tail);
-        break;
-    case LineKind::Reply:
-        m_config.replyLog.addSessionLine(line.stamp % QLatin1String(" - ") % line.address
-                                         % QLatin1String(" - ") % line.tail);
-        break;
-    }
-}
-
-// The line reaches the log now: it is stamped now, and written at once or,
-// while a walk is on the road, right after it.
-void DeliverySession::writeNow(HeldLine line)
-{
-    line.stamp = stamp();
-    if (m_lineHolds > 0)
-        m_heldLines.push_back(std::move(line));
-    else
-        writeLine(line);
-}
-
-DeliverySession::Segment *DeliverySession::segmentOf(int slot)
-{
-    if (slot < 1 || static_cast<size_t>(slot) >= m_segmentOfSlot.size())
-        return nullptr;
-    const qint64 index = m_segmentOfSlot[static_cast<size_t>(slot)] - m_segmentBase;
-    if (index < 0 || index >= static_cast<qint64>(m_segments.size()))
-        return nullptr;
-    Segment &segment = m_segments[static_cast<size_t>(index)];
-    return segment.slot == slot ? &segment : nullptr;
-}
-
-void DeliverySession::addLine(int slot, bool walkLine, HeldLine line)
-{
-    if (!m_segments.empty()) {
-        Segment *segment = segmentOf(slot);
-        if (walkLine && segment != &m_segments.front()) {
-            if (!segment) {
-                m_segments.push_back({ slot, false, {} });
-                m_segmentOfSlot[static_cast<size_t>(slot)] = m_segmentBase + qint64(m_segments.size()) - 1;
-                segment = &m_segments.back();
-            }
-            segment->lines.push_back(std::move(line));
-            return;
-        }
-        if (!walkLine && (segment || slot == 0) && segment != &m_segments.front()) {
-            if (m_segments.back().slot != 0)
-                m_segments.push_back({ 0, false, {} });
-            m_segments.back().lines.push_back(std::move(line));
-            return;
-        }
-    }
-    writeNow(std::move(line));
-}
-
-void DeliverySession::flushWalkLines()
-{
-    while (!m_segments.empty()) {
-        Segment &front = m_segments.front();
-        std::vector<HeldLine> lines;
-        lines.swap(front.lines);
-        const bool waiting = front.waiting;
-        if (!waiting) {
-            m_segments.pop_front();
-            ++m_segmentBase;
-        }
-        for (HeldLine &line : lines)
-            writeNow(std::move(line));
-        if (waiting)
-            return;
-    }
-}
-
-void DeliverySession::addStateLine(int slot, const QString &remoteIp, int state)
-{
-    addLine(slot, true, { LineKind::State, QString(), remoteIp, QString(), state });
-}
-
-void DeliverySession::addSessionLine(int slot, const QString &address, const QString &tail)
-{
-    addLine(slot, true, { LineKind::Session, QString(), address, tail, -1 });
 }
 
 void DeliverySession::beginWait(int slot, bool breakable)
@@ -191,12 +41,7 @@ void DeliverySession::beginWait(int slot, bool breakable)
     s->waiting = true;
     s->waitBreakable = breakable;
     ++m_waitCount;
-    if (Segment *segment = segmentOf(slot)) {
-        segment->waiting = true;
-        return;
-    }
-    m_segments.push_back({ slot, true, {} });
-    m_segmentOfSlot[static_cast<size_t>(slot)] = m_segmentBase + qint64(m_segments.size()) - 1;
+    m_log.beginWait(slot);
 }
 
 void DeliverySession::endWait(int slot)
@@ -206,8 +51,7 @@ void DeliverySession::endWait(int slot)
         return;
     s->waiting = false;
     --m_waitCount;
-    if (Segment *segment = segmentOf(slot))
-        segment->waiting = false;
+    m_log.endWait(slot);
 }
 
 int DeliverySession::waitingSlot() const
@@ -227,9 +71,7 @@ void DeliverySession::dropWaits()
         for (int n = 1; n <= SlotPool::SlotCount; ++n)
             endWait(n);
     }
-    for (Segment &segment : m_segments)
-        segment.waiting = false;
-    flushWalkLines();
+    m_log.dropWaits();
 }
 
 bool DeliverySession::connectAndSend()
@@ -246,7 +88,7 @@ bool DeliverySession::openSession(bool retry)
 {
     const int slot = m_currentSlot;
     SlotPool::Slot *s = m_pool.at(slot);
-    m_connectAbandoned = 0;
+    m_connectAbandoned = false;
     if (!s) {
         showSocketState();
         return false;
@@ -256,19 +98,19 @@ bool DeliverySession::openSession(bool retry)
     s->payloadWritten = false;
     // The lines of the opening wait until the payload is out: the sign gets
     // it sooner, the log gets the same lines in the same order.
-    const LineHold hold(*this);
+    const SessionLog::Hold hold(m_log);
     noteDroppedReply(slot);
     m_pool.closeSocket(slot);
     showSocketState(slot);
 
-    m_currentAddress = s->record.address;
-    s->remoteHost = m_currentAddress;
-    const bool hasAddress = m_currentAddress != RecipientEntry::noAddress();
+    const QString address = s->record.address;
+    s->remoteHost = address;
+    const bool hasAddress = address != RecipientEntry::noAddress();
     bool tried = hasAddress;
     if (retry) {
         s->noConnect->stop();
         s->close->stop();
-        tried = tried && (s->record.notConnected == 1 || s->record.notAcknowledged == 1);
+        tried = tried && (s->record.notConnected || s->record.notAcknowledged);
     }
     if (!tried) {
         // A sign the retry leaves alone took the message in the first pass:
@@ -281,7 +123,7 @@ bool DeliverySession::openSession(bool retry)
     }
     s->remoteIp.clear();
     // A new session is judged by its own replies only.
-    s->record.acknowledged = 0;
+    s->record.acknowledged = false;
     s->retried = retry;
     s->passPending = !retry;
     s->replyBytes = 0;
@@ -291,13 +133,13 @@ bool DeliverySession::openSession(bool retry)
     // The address ends with CR LF, which resolution ignores. A connection
     // made at once takes the payload along: the sign has it one call sooner.
     refreshPayload();
-    s->payloadWritten = s->socket->connectAndWrite(m_currentAddress.trimmed(), SignPort, m_payloadBytes);
+    s->payloadWritten = s->socket->connectAndWrite(address.trimmed(), SignPort, m_payloadBytes);
     // A connection the system completed at once needs no no-connect timer:
     // it would be stopped again before anything could run.
     const bool waits = s->socket->state() != QAbstractSocket::ConnectedState;
     if (retry) {
-        s->record.notConnected = 0;
-        s->record.notAcknowledged = 0;
+        s->record.notConnected = false;
+        s->record.notAcknowledged = false;
         showSocketState(slot);
         m_retries.noteRetried();
         if (waits)
@@ -332,22 +174,20 @@ void DeliverySession::waitPass(int slot)
     if (s->socket->descriptorsRanOut()) {
         endWait(slot);
         reportNoDescriptors(slot);
-        flushWalkLines();
+        m_log.flushWalkLines();
         return;
     }
     showSocketState(slot);
     bool leave = m_lastSocketState == SocketState::Connected;
-    if (m_connectAbandoned == 1) {
-        m_connectAbandoned = 0;
+    if (std::exchange(m_connectAbandoned, false))
         leave = true;
-    }
     if (s->waitBreakable && m_config.waitBreaker && m_config.waitBreaker())
         leave = true;
     if (!leave)
         return;
     endWait(slot);
     finishSession(slot, true);
-    flushWalkLines();
+    m_log.flushWalkLines();
 }
 
 void DeliverySession::recheckWait()
@@ -364,11 +204,10 @@ void DeliverySession::reportNoDescriptors(int slot)
     SlotPool::Slot *s = m_pool.at(slot);
     s->noConnect->stop();
     m_retries.noteFailure();
-    s->record.notConnected = 1;
+    s->record.notConnected = true;
     const QString line = QStringLiteral("**ERROR-out of file descriptors: no connection could be made.");
-    addLine(slot, true, { LineKind::Plain, QString(), s->record.address, line, -1 });
-    m_logs.addErrorLine(m_config.errorPrefix + stamp() + QLatin1Char(' ') + s->record.address
-                        + QLatin1Char(' ') + line);
+    m_log.addStatusLine(slot, s->record.address, line);
+    m_log.addErrorLine(s->record.address, line);
     finishSession(slot, true);
 }
 
@@ -384,8 +223,8 @@ void DeliverySession::finishSession(int slot, bool tried, bool skipped)
     showSocketState(slot);
     // Only a socket that really connected is reported as connected.
     const bool connected = skipped || (s && s->socket->state() == QAbstractSocket::ConnectedState);
-    addSessionLine(slot, s ? s->remoteIp : QString(),
-                   connected ? QStringLiteral("Connected - ") : QStringLiteral("Not Connected - "));
+    m_log.addSessionLine(slot, s ? s->remoteIp : QString(),
+                         connected ? QStringLiteral("Connected - ") : QStringLiteral("Not Connected - "));
 }
 
 void DeliverySession::refreshPayload()
@@ -410,7 +249,7 @@ void DeliverySession::sendPayload(int slot)
             s->socket->flush();
         }
     }
-    addSessionLine(slot, s ? s->remoteIp : QString(), m_payloadText);
+    m_log.addSessionLine(slot, s ? s->remoteIp : QString(), m_payloadText);
 }
 
 int DeliverySession::readState(int slot)
@@ -425,25 +264,14 @@ int DeliverySession::readState(int slot)
 void DeliverySession::showSocketState(int slot)
 {
     const SlotPool::Slot *s = m_pool.at(slot);
-    addStateLine(slot, s ? s->remoteIp : QString(), readState(slot));
+    m_log.addStateLine(slot, s ? s->remoteIp : QString(), readState(slot));
 }
 
 void DeliverySession::showSocketState()
 {
     const SlotPool::Slot *s = m_pool.at(m_currentSlot);
     // Not a step of a walk: it reaches the log after whatever a wait holds back.
-    addLine(0, false,
-            { LineKind::State, QString(), s ? s->remoteIp : QString(), QString(), readState(m_currentSlot) });
-}
-
-void DeliverySession::showIndicator()
-{
-    m_indicator.setText(QString());
-    if (m_config.indicatorCopy)
-        m_config.indicatorCopy->setText(QString());
-    m_indicator.set(SocketState::indicatorText(m_shownState), SocketState::indicatorColor(m_shownState));
-    if (m_config.indicatorCopy)
-        m_config.indicatorCopy->set(m_indicator.text(), m_indicator.color());
+    m_log.addPathState(s ? s->remoteIp : QString(), readState(m_currentSlot));
 }
 
 void DeliverySession::handleStateChange(int slot)
@@ -459,10 +287,10 @@ void DeliverySession::handleReplyArrived(int slot)
     // The sign may answer in pieces; each piece is judged on its own, whole.
     const QString piece = fromBytes(s->socket->readAll());
     s->replyBytes += piece.size();
-    s->record.resendAsked = piece.contains(QLatin1String("Resend")) ? 1 : 0;
-    if (s->record.resendAsked == 0 && piece.contains(QLatin1String("OK"))) {
+    s->record.resendAsked = piece.contains(QLatin1String("Resend"));
+    if (!s->record.resendAsked && piece.contains(QLatin1String("OK"))) {
         s->noConnect->stop();
-        s->record.acknowledged = -1;
+        s->record.acknowledged = true;
     }
     // A sign that floods must not grow the logs without limit: they show the
     // first part of the reply and, at the end of the session, how much was left out.
@@ -474,8 +302,7 @@ void DeliverySession::handleReplyArrived(int slot)
     m_replyText = piece.size() > room ? piece.left(room) : piece;
     s->replyDropped += piece.size() - m_replyText.size();
     s->replyShown += m_replyText.size();
-    addLine(slot, false, { LineKind::Session, QString(), s->remoteHost, m_replyText, -1 });
-    addLine(slot, false, { LineKind::Reply, QString(), s->remoteIp, m_replyText + QLatin1String(" - "), -1 });
+    m_log.addReply(slot, s->remoteHost, s->remoteIp, m_replyText);
     if (!m_config.keepsReplyText)
         m_replyText.clear();
 }
@@ -486,16 +313,14 @@ void DeliverySession::handleNoConnectTimeout(int slot)
     s->noConnect->stop();
     s->close->stop();
     m_retries.noteFailure();
-    s->record.notConnected = 1;
-    addLine(slot, true,
-            { LineKind::Plain, QString(), s->record.address,
-              QLatin1String("**ERROR-") + QLatin1String("**ERROR-UNable to make connection."), -1 });
-    m_logs.addErrorLine(m_config.errorPrefix + stamp() + QLatin1Char(' ') + s->record.address
-                        + QLatin1Char(' ') + QLatin1String("**ERROR-UNable to make connection."));
+    s->record.notConnected = true;
+    const QString line = QStringLiteral("**ERROR-UNable to make connection.");
+    m_log.addStatusLine(slot, s->record.address, QLatin1String("**ERROR-") + line);
+    m_log.addErrorLine(s->record.address, line);
     // Only the wait of this very slot is given up; a slot a newer walk did not
     // reach again waits no more and goes no further.
     if (s->waiting) {
-        m_connectAbandoned = 1;
+        m_connectAbandoned = true;
         waitPass(slot);
     }
 }
@@ -507,8 +332,7 @@ void DeliverySession::noteDroppedReply(int slot)
         return;
     const QString note = QStringLiteral("(%1 more bytes of the reply not shown)").arg(s->replyDropped);
     s->replyDropped = 0;
-    addLine(slot, false, { LineKind::Session, QString(), s->remoteHost, note, -1 });
-    addLine(slot, false, { LineKind::Reply, QString(), s->remoteIp, note + QLatin1String(" - "), -1 });
+    m_log.addReply(slot, s->remoteHost, s->remoteIp, note);
 }
 
 // The sign as an error line names it: its peer address, or, when the socket
@@ -529,14 +353,13 @@ void DeliverySession::handleCloseTimeout(int slot)
     s->close->stop();
     noteDroppedReply(slot);
     m_pool.closeSocket(slot);
-    if (s->record.acknowledged == 0) {
+    if (!s->record.acknowledged) {
         if (m_config.noAckLineOnFirstPass || m_retries.retryNumber() >= 1)
-            m_logs.addErrorLine(m_config.errorPrefix + stamp() + QLatin1Char(' ') + signName(slot)
-                                + QLatin1Char(' ') + QLatin1String("**Possible ERROR-NO Ack from Sign."));
+            m_log.addErrorLine(signName(slot), QStringLiteral("**Possible ERROR-NO Ack from Sign."));
         m_retries.noteFailure();
-        s->record.notAcknowledged = 1;
+        s->record.notAcknowledged = true;
     } else {
-        s->record.acknowledged = 0;
+        s->record.acknowledged = false;
         if (m_config.acknowledgedCloseStopsMasterTimer)
             m_retries.stopMasterTimer();
     }

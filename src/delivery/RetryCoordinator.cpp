@@ -18,13 +18,13 @@ RetryCoordinator::RetryCoordinator(Clock &clock, const Policy &policy, QObject *
 
 bool RetryCoordinator::isRetryUnderWay() const
 {
-    return m_retryTimer->isActive() || m_retryWalking || m_retryActive == 1;
+    return m_retryTimer->isActive() || m_retryWalking || m_retryActive;
 }
 
 void RetryCoordinator::clearForDispatch()
 {
-    m_errorPending = 0;
-    m_retryActive = 0;
+    m_errorPending = false;
+    m_retryActive = false;
 }
 
 void RetryCoordinator::startFirstPass()
@@ -35,7 +35,7 @@ void RetryCoordinator::startFirstPass()
 void RetryCoordinator::retryWalkFinished()
 {
     m_retryWalking = false;
-    m_retryActive = 1;
+    m_retryActive = true;
     m_retriedFinished = 0;
 }
 
@@ -43,11 +43,11 @@ RetryCoordinator::Judgement RetryCoordinator::judge(bool last, bool retried)
 {
     Judgement judgement;
     const bool retryUnderWay = isRetryUnderWay();
-    judgement.retryDue = last && m_errorPending == 1 && m_retryNumber == 0 && !retryUnderWay;
-    if (m_retryActive == 1 && retried)
+    judgement.retryDue = last && m_errorPending && m_retryNumber == 0 && !retryUnderWay;
+    if (m_retryActive && retried)
         ++m_retriedFinished;
-    judgement.complete = (last && m_errorPending == 0 && !retryUnderWay)
-        || (m_retriedFinished == m_retriedCount && m_retryActive == 1 && retried);
+    judgement.complete = (last && !m_errorPending && !retryUnderWay)
+        || (m_retriedFinished == m_retriedCount && m_retryActive && retried);
     return judgement;
 }
 
@@ -62,10 +62,10 @@ void RetryCoordinator::scheduleRetry()
 
 void RetryCoordinator::handleRetryTimeout()
 {
-    m_retryActive = 0;
+    m_retryActive = false;
     m_retryTimer->stop();
     if (m_policy.clearsErrorsAtRetry)
-        m_errorPending = 0;
+        m_errorPending = false;
     m_retriedCount = 0;
     ++m_retryNumber;
     m_retryWalking = true;
@@ -75,7 +75,7 @@ void RetryCoordinator::handleRetryTimeout()
 
 void RetryCoordinator::end()
 {
-    m_retryActive = 0;
+    m_retryActive = false;
     m_retryWalking = false;
     m_masterTimer->stop();
 }
@@ -87,9 +87,9 @@ void RetryCoordinator::stopMasterTimer()
 
 bool RetryCoordinator::takePendingErrors()
 {
-    if (m_errorPending != 1)
+    if (!m_errorPending)
         return false;
-    m_errorPending = 0;
+    m_errorPending = false;
     m_retriedCount = 0;
     m_retriedFinished = 0;
     return true;

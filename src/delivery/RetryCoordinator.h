@@ -29,9 +29,10 @@ public:
     RetryCoordinator(Clock &clock, const Policy &policy, QObject *parent = nullptr);
     Q_DISABLE_COPY_MOVE(RetryCoordinator)
 
-    qint16 errorPending() const { return m_errorPending; }
+    bool errorPending() const { return m_errorPending; }
     qint16 retryNumber() const { return m_retryNumber; }
-    qint16 retryActive() const { return m_retryActive; }
+    // The retry walk went through; its sessions are being counted.
+    bool retryActive() const { return m_retryActive; }
     qint16 retriedCount() const { return m_retriedCount; }
     qint16 retriedFinished() const { return m_retriedFinished; }
     qint16 masterCount() const { return m_masterCount; }
@@ -47,7 +48,7 @@ public:
     // A first-pass session starts: the retry of this delivery is still to come.
     void startFirstPass();
     void resetMasterCount() { m_masterCount = 0; }
-    void noteFailure() { m_errorPending = 1; }
+    void noteFailure() { m_errorPending = true; }
     // The retry walk reopened a session.
     void noteRetried() { ++m_retriedCount; }
     // The retry walk went through every slot; its sessions are counted from now on.
@@ -87,9 +88,9 @@ private:
     Policy m_policy;
     Timer *m_retryTimer; // tmrError1 / tmrError2
     Timer *m_masterTimer; // tmrMasterTimeOut1 / tmrMasterTimeOut2
-    qint16 m_errorPending = 0;
+    bool m_errorPending = false;
     qint16 m_retryNumber = 0;
-    qint16 m_retryActive = 0;
+    bool m_retryActive = false;
     qint16 m_retriedCount = 0;
     qint16 m_retriedFinished = 0;
     qint16 m_masterCount = 0;

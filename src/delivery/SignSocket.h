@@ -66,7 +66,8 @@ Q_SIGNALS:
 };
 
 // Makes the sockets of one delivery path; on Linux they share one poller.
-// The maker must outlive its sockets.
+// The maker must outlive its sockets. Each kind of socket brings its own maker,
+// built with it.
 class SignSocketMaker final {
 public:
     SignSocketMaker();
@@ -78,7 +79,9 @@ public:
     static const char *kind();
 
 private:
-    std::unique_ptr<QObject> m_poller; // the SocketPoller of the epoll kind
+    // What the sockets of the maker share, as the kind needs it.
+    struct Shared;
+    std::unique_ptr<Shared> m_shared;
 };
 
 } // namespace vantrel

@@ -15,10 +15,10 @@ class Timer;
 struct SlotRecord {
     QString address; // the address followed by CR LF, or "NONE"
     QString description; // the sign's description from its list line
-    qint16 acknowledged = 0; // -1 after an acknowledging reply
-    qint16 notConnected = 0; // 1 after the no-connect timer fired
-    qint16 notAcknowledged = 0; // 1 after the close timer found no acknowledgement
-    qint16 resendAsked = 0; // 1 when the latest reply piece asked to resend
+    bool acknowledged = false; // an acknowledging reply came; cleared when judged
+    bool notConnected = false; // the no-connect timer fired
+    bool notAcknowledged = false; // the close timer found no acknowledgement
+    bool resendAsked = false; // the latest reply piece asked to resend
 };
 
 // The 250 numbered slots of one delivery path, each with its socket, its
@@ -62,7 +62,6 @@ public:
     // Start-up: the slots with their sockets and stopped timers, records cleared.
     void prepare();
     bool isPrepared() const { return m_slots.size() > 1; }
-    static bool isSlot(int slot) { return slot >= 1 && slot <= SlotCount; }
 
     // Null for a number that is not a prepared slot.
     Slot *at(int slot) const;

@@ -2,9 +2,9 @@
 
 #include "base/Clock.h"
 #include "base/InstallFolder.h"
+#include "base/SocketState.h"
 #include "base/TextFile.h"
 #include "base/UserDialogs.h"
-#include "delivery/SocketState.h"
 #include "logs/Logs.h"
 
 #include <QDir>

@@ -81,7 +81,7 @@ bool DeliveryFixture::waitAcknowledged(const DeliveryPath &path, const QList<int
     return QTest::qWaitFor(
         [&] {
             return std::all_of(slotNumbers.cbegin(), slotNumbers.cend(),
-                               [&](int slot) { return path.record(slot).acknowledged == -1; });
+                               [&](int slot) { return path.record(slot).acknowledged; });
         },
         5000);
 }

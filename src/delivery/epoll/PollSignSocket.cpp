@@ -1,6 +1,4 @@
-#include "delivery/PollSignSocket.h"
-
-#if !defined(VANTREL_PORTABLE_SOCKETS)
+#include "delivery/epoll/PollSignSocket.h"
 
 #include <QHostInfo>
 #include <algorithm>
@@ -490,5 +488,3 @@ void PollSignSocket::abort()
 }
 
 } // namespace vantrel
-
-#endif

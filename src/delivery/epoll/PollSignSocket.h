@@ -1,10 +1,7 @@
 #pragma once
 
-// Linux only; the portable build uses TcpSignSocket.
-#if !defined(VANTREL_PORTABLE_SOCKETS)
-
 #include "delivery/SignSocket.h"
-#include "delivery/SocketPoller.h"
+#include "delivery/epoll/SocketPoller.h"
 
 #include <QHostAddress>
 #include <QList>
@@ -95,5 +92,3 @@ private:
 };
 
 } // namespace vantrel
-
-#endif

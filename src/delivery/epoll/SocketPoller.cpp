@@ -1,6 +1,4 @@
-#include "delivery/SocketPoller.h"
-
-#if !defined(VANTREL_PORTABLE_SOCKETS)
+#include "delivery/epoll/SocketPoller.h"
 
 #include <QSocketNotifier>
 #include <cerrno>
@@ -173,5 +171,3 @@ void SocketPoller::dispatch()
 }
 
 } // namespace vantrel
-
-#endif

@@ -1,4 +1,4 @@
-#include "delivery/TcpSignSocket.h"
+#include "delivery/portable/TcpSignSocket.h"
 
 #include <QTcpSocket>
 

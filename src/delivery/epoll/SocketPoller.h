@@ -1,8 +1,5 @@
 #pragma once
 
-// Linux only; the portable build uses TcpSignSocket.
-#if !defined(VANTREL_PORTABLE_SOCKETS)
-
 #include <QHash>
 #include <QObject>
 #include <vector>
@@ -76,5 +73,3 @@ private:
 };
 
 } // namespace vantrel
-
-#endif

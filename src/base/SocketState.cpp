@@ -1,4 +1,4 @@
-#include "delivery/SocketState.h"
+#include "base/SocketState.h"
 
 namespace vantrel::SocketState {
 
