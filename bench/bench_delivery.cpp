@@ -10,7 +10,8 @@
 //  3. In process: dispatch of a queued item until the last sign holds it,
 //     beside a non-blocking client on the same thread.
 // Plus the processor time and wake-ups of the program idling with its port
-// open (beside bare loops that wake every 10 ms and once a second), and the
+// open (beside bare loops that wake every 10 ms and once a second, and a bare
+// Qt event loop with a one-second timer), and the
 // processor time of a connect wait while a sign never answers.
 //
 // Signs are 127.0.0.x port 2000 (x from 2), served by a thread of their own
@@ -32,6 +33,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
@@ -41,6 +43,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
@@ -75,6 +78,9 @@ QString signAddress(int index)
 }
 
 using Nanos = long long;
+
+// Runs the bench as a bare Qt timer loop instead.
+constexpr const char *qtTimerLoopArgument = "--qt-timer-loop";
 
 Nanos realNow()
 {
@@ -619,10 +625,32 @@ pid_t bareLoop(int periodMs)
     return pid;
 }
 
+// This program again, as nothing but a Qt event loop with a one-second timer:
+// the floor of any Qt program that keeps a clock.
+pid_t qtTimerLoop()
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::execl("/proc/self/exe", "bench_delivery", qtTimerLoopArgument, static_cast<char *>(nullptr));
+        ::_exit(127);
+    }
+    return pid;
+}
+
+int runQtTimerLoop(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.start(1000);
+    return app.exec();
+}
+
 struct IdleLoads {
     Load program;
     Load poll100Hz; // the floor of a loop that polls every 10 ms
     Load wake1Hz; // the floor of a loop that only keeps a one-second clock
+    Load qtTimer1Hz; // the same in a Qt event loop
 };
 
 // The program idling with its port open, and beside it, on the same processor
@@ -637,15 +665,17 @@ IdleLoads idleLoads(const QString &root, const Receiver &receiver, int seconds)
         return {};
     const pid_t poll = bareLoop(10);
     const pid_t clock = bareLoop(1000);
+    const pid_t qtClock = qtTimerLoop();
     IdleLoads loads;
-    if (poll > 0 && clock > 0) {
+    if (poll > 0 && clock > 0 && qtClock > 0) {
+        QThread::msleep(500); // the Qt loop's start-up is not idling
         const int cpu = std::max(0, ::sched_getcpu());
-        for (const qint64 pid : { program.pid(), qint64(poll), qint64(clock) })
+        for (const qint64 pid : { program.pid(), qint64(poll), qint64(clock), qint64(qtClock) })
             pinTo(pid, cpu);
-        const std::vector<Load> measured = processLoads({ program.pid(), poll, clock }, seconds);
-        loads = { measured[0], measured[1], measured[2] };
+        const std::vector<Load> measured = processLoads({ program.pid(), poll, clock, qtClock }, seconds);
+        loads = { measured[0], measured[1], measured[2], measured[3] };
     }
-    for (const pid_t pid : { poll, clock }) {
+    for (const pid_t pid : { poll, clock, qtClock }) {
         if (pid > 0) {
             ::kill(pid, SIGKILL);
             ::waitpid(pid, nullptr, 0);
@@ -658,6 +688,8 @@ IdleLoads idleLoads(const QString &root, const Receiver &receiver, int seconds)
 
 int main(int argc, char *argv[])
 {
+    if (argc > 1 && std::strcmp(argv[1], qtTimerLoopArgument) == 0)
+        return runQtTimerLoop(argc, argv);
     QCoreApplication app(argc, argv);
     const int alerts = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const int idleSeconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
@@ -734,11 +766,14 @@ int main(int argc, char *argv[])
             "  %-34s %8.3f %% of one core, %6.1f wake-ups/s\n"
             "  %-34s %8.3f %%, %6.1f wake-ups/s; program %.2fx\n"
             "  %-34s %8.3f %%, %6.1f wake-ups/s; program %.2fx\n"
+            "  %-34s %8.3f %%, %6.1f wake-ups/s; program %.2fx, itself %.2fx the bare loop\n"
             "targets: at most 1.2x the once-a-second loop, at most 2 wake-ups/s\n",
             idleSeconds, "vantrel --headless", idle.program.percent, idle.program.runsPerSecond,
             "bare loop, 10 ms polls", idle.poll100Hz.percent, idle.poll100Hz.runsPerSecond,
             ratio(idle.program, idle.poll100Hz), "bare loop, one wake-up a second", idle.wake1Hz.percent,
-            idle.wake1Hz.runsPerSecond, ratio(idle.program, idle.wake1Hz));
+            idle.wake1Hz.runsPerSecond, ratio(idle.program, idle.wake1Hz), "Qt event loop, one-second timer",
+            idle.qtTimer1Hz.percent, idle.qtTimer1Hz.runsPerSecond, ratio(idle.program, idle.qtTimer1Hz),
+            ratio(idle.qtTimer1Hz, idle.wake1Hz));
         std::fflush(stdout);
     }
 

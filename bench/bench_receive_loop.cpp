@@ -1,4 +1,7 @@
-// Cost of the receive loop's polling with the port open and nothing arriving.
+// Cost of the receive loop waiting with the port open and nothing arriving. It
+// waits on the port's own notice of arriving bytes, with no timer of its own, so
+// this is an idle event loop holding the port; the main clock is not started
+// here (bench_delivery measures the whole program idle, clock included).
 // Usage: bench_receive_loop [seconds]   (default 30)
 #include "app/Core.h"
 #include "base/Clock.h"
@@ -62,7 +65,8 @@ int main(int argc, char **argv)
     const double cpu = cpuSeconds() - cpuStart;
     const double elapsed = static_cast<double>(wall.elapsed()) / 1000.0;
 
-    std::printf("receive loop idle polling: %.1f s wall, %.3f s CPU, %.3f%% of one core (target < 1%%)\n",
+    std::printf("receive loop waiting on an open, silent port: %.1f s wall, %.3f s CPU, %.3f%% of one core "
+                "(target < 1%%)\n",
                 elapsed, cpu, 100.0 * cpu / elapsed);
     ::close(master);
     return 0;

@@ -1,6 +1,7 @@
 #include "ScriptedDialogs.h"
 #include "TestRoot.h"
 #include "app/Core.h"
+#include "app/MainClock.h"
 #include "base/Clock.h"
 #include "ui/MainWindow.h"
 #include "ui/SplashWindow.h"
@@ -47,6 +48,8 @@ class TestGuiMainWindow : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void splashSecondThenMainPage();
+    void everyPageShowsTheOneClock_data();
+    void everyPageShowsTheOneClock();
     void exitButtonsLeadToMain_data();
     void exitButtonsLeadToMain();
     void settingsPageSavesThroughItsControls();
@@ -86,6 +89,41 @@ void TestGuiMainWindow::splashSecondThenMainPage()
     QCOMPARE(time->text(), f.clock.now().toString("HH:mm:ss"));
     auto *instructions = f.window.findChild<QWidget *>("rtxtInstructions1");
     QVERIFY(instructions);
+}
+
+void TestGuiMainWindow::everyPageShowsTheOneClock_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("before"); // at 23:59:59 on the last day of the year
+    QTest::addColumn<QString>("after"); // a second later
+    const QString eve = shortDate(QDate(2026, 12, 31));
+    const QString newYear = shortDate(QDate(2027, 1, 1));
+    const QString late = longTime(QTime(23, 59, 59));
+    const QString midnight = longTime(QTime(0, 0));
+    QTest::newRow("Send Ethernet date") << "lblTab2Date1" << eve << newYear;
+    QTest::newRow("Send Ethernet time") << "lblTab2Time1" << late << midnight;
+    QTest::newRow("Send Automatic date") << "lblTab5Date1" << eve << newYear;
+    QTest::newRow("Send Automatic time") << "lblTab5Time1" << late << midnight;
+    QTest::newRow("Scheduler time") << "lblTab8Time1"
+                                    << "23:59:59"
+                                    << "00:00:00";
+    QTest::newRow("Scheduler current time") << "lblTab8CurrentTime2"
+                                            << "23:59:59"
+                                            << "00:00:00";
+}
+
+void TestGuiMainWindow::everyPageShowsTheOneClock()
+{
+    QFETCH(QString, label);
+    Fixture f;
+    f.clock.setNow(QDateTime(QDate(2026, 12, 31), QTime(23, 59, 58)));
+    QVERIFY(f.core.start());
+    const auto found = f.window.findChildren<QLabel *>(label);
+    QCOMPARE(found.size(), 1);
+    f.clock.advance(1000);
+    QTEST(found.first()->text(), "before");
+    f.clock.advance(1000);
+    QTEST(found.first()->text(), "after");
 }
 
 void TestGuiMainWindow::exitButtonsLeadToMain_data()

@@ -1,6 +1,7 @@
 #include "SerialRig.h"
 #include "app/MainClock.h"
 #include "base/Clock.h"
+#include "base/TimeText.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -13,6 +14,10 @@ class TestMainClock : public QObject {
 private Q_SLOTS:
     void idleTickChangesOnlyTheDisplays();
     void oneTickShowsOneMoment();
+    void dateFollowsTheDay_data();
+    void dateFollowsTheDay();
+    void timeInTheLocalesFormat_data();
+    void timeInTheLocalesFormat();
     void schedulerFieldsUseTwentyFourHours_data();
     void schedulerFieldsUseTwentyFourHours();
     void dutiesRunInOrderAndFailuresAreContained();
@@ -28,13 +33,11 @@ void TestMainClock::idleTickChangesOnlyTheDisplays()
     MainClock mainClock(clock);
     mainClock.start();
     clock.advance(999);
-    QVERIFY(mainClock.tab8Time.text().isEmpty());
+    QVERIFY(mainClock.tab8CurrentTime.text().isEmpty());
     clock.advance(1);
-    QCOMPARE(mainClock.tab8Time.text(), QStringLiteral("09:05:08"));
     QCOMPARE(mainClock.tab8CurrentTime.text(), QStringLiteral("09:05:08"));
-    QVERIFY(!mainClock.tab2Date.text().isEmpty());
-    QCOMPARE(mainClock.tab2Date.text(), mainClock.tab5Date.text());
-    QCOMPARE(mainClock.tab2Time.text(), mainClock.tab5Time.text());
+    QCOMPARE(mainClock.date.text(), shortDate(QDate(2026, 3, 4)));
+    QCOMPARE(mainClock.time.text(), longTime(QTime(9, 5, 8)));
     QCOMPARE(clock.activeTimerCount(), 1);
 }
 
@@ -65,12 +68,93 @@ void TestMainClock::oneTickShowsOneMoment()
     MainClock mainClock(clock);
     mainClock.start();
     base.advance(1000);
-    QCOMPARE(mainClock.tab2Date.text(), shortDate(day));
-    QCOMPARE(mainClock.tab5Date.text(), shortDate(day));
-    QCOMPARE(mainClock.tab2Time.text(), longTime(QTime(23, 59, 59)));
-    QCOMPARE(mainClock.tab5Time.text(), longTime(QTime(23, 59, 59)));
-    QCOMPARE(mainClock.tab8Time.text(), QStringLiteral("23:59:59"));
+    QCOMPARE(mainClock.date.text(), shortDate(day));
+    QCOMPARE(mainClock.time.text(), longTime(QTime(23, 59, 59)));
     QCOMPARE(mainClock.tab8CurrentTime.text(), QStringLiteral("23:59:59"));
+}
+
+void TestMainClock::dateFollowsTheDay_data()
+{
+    QTest::addColumn<QDateTime>("start");
+    QTest::addColumn<QDateTime>("setTo"); // between the two ticks; invalid: left alone
+    QTest::addColumn<int>("settleMs"); // the second tick comes late by a settle
+    QTest::addColumn<QDate>("firstDay");
+    QTest::addColumn<QDate>("secondDay");
+    QTest::addColumn<QString>("secondTime");
+    const QDate eve(2026, 12, 31);
+    const QDate newYear(2027, 1, 1);
+    QTest::newRow("midnight") << QDateTime(eve, QTime(23, 59, 58)) << QDateTime() << 0 << eve << newYear
+                              << "00:00:00";
+    QTest::newRow("a second before midnight")
+        << QDateTime(eve, QTime(23, 59, 57)) << QDateTime() << 0 << eve << eve << "23:59:59";
+    QTest::newRow("midnight inside a settle")
+        << QDateTime(eve, QTime(23, 59, 57)) << QDateTime() << 4000 << eve << newYear << "00:00:02";
+    QTest::newRow("clock set back a day")
+        << QDateTime(newYear, QTime(0, 0, 5)) << QDateTime(eve, QTime(0, 0, 5)) << 0 << newYear << eve
+        << "00:00:06";
+    QTest::newRow("clock set to the same day")
+        << QDateTime(eve, QTime(8, 0, 0)) << QDateTime(eve, QTime(17, 30, 0)) << 0 << eve << eve
+        << "17:30:01";
+}
+
+void TestMainClock::dateFollowsTheDay()
+{
+    QFETCH(QDateTime, start);
+    QFETCH(QDateTime, setTo);
+    QFETCH(int, settleMs);
+    QFETCH(QDate, firstDay);
+    QFETCH(QDate, secondDay);
+    ManualClock clock(start);
+    MainClock mainClock(clock);
+    QSignalSpy dateChanges(&mainClock.date, &TextState::changed);
+    mainClock.start();
+    clock.advance(1000);
+    QCOMPARE(mainClock.date.text(), shortDate(firstDay));
+    QCOMPARE(dateChanges.size(), 1);
+
+    if (setTo.isValid())
+        clock.setNow(setTo);
+    if (settleMs > 0) {
+        clock.sleep(settleMs);
+        clock.advance(0);
+    } else {
+        clock.advance(1000);
+    }
+    QCOMPARE(mainClock.date.text(), shortDate(secondDay));
+    QTEST(mainClock.tab8CurrentTime.text(), "secondTime");
+    QCOMPARE(mainClock.time.text(), longTime(QTime::fromString(mainClock.tab8CurrentTime.text())));
+    // A date that stays is not announced again.
+    QCOMPARE(dateChanges.size(), firstDay == secondDay ? 1 : 2);
+}
+
+void TestMainClock::timeInTheLocalesFormat_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<bool>("twentyFourHour"); // its time format is "HH:mm:ss"
+    QTest::newRow("C") << "C" << true;
+    QTest::newRow("British") << "en_GB" << true;
+    QTest::newRow("German") << "de_DE" << true;
+    QTest::newRow("American: 12-hour") << "en_US" << false;
+    QTest::newRow("Finnish: dots") << "fi_FI" << false;
+}
+
+void TestMainClock::timeInTheLocalesFormat()
+{
+    QFETCH(QString, locale);
+    QFETCH(bool, twentyFourHour);
+    const QLocale language(locale);
+    const QDate day(2026, 3, 4);
+    ManualClock clock(QDateTime(day, QTime(21, 30, 58)));
+    MainClock mainClock(clock, language);
+    mainClock.start();
+    for (const QTime shown : { QTime(21, 30, 59), QTime(21, 31, 0) }) {
+        clock.advance(1000);
+        QCOMPARE(mainClock.date.text(), language.toString(day, QLocale::ShortFormat));
+        QCOMPARE(mainClock.time.text(), longTimeText(shown, language));
+        // The Scheduler's time stays 24-hour whatever the language.
+        QCOMPARE(mainClock.tab8CurrentTime.text(), shown.toString(QStringLiteral("HH:mm:ss")));
+        QCOMPARE(mainClock.time.text() == mainClock.tab8CurrentTime.text(), twentyFourHour);
+    }
 }
 
 void TestMainClock::schedulerFieldsUseTwentyFourHours_data()
@@ -79,6 +163,8 @@ void TestMainClock::schedulerFieldsUseTwentyFourHours_data()
     QTest::addColumn<QString>("shown");
     QTest::newRow("morning, leading zeros") << QTime(9, 5, 6) << "09:05:07";
     QTest::newRow("evening is 24-hour") << QTime(21, 30, 58) << "21:30:59";
+    QTest::newRow("noon") << QTime(11, 59, 59) << "12:00:00";
+    QTest::newRow("last second of the day") << QTime(23, 59, 58) << "23:59:59";
     QTest::newRow("midnight") << QTime(23, 59, 59) << "00:00:00";
 }
 
@@ -89,7 +175,6 @@ void TestMainClock::schedulerFieldsUseTwentyFourHours()
     MainClock mainClock(clock);
     mainClock.start();
     clock.advance(1000);
-    QTEST(mainClock.tab8Time.text(), "shown");
     QTEST(mainClock.tab8CurrentTime.text(), "shown");
 }
 

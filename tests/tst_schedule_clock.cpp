@@ -69,6 +69,8 @@ private Q_SLOTS:
     void oncePerDay();
     void secondLostToASettleRunsOnceAtTheFirstTick();
     void startedInsideTheMinuteWaitsForTomorrow();
+    void switchedOnNearTheMinute_data();
+    void switchedOnNearTheMinute();
     void updateQueuesClockSetThenRunPage();
     void weekdayDigitWhateverTheLanguage_data();
     void weekdayDigitWhateverTheLanguage();
@@ -131,6 +133,30 @@ void TestScheduleClock::startedInsideTheMinuteWaitsForTomorrow()
     Rig rig(settingsText(QStringLiteral("07"), QStringLiteral("30")), QTime(7, 30, 20));
     rig.run(3600);
     QVERIFY(rig.firedAt.isEmpty());
+}
+
+void TestScheduleClock::switchedOnNearTheMinute_data()
+{
+    QTest::addColumn<int>("ticksOff");
+    QTest::addColumn<int>("settleMs");
+    QTest::addColumn<QList<QTime>>("fired");
+    QTest::newRow("on before the minute") << 8 << 0 << QList<QTime> { QTime(7, 30) };
+    QTest::newRow("on before the minute, second 00 lost to a settle")
+        << 8 << 4000 << QList<QTime> { QTime(7, 30, 3) };
+    QTest::newRow("on after second 00") << 11 << 0 << QList<QTime> {};
+    QTest::newRow("on after second 00, then a settle") << 11 << 4000 << QList<QTime> {};
+}
+
+void TestScheduleClock::switchedOnNearTheMinute()
+{
+    QFETCH(int, ticksOff);
+    QFETCH(int, settleMs);
+    Rig rig(settingsText(QStringLiteral("07"), QStringLiteral("30"), false), QTime(7, 29, 50));
+    rig.run(ticksOff);
+    rig.settings.autoTimeUpdate.setChecked(true);
+    rig.clock.sleep(settleMs);
+    rig.run(60);
+    QTEST(rig.firedAt, "fired");
 }
 
 void TestScheduleClock::updateQueuesClockSetThenRunPage()

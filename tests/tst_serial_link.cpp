@@ -48,6 +48,8 @@ private Q_SLOTS:
     void portOutsideTheRangeIsSaidAtStart();
     void clearEmptiesTheMessage();
     void callsOnAClosedPortAnswerNegative();
+    void bytesThatCameDuringAPauseAreReadInOrder_data();
+    void bytesThatCameDuringAPauseAreReadInOrder();
     void lockedButtonsDoNothing();
 };
 
@@ -428,6 +430,70 @@ void TestSerialLink::lockedButtonsDoNothing()
     QCOMPARE(starts.count(), 0);
     QCOMPARE(link.monitorStatus.text(), QStringLiteral("MUST Open Comm Port to receive automatic alerts!"));
     QVERIFY(bare.clock.sleeps().isEmpty());
+}
+
+void TestSerialLink::bytesThatCameDuringAPauseAreReadInOrder_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QByteArray>("queued"); // taken in by the event loop before the pause
+    QTest::addColumn<QByteArray>("duringPause"); // still on the line when the call comes
+    QByteArray longer(1500, 'x');
+    for (int i = 0; i < longer.size(); ++i)
+        longer[i] = static_cast<char>('a' + i % 26);
+    QTest::newRow("getc: queued, then the pause's")
+        << "getc" << QByteArray("<ID") << QByteArray("01><PZ>FIRE");
+    QTest::newRow("getc: only the pause's") << "getc" << QByteArray() << QByteArray("<ID01><PZ>FIRE");
+    QTest::newRow("getc: more than the queue holds") << "getc" << QByteArray("<ID") << longer;
+    QTest::newRow("gets: queued, then the pause's")
+        << "gets" << QByteArray("<ID") << QByteArray("01><PZ>FIRE");
+    QTest::newRow("gets: only the pause's") << "gets" << QByteArray() << QByteArray("<ID01><PZ>FIRE");
+    QTest::newRow("discard counts both") << "discard" << QByteArray("<ID") << QByteArray("01><PZ>FIRE");
+}
+
+void TestSerialLink::bytesThatCameDuringAPauseAreReadInOrder()
+{
+    QFETCH(QString, call);
+    QFETCH(QByteArray, queued);
+    QFETCH(QByteArray, duringPause);
+    vantrel::test::PtyPair pair;
+    REQUIRE_PTY(pair);
+    qputenv("VANTREL_COMM1", pair.portPath().toLocal8Bit());
+    vantrel::CommPort port;
+    QCOMPARE(port.reset(0, 1024, 256), vantrel::CommPort::Ok);
+    if (!queued.isEmpty()) {
+        QVERIFY(pair.send(queued));
+        QTRY_COMPARE(port.rxQue(0), int(queued.size()));
+    }
+    // No event runs from here on: the bytes stay on the line, as in the settle.
+    QVERIFY(pair.send(duringPause));
+    QVERIFY(pair.waitLineHolds(int(duringPause.size())));
+    QCOMPARE(port.rxQue(0), int(queued.size()));
+
+    QByteArray taken;
+    if (call == QLatin1String("getc")) {
+        int byte = 0;
+        while ((byte = port.getc(0)) >= 0)
+            taken.append(static_cast<char>(byte));
+        QCOMPARE(byte, vantrel::CommPort::NoData);
+        QCOMPARE(taken, queued + duringPause);
+    } else if (call == QLatin1String("gets")) {
+        QByteArray chunk;
+        while (port.gets(0, chunk, 100) > 0)
+            taken += chunk;
+        QCOMPARE(taken, queued + duringPause);
+    } else {
+        QCOMPARE(port.discard(0), int(queued.size() + duringPause.size()));
+    }
+    QCOMPARE(port.rxQue(0), 0);
+    QCOMPARE(pair.lineHolds(), 0);
+
+    // The port's own notice still brings what comes next, and finds no fault in
+    // the bytes taken without it.
+    QVERIFY(pair.send("Z"));
+    QTRY_COMPARE(port.rxQue(0), 1);
+    QCOMPARE(port.getc(0), int('Z'));
+    QCOMPARE(port.status(0, -3), vantrel::CommPort::Ok);
+    QVERIFY(port.fault(0).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestSerialLink)

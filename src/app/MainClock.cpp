@@ -19,9 +19,17 @@ QString longTime(const QTime &time)
 }
 
 MainClock::MainClock(Clock &clock, QObject *parent)
+    : MainClock(clock, QLocale::system(), parent)
+{
+}
+
+MainClock::MainClock(Clock &clock, const QLocale &locale, QObject *parent)
     : QObject(parent)
     , m_clock(clock)
     , m_timer(clock.createTimer(this))
+    , m_locale(locale)
+    , m_timeFormat(longTimeFormatWithoutZone(m_locale))
+    , m_timeIs24Hour(m_timeFormat == QLatin1String("HH:mm:ss"))
 {
     m_timer->setInterval(1000);
     connect(m_timer, &Timer::timeout, this, &MainClock::tick);
@@ -37,19 +45,25 @@ void MainClock::start()
     m_timer->start();
 }
 
+void MainClock::show(const QDateTime &now)
+{
+    // The date is made once a day; the time once a tick, in one text where the
+    // system's format is the 24-hour one.
+    const QDate day = now.date();
+    if (day != m_shownDay) {
+        m_shownDay = day;
+        date.setText(m_locale.toString(day, QLocale::ShortFormat));
+    }
+    const QString clockText = twentyFourHourText(now.time());
+    time.setText(m_timeIs24Hour ? clockText : m_locale.toString(now.time(), m_timeFormat));
+    tab8CurrentTime.setText(clockText);
+}
+
 void MainClock::tick()
 {
-    const QString hhmmss = QStringLiteral("HH:mm:ss");
     // Read once: labels read at either side of midnight would disagree.
     const QDateTime now = m_clock.now();
-    const QString date = shortDate(now.date());
-    const QString time = longTime(now.time());
-    tab2Date.setText(date);
-    tab2Time.setText(time);
-    tab5Date.setText(date);
-    tab5Time.setText(time);
-    tab8Time.setText(now.toString(hhmmss));
-    tab8CurrentTime.setText(now.time().toString(hhmmss));
+    show(now);
     Q_EMIT ticked(now);
 
     for (size_t i = 0; i < m_duties.size(); ++i) {

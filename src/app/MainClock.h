@@ -3,6 +3,7 @@
 #include "base/ControlState.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QObject>
 #include <array>
 #include <functional>
@@ -21,6 +22,8 @@ public:
     enum Duty { DurationTick, HoldOffTick, WavTick, AutoClockCheck, DutyCount };
 
     explicit MainClock(Clock &clock, QObject *parent = nullptr);
+    // The date and time texts in the formats of `locale` rather than the system's.
+    MainClock(Clock &clock, const QLocale &locale, QObject *parent = nullptr);
 
     static constexpr qint64 FailureReportGapMs = 60000;
     // The duty's name in an error line.
@@ -30,12 +33,10 @@ public:
     void start();
     void tick();
 
-    TextState tab2Date; // lblTab2Date1
-    TextState tab2Time; // lblTab2Time1
-    TextState tab5Date; // lblTab5Date1
-    TextState tab5Time; // lblTab5Time1
-    TextState tab8Time; // lblTab8Time1
-    TextState tab8CurrentTime; // lblTab8CurrentTime2
+    // One state per text, shown by every page that shows it.
+    TextState date; // the system's short date: lblTab2Date1, lblTab5Date1
+    TextState time; // the system's time format: lblTab2Time1, lblTab5Time1
+    TextState tab8CurrentTime; // 24-hour "HH:mm:ss": lblTab8Time1, lblTab8CurrentTime2
 
 Q_SIGNALS:
     // The displays were refreshed to `now`; the duties follow.
@@ -48,12 +49,18 @@ Q_SIGNALS:
 
 private:
     void noteFailure(size_t duty, const QString &what);
+    void show(const QDateTime &now);
 
     Clock &m_clock;
     Timer *m_timer;
     std::array<std::function<void()>, DutyCount> m_duties;
     std::array<QDateTime, DutyCount> m_lastReported;
     std::array<int, DutyCount> m_unreported {};
+    // Looked up once: the tick runs every second for years.
+    QLocale m_locale;
+    QString m_timeFormat;
+    bool m_timeIs24Hour = false;
+    QDate m_shownDay;
 };
 
 QString shortDate(const QDate &date);

@@ -31,4 +31,15 @@ QString longTimeText(const QTime &time, const QLocale &locale)
     return locale.toString(time, longTimeFormatWithoutZone(locale));
 }
 
+QString twentyFourHourText(const QTime &time)
+{
+    const int fields[] = { time.hour(), time.minute(), time.second() };
+    QString text(8, QLatin1Char(':'));
+    for (int i = 0; i < 3; ++i) {
+        text[3 * i] = QLatin1Char(static_cast<char>('0' + fields[i] / 10));
+        text[3 * i + 1] = QLatin1Char(static_cast<char>('0' + fields[i] % 10));
+    }
+    return text;
+}
+
 } // namespace vantrel

@@ -1,6 +1,7 @@
 #include "schedule/SignClockUpdate.h"
 
 #include "base/Clock.h"
+#include "base/TimeText.h"
 #include "base/UserDialogs.h"
 #include "queue/IncomingBuffer.h"
 #include "schedule/DurationSettings.h"
@@ -31,19 +32,26 @@ void SignClockUpdate::takeStartSettings()
 
 void SignClockUpdate::showSwitch()
 {
+    // Switched on, the check needs a reading before its first tick to see a
+    // second 00 that a settle swallows.
+    if (m_settings.autoTimeUpdate.isChecked() && !m_lastCheck.isValid())
+        m_lastCheck = m_clock.now();
     m_settings.resetTimeLabel.setColor(m_settings.autoTimeUpdate.isChecked() ? StatusColor::Green
                                                                              : StatusColor::Red);
 }
 
 void SignClockUpdate::check()
 {
+    // Switched off it has nothing to do, not even a reading of the clock.
+    if (!m_settings.autoTimeUpdate.isChecked()) {
+        m_lastCheck = QDateTime();
+        return;
+    }
     const QDateTime now = m_clock.now();
     const QDateTime previous = m_lastCheck;
     m_lastCheck = now;
-    if (!m_settings.autoTimeUpdate.isChecked())
-        return;
 
-    const QString hhmmss = now.toString(QStringLiteral("HH:mm:ss"));
+    const QString hhmmss = twentyFourHourText(now.time());
     if (!hhmmss.mid(0, 2).contains(m_hour) || !hhmmss.mid(3, 2).contains(m_minute))
         return;
     const QDateTime minuteStart(now.date(), QTime(now.time().hour(), now.time().minute()));

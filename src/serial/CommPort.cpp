@@ -3,7 +3,13 @@
 #include <QSerialPort>
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <memory>
+
+#ifdef Q_OS_UNIX
+#include <poll.h>
+#include <unistd.h>
+#endif
 
 namespace vantrel {
 
@@ -81,6 +87,8 @@ int CommPort::reset(int port, int rxQueueSize, int /*txQueueSize*/)
         return CannotOpen;
     }
     m_faults[static_cast<size_t>(port)].clear();
+    m_takenAhead[static_cast<size_t>(port)].clear();
+    m_queueSizes[static_cast<size_t>(port)] = std::max(0, rxQueueSize);
     QSerialPort *held = serial.get();
     connect(held, &QSerialPort::errorOccurred, this, [this, held] { checkLost(held); });
     connect(held, &QSerialPort::readyRead, this, [this, port] { Q_EMIT bytesArrived(port); });
@@ -135,13 +143,52 @@ int CommPort::status(int port, int /*mask*/)
     return openPort(port) ? Ok : NotOpen;
 }
 
-void CommPort::fetchWaiting(QSerialPort *serial)
+bool CommPort::fetchWaiting(int port, QSerialPort *serial)
 {
-    // The event loop normally moves arriving bytes into the queue; during the
-    // program's blocking pauses it does not run, so take what the line holds now.
-    // A zero wait never blocks; its time-out report is no fault.
+    QByteArray &ahead = m_takenAhead[static_cast<size_t>(port)];
+    // What the QSerialPort holds came off the line first.
+    if (serial->bytesAvailable() > 0)
+        ahead += serial->readAll();
+    const int queueSize = m_queueSizes[static_cast<size_t>(port)];
+    // Bounded like the queue itself; an unbounded queue takes a block at a time.
+    const qint64 room = queueSize > 0 ? queueSize - ahead.size() : 4096;
+    if (room <= 0)
+        return true;
+#ifdef Q_OS_UNIX
+    const int fd = static_cast<int>(serial->handle());
+    pollfd line { fd, POLLIN, 0 };
+    if (::poll(&line, 1, 0) <= 0 || line.revents == 0)
+        return true;
+    const qsizetype had = ahead.size();
+    ahead.resize(had + room);
+    const ssize_t got
+        = (line.revents & POLLIN) ? ::read(fd, ahead.data() + had, static_cast<size_t>(room)) : 0;
+    const int readError = errno;
+    ahead.resize(had + std::max<qsizetype>(got, 0));
+    if (got > 0 || (got < 0 && (readError == EAGAIN || readError == EINTR)))
+        return true;
+    // Readable yet nothing to read, or a hang-up: the device has gone.
+    loseDevice(port,
+               got < 0 ? QString::fromLocal8Bit(std::strerror(readError))
+                       : QStringLiteral("The device hung up"));
+    return false;
+#else
+    // No descriptor to read from here: let the QSerialPort take in what the line
+    // holds; a zero wait never blocks, and its time-out report is no fault.
     if (!serial->waitForReadyRead(0) && serial->error() == QSerialPort::TimeoutError)
         serial->clearError();
+    return openPort(port) != nullptr;
+#endif
+}
+
+QByteArray CommPort::take(int port, QSerialPort *serial, qint64 length)
+{
+    QByteArray &ahead = m_takenAhead[static_cast<size_t>(port)];
+    QByteArray taken = ahead.left(length);
+    ahead.remove(0, taken.size());
+    if (taken.size() < length)
+        taken += serial->read(length - taken.size());
+    return taken;
 }
 
 void CommPort::checkLost(QSerialPort *serial)
@@ -151,11 +198,27 @@ void CommPort::checkLost(QSerialPort *serial)
     // the port would otherwise stay "open" and never deliver a byte again.
     if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError)
         return;
+#ifdef Q_OS_UNIX
+    // A read of nothing is also what the port's own notice meets when the bytes
+    // it was woken for were already taken during a pause: not a loss unless the
+    // line has hung up.
+    if (error == QSerialPort::ReadError) {
+        pollfd line { static_cast<int>(serial->handle()), POLLIN, 0 };
+        if (::poll(&line, 1, 0) >= 0 && (line.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0) {
+            serial->clearError();
+            return;
+        }
+    }
+#endif
     const auto found = std::find(m_ports.begin(), m_ports.end(), serial);
     if (found == m_ports.end())
         return;
-    const int port = static_cast<int>(found - m_ports.begin());
-    m_faults[static_cast<size_t>(port)] = serial->errorString();
+    loseDevice(static_cast<int>(found - m_ports.begin()), serial->errorString());
+}
+
+void CommPort::loseDevice(int port, const QString &why)
+{
+    m_faults[static_cast<size_t>(port)] = why;
     release(port);
     Q_EMIT portLost(port);
 }
@@ -164,6 +227,7 @@ void CommPort::release(int port)
 {
     QSerialPort *serial = m_ports[static_cast<size_t>(port)];
     m_ports[static_cast<size_t>(port)] = nullptr;
+    m_takenAhead[static_cast<size_t>(port)].clear();
     if (!serial)
         return;
     serial->disconnect(this);
@@ -185,9 +249,8 @@ QSerialPort *CommPort::lookUpFetched(int port, int &failure)
     QSerialPort *serial = lookUp(port, failure);
     if (!serial)
         return nullptr;
-    fetchWaiting(serial);
     // The fetch may find the device gone.
-    if (!openPort(port)) {
+    if (!fetchWaiting(port, serial)) {
         failure = NotOpen;
         return nullptr;
     }
@@ -200,7 +263,9 @@ int CommPort::discard(int port)
     QSerialPort *serial = lookUpFetched(port, failure);
     if (!serial)
         return failure;
-    const int count = static_cast<int>(serial->bytesAvailable());
+    QByteArray &ahead = m_takenAhead[static_cast<size_t>(port)];
+    const int count = static_cast<int>(ahead.size() + serial->bytesAvailable());
+    ahead.clear();
     serial->clear(QSerialPort::Input);
     return count;
 }
@@ -211,7 +276,7 @@ int CommPort::gets(int port, QByteArray &buffer, int length)
     QSerialPort *serial = lookUpFetched(port, failure);
     if (!serial)
         return failure;
-    buffer = serial->read(length > 0 ? length : 0);
+    buffer = take(port, serial, length > 0 ? length : 0);
     return static_cast<int>(buffer.size());
 }
 
@@ -221,7 +286,7 @@ int CommPort::rxQue(int port)
     QSerialPort *serial = lookUp(port, failure);
     if (!serial)
         return failure;
-    return static_cast<int>(serial->bytesAvailable());
+    return static_cast<int>(m_takenAhead[static_cast<size_t>(port)].size() + serial->bytesAvailable());
 }
 
 int CommPort::getc(int port)
@@ -230,14 +295,16 @@ int CommPort::getc(int port)
     QSerialPort *serial = lookUp(port, failure);
     if (!serial)
         return failure;
-    if (serial->bytesAvailable() == 0) {
-        fetchWaiting(serial);
-        if (!openPort(port))
-            return NotOpen;
-    }
+    QByteArray &ahead = m_takenAhead[static_cast<size_t>(port)];
+    if (ahead.isEmpty() && serial->bytesAvailable() == 0 && !fetchWaiting(port, serial))
+        return NotOpen;
     char byte = 0;
-    if (!serial->getChar(&byte))
+    if (!ahead.isEmpty()) {
+        byte = ahead.front();
+        ahead.remove(0, 1);
+    } else if (!serial->getChar(&byte)) {
         return NoData;
+    }
     return static_cast<unsigned char>(byte);
 }
 

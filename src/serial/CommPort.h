@@ -80,15 +80,27 @@ private:
     QSerialPort *lookUp(int port, int &failure);
     // lookUp() after the line's news were taken in.
     QSerialPort *lookUpFetched(int port, int &failure);
-    // Moves what the line has delivered into the receive queue without waiting.
-    void fetchWaiting(QSerialPort *serial);
+    // Takes the QSerialPort's queue and then what the line holds now into the
+    // port's bytes taken ahead, without waiting; false when that found the
+    // device gone (the port is released).
+    bool fetchWaiting(int port, QSerialPort *serial);
+    // Up to `length` bytes of the receive queue, oldest first.
+    QByteArray take(int port, QSerialPort *serial, qint64 length);
     bool validIndex(int port);
     // A device that has gone is released at once, so no call reads it as open.
     void checkLost(QSerialPort *serial);
+    // Releases the port of a device that has gone, saying why.
+    void loseDevice(int port, const QString &why);
     void release(int port);
 
     std::array<QSerialPort *, PortCount> m_ports {};
     std::array<QString, PortCount> m_faults;
+    // The event loop moves arriving bytes into each QSerialPort's queue; during
+    // the program's blocking pauses it does not run, so the line's bytes are read
+    // straight from the device into here, behind what the QSerialPort held,
+    // which moves here first: these always come before what it holds.
+    std::array<QByteArray, PortCount> m_takenAhead;
+    std::array<int, PortCount> m_queueSizes {};
     int m_raisedError = 0;
 };
 

@@ -140,7 +140,7 @@ SchedulerPage::SchedulerPage(const Parts &parts, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
 
     auto *times = new QFormLayout;
-    boundLabel(&parts.mainClock.tab8Time, "lblTab8Time1", QStringLiteral("Time"), times);
+    boundLabel(&parts.mainClock.tab8CurrentTime, "lblTab8Time1", QStringLiteral("Time"), times);
     layout->addLayout(times);
 
     auto *columns = new QHBoxLayout;

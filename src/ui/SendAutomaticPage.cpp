@@ -20,7 +20,7 @@ SendAutomaticPage::SendAutomaticPage(const Parts &parts, QWidget *parent)
     // The port's state leads the page: nothing is relayed while it is red.
     auto *top = new QHBoxLayout;
     top->addWidget(new SerialReceivePanel(parts.serialLink, parts.receiveLoop), 1);
-    Controls::addDateTime(top, &parts.clock.tab5Date, "lblTab5Date1", &parts.clock.tab5Time, "lblTab5Time1");
+    Controls::addDateTime(top, &parts.clock.date, "lblTab5Date1", &parts.clock.time, "lblTab5Time1");
     layout->addLayout(top);
 
     // Two columns, so the page fits a laptop screen: the signs and their logs

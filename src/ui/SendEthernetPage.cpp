@@ -15,8 +15,7 @@ SendEthernetPage::SendEthernetPage(const Parts &parts, QWidget *parent)
 {
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(new OutgoingMessagePanel(parts.composer));
-    Controls::addDateTime(layout, &parts.clock.tab2Date, "lblTab2Date1", &parts.clock.tab2Time,
-                          "lblTab2Time1");
+    Controls::addDateTime(layout, &parts.clock.date, "lblTab2Date1", &parts.clock.time, "lblTab2Time1");
     layout->addWidget(new SendEthernetListsPanel(parts.recipients, parts.lists, parts.logs), 1);
     layout->addWidget(new ManualSendPanel(parts.manual));
     addExitButton(layout, 2);
