@@ -6,7 +6,7 @@
 set -euo pipefail
 
 packages=(build-essential cmake ninja-build ccache pkg-config
-          qt6-base-dev qt6-base-dev-tools libqt6serialport6-dev qt6-multimedia-dev
+          qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-multimedia-dev
           libgl1-mesa-dev qt6-qpa-plugins
           qt6-httpserver-dev qt6-websockets-dev libsystemd-dev)
 if [[ "${1:-}" == "--test" ]]; then
@@ -21,9 +21,11 @@ if [[ "${1:-}" == "--test" ]]; then
     packages+=(clang libclang-rt-14-dev)
 fi
 
+# One query for all of them: one per package takes seconds on a busy machine.
+installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true)
 missing=()
 for p in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    if ! grep -qx "$p install ok installed" <<<"$installed"; then
         missing+=("$p")
     fi
 done
