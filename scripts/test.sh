@@ -19,7 +19,9 @@ phase format
 # The two folders compile most files alike: ccache shares them between the
 # folders when paths are taken relative to the checkout.
 export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
-options=(-G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DVANTREL_FUZZ=ON -DVANTREL_WERROR=ON)
+# lld links the sixty-odd sanitized executables in a fraction of ld's time.
+options=(-G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DVANTREL_FUZZ=ON -DVANTREL_WERROR=ON
+         -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld)
 cmake -S . -B build "${options[@]}" >/dev/null
 cmake --build build
 phase "build/"
@@ -44,6 +46,6 @@ phase "tests in build-core/"
 scripts/check-package.sh build
 phase package
 # Every parser's fuzz target survives a short run, so none of them rots; they
-# were built above beside the tests.
+# were built above beside the tests, and run two at a time.
 VANTREL_FUZZ_BUILD=build scripts/fuzz.sh 10
 phase fuzzing
