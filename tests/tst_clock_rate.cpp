@@ -6,6 +6,7 @@
 #include "base/Clock.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QtTest>
 #include <optional>
 
@@ -18,6 +19,8 @@ private Q_SLOTS:
     void rateFromText();
     void timersAndPausesKeepTheRate_data();
     void timersAndPausesKeepTheRate();
+    void programReadsTheRate_data();
+    void programReadsTheRate();
 };
 
 void TestClockRate::rateFromText_data()
@@ -102,6 +105,38 @@ void TestClockRate::timersAndPausesKeepTheRate()
     // Never early by the program's own time.
     QVERIFY2(firedAt - started >= intervalMs - slack, qPrintable(QString::number(firedAt - started)));
     QVERIFY(!once->isActive());
+}
+
+void TestClockRate::programReadsTheRate_data()
+{
+    QTest::addColumn<QString>("rate");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("unset") << QString() << 0;
+    QTest::newRow("five") << QStringLiteral("5") << 0;
+    QTest::newRow("zero") << QStringLiteral("0") << 2;
+    QTest::newRow("word") << QStringLiteral("fast") << 2;
+}
+
+// A rate the program cannot use stops it at once with the reason, before it
+// touches anything.
+void TestClockRate::programReadsTheRate()
+{
+    QFETCH(QString, rate);
+    QFETCH(int, exitCode);
+    QProcess vantrel;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("VANTREL_CLOCK_RATE"));
+    if (!rate.isEmpty())
+        environment.insert(QStringLiteral("VANTREL_CLOCK_RATE"), rate);
+    vantrel.setProcessEnvironment(environment);
+    vantrel.start(QStringLiteral(VANTREL_BINARY_PATH), { QStringLiteral("--version") });
+    QVERIFY(vantrel.waitForFinished(30000));
+    const QString err = QString::fromLocal8Bit(vantrel.readAllStandardError());
+    QCOMPARE(vantrel.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(vantrel.exitCode() == exitCode, qPrintable(err));
+    const QString reason
+        = QStringLiteral("vantrel: VANTREL_CLOCK_RATE '%1' is not a whole number 1..100").arg(rate);
+    QCOMPARE(err.startsWith(reason), exitCode != 0);
 }
 
 QTEST_GUILESS_MAIN(TestClockRate)
