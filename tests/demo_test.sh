@@ -5,8 +5,7 @@
 set -euo pipefail
 source_dir=$1
 build_dir=$2
-# At five times the clock's rate the demo tells the same story in a fifth of the time.
-out=$("$source_dir/scripts/demo.sh" --signs 3 --headless --build "$build_dir" --rate 5 2>&1)
+out=$("$source_dir/scripts/demo.sh" --signs 3 --headless --build "$build_dir" 2>&1)
 echo "$out"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 sign_block() { awk -v s="-- $1" '$0 == s {on = 1; next} /^-- |^== / {on = 0} on' <<<"$out"; }
