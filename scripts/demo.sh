@@ -5,26 +5,34 @@
 # colours to them. Everything runs in a temporary installation folder and
 # stops by itself.
 #
-#   scripts/demo.sh [--signs N] [--headless] [--build DIR]
+#   scripts/demo.sh [--signs N] [--headless] [--build DIR] [--rate N]
 #
 # Windows are shown when a display is there, unless --headless is given.
+# --rate N runs the program's clock N times faster (1 to 100, default 1): the
+# 15 s judgements, the retry and the hold-off pass in a fraction of the time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 signs=5
 build=build
 headless=0
+rate=1
 while (($#)); do
     case "$1" in
     --signs) signs=$2; shift 2 ;;
     --headless) headless=1; shift ;;
     --build) build=$2; shift 2 ;;
-    -h | --help) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --rate) rate=$2; shift 2 ;;
+    -h | --help) sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "demo: unknown option $1" >&2; exit 2 ;;
     esac
 done
 if ! [[ "$signs" =~ ^[0-9]+$ ]] || ((signs < 2 || signs > 50)); then
     echo "demo: --signs takes 2 to 50 (one of them stays silent)" >&2
+    exit 2
+fi
+if ! [[ "$rate" =~ ^[0-9]+$ ]] || ((rate < 1 || rate > 100)); then
+    echo "demo: --rate takes 1 to 100" >&2
     exit 2
 fi
 for tool in socat /usr/bin/python3; do
@@ -74,7 +82,7 @@ done
 
 mode=(--headless)
 if ((!headless)) && [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then mode=(); fi
-VANTREL_ROOT=$root VANTREL_COMM1=$work/port1 "$build/src/vantrel" "${mode[@]}" \
+VANTREL_ROOT=$root VANTREL_COMM1=$work/port1 VANTREL_CLOCK_RATE=$rate "$build/src/vantrel" "${mode[@]}" \
     >"$work/vantrel.out" 2>"$work/vantrel.err" &
 vantrel_pid=$!
 pids+=("$vantrel_pid")
@@ -90,12 +98,14 @@ first='<ID01><PZ>TORNADO WARNING for Lake County until 5 PM'
 second='<ID01><PZ>SEVERE THUNDERSTORM WATCH for Lake County'
 echo "Vantrel demo: $signs signs on ${addresses[0]} to ${addresses[-1]} (the last one silent)"
 echo "installation folder $root"
+if ((rate > 1)); then echo "the program's clock runs $rate times faster"; fi
 
 # The receiver side: writes each alert once the program reads the port, and
 # collects every byte the program answers.
-/usr/bin/python3 - "$work/receiver" "$work/acks" "$first" "$second" <<'EOF'
+/usr/bin/python3 - "$work/receiver" "$work/acks" "$rate" "$first" "$second" <<'EOF'
 import os, sys, time, termios, tty
-path, acks_path, *alerts = sys.argv[1:]
+path, acks_path, rate, *alerts = sys.argv[1:]
+rate = int(rate)
 fd = os.open(path, os.O_RDWR | os.O_NOCTTY)
 tty.setraw(fd)
 time.sleep(1)  # the program has the port open; let it settle
@@ -112,7 +122,7 @@ for n, alert in enumerate(alerts):
         except BlockingIOError:
             time.sleep(0.05)
     print(f"{time.strftime('%H:%M:%S')} receiver got: {got[want - 9:]!r}", flush=True)
-    time.sleep(6)
+    time.sleep(6 / rate)  # the next alert comes while this one is being delivered
 open(acks_path, "wb").write(got)
 EOF
 
@@ -121,7 +131,7 @@ deadline=$((SECONDS + 150))
 until grep -qa "THUNDERSTORM" "$root/MV/MVAutoLog1.txt" 2>/dev/null; do
     if ((SECONDS > deadline)); then echo "demo: the second delivery did not end in time" >&2; break; fi
     if ! kill -0 "$vantrel_pid" 2>/dev/null; then echo "demo: vantrel stopped:" >&2; cat "$work/vantrel.err" >&2; break; fi
-    sleep 1
+    sleep 0.2
 done
 kill -TERM "$vantrel_pid" 2>/dev/null || true
 wait "$vantrel_pid" 2>/dev/null || true

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and runs each for a while with address and
-# undefined-behaviour sanitizers, starting from its seeds in fuzz/corpus/.
+# undefined-behaviour sanitizers, starting from its seeds in fuzz/corpus/, two
+# targets at a time.
 #   scripts/fuzz.sh [seconds]     seconds per target, default 60
 # A crash stops the script with the target's name and the path of the input.
 set -euo pipefail
@@ -24,9 +25,10 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8
 
-failed=()
-for target in "$build"/fuzz/fuzz_*; do
-    [[ -x "$target" && -f "$target" ]] || continue
+# Two targets at a time (VANTREL_FUZZ_JOBS): one per core on a small machine.
+jobs_at_once=${VANTREL_FUZZ_JOBS:-2}
+fuzz_one() {
+    local target=$1 name corpus run
     name=$(basename "$target")
     corpus=$work/$name
     mkdir -p "$corpus"
@@ -38,13 +40,30 @@ for target in "$build"/fuzz/fuzz_*; do
     if [[ $name == fuzz_sign_reply ]] && command -v flock >/dev/null; then
         run=(flock /tmp/vantrel-loopback-signs.lock "${run[@]}")
     fi
-    echo "== $name, ${seconds} s"
-    if ! "${run[@]}" >"$work/$name.log" 2>&1; then
+    "${run[@]}" >"$work/$name.log" 2>&1 || touch "$work/$name.failed"
+}
+
+targets=()
+for target in "$build"/fuzz/fuzz_*; do
+    [[ -x "$target" && -f "$target" ]] || continue
+    targets+=("$target")
+    while (($(jobs -rp | wc -l) >= jobs_at_once)); do wait -n || true; done
+    echo "== $(basename "$target"), ${seconds} s"
+    fuzz_one "$target" &
+done
+wait
+
+failed=()
+for target in "${targets[@]}"; do
+    name=$(basename "$target")
+    if [[ -e "$work/$name.failed" ]]; then
+        echo "== $name failed:" >&2
         tail -n 40 "$work/$name.log" >&2
         grep -h '^artifact_prefix\|Test unit written to' "$work/$name.log" | sed "s/^/$name: /" >&2 || true
         failed+=("$name")
         continue
     fi
+    echo "== $name"
     grep -h '^stat::number_of_executed_units\|^#[0-9]*.*DONE' "$work/$name.log" | tail -n 2 || true
 done
 

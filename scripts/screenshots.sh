@@ -18,7 +18,7 @@ while (($#)); do
     *) echo "screenshots: unknown option $1" >&2; exit 2 ;;
     esac
 done
-command -v xvfb-run >/dev/null || { echo "screenshots: xvfb-run is needed (scripts/install-deps.sh --test)" >&2; exit 1; }
+command -v xvfb-run >/dev/null || { echo "screenshots: xvfb-run is needed (scripts/install-deps.sh --screenshots)" >&2; exit 1; }
 if [[ ! -x "$build/tools/vantrel-screenshots" ]]; then
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
     cmake --build "$build" --target vantrel-screenshots >/dev/null
@@ -45,7 +45,7 @@ echo "screenshots: $(ls "$out"/*.png | tr '\n' ' ')"
 # last one refusing, so after one alert and its retry it shows red.
 status_page_screenshot() {
     local work port vantrel_pid i
-    command -v chromium >/dev/null || { echo "screenshots: chromium is needed (scripts/install-deps.sh --test)" >&2; return 1; }
+    command -v chromium >/dev/null || { echo "screenshots: chromium is needed (scripts/install-deps.sh --screenshots)" >&2; return 1; }
     command -v socat >/dev/null || { echo "screenshots: socat is needed (scripts/install-deps.sh --test)" >&2; return 1; }
     if [[ ! -x "$build/src/vantrel" || ! -x "$build/tools/vantrel-signsim" ]]; then
         cmake --build "$build" --target vantrel vantrel-signsim >/dev/null

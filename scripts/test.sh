@@ -6,14 +6,25 @@
 # (scripts/run.sh builds into build-run/, so neither rebuilds the other.)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Each phase says on stderr how long it took, so a slow one shows where.
+phase_began=$SECONDS
+phase() {
+    echo "-- test.sh: $1 took $((SECONDS - phase_began)) s ($SECONDS s in all)" >&2
+    phase_began=$SECONDS
+}
 scripts/install-deps.sh --test
+phase packages
 scripts/check-format.sh
+phase format
 # The two folders compile most files alike: ccache shares them between the
 # folders when paths are taken relative to the checkout.
 export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
-options=(-G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DVANTREL_FUZZ=ON -DVANTREL_WERROR=ON)
+# lld links the sixty-odd sanitized executables in a fraction of ld's time.
+options=(-G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DVANTREL_FUZZ=ON -DVANTREL_WERROR=ON
+         -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld)
 cmake -S . -B build "${options[@]}" >/dev/null
 cmake --build build
+phase "build/"
 # The core must stand without widgets, and the portable sign sockets stay true:
 # the program builds with the windows switched off, and the delivery tests run
 # again on those sockets.
@@ -21,15 +32,20 @@ cmake -S . -B build-core "${options[@]}" -DVANTREL_BUILD_GUI=OFF -DVANTREL_PORTA
 delivery_tests=$(basename -s .cpp tests/tst_delivery*.cpp)
 # shellcheck disable=SC2086 # one target per word
 cmake --build build-core --target vantrel $delivery_tests
+phase "build-core/"
 # The recording and screen-reader tests must find their sound server and
 # accessibility bus here; they never skip on CI.
 export VANTREL_REQUIRE_AUDIO=1 VANTREL_REQUIRE_ACCESSIBILITY=1
 # The full-disk test mounts its own small tmpfs (CI runs as root): it may not skip.
 export VANTREL_REQUIRE_TMPFS=1
 (cd build && ctest --output-on-failure -j2 "$@")
+phase "tests in build/"
 (cd build-core && ctest --output-on-failure -j2 -R '^tst_delivery')
+phase "tests in build-core/"
 # The Debian package holds what it must, and the service unit reads clean.
 scripts/check-package.sh build
+phase package
 # Every parser's fuzz target survives a short run, so none of them rots; they
-# were built above beside the tests.
+# were built above beside the tests, and run two at a time.
 VANTREL_FUZZ_BUILD=build scripts/fuzz.sh 10
+phase fuzzing

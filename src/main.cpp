@@ -89,7 +89,10 @@ const char *const helpText
       "                   (default ~/.local/share/Morvane/Vantrel)\n"
       "  VANTREL_COMM<N>  device that \"Port N\" (1 to 16) opens, e.g.\n"
       "                   VANTREL_COMM1=/dev/ttyUSB0 (default /dev/ttyS<N-1>)\n"
-      "  VANTREL_STATUS_PORT  the status port when --status-port is not given\n";
+      "  VANTREL_STATUS_PORT  the status port when --status-port is not given\n"
+      "  VANTREL_CLOCK_RATE   N (1 to 100, default 1): the program's time, timers and\n"
+      "                   pauses included, runs N times faster than the wall clock;\n"
+      "                   for demonstrations and tests of the long waits\n";
 
 enum class Mode { Windows, Headless, Check, Help, Version };
 
@@ -102,6 +105,7 @@ struct StatusEndpoint {
 struct Options {
     Mode mode = Mode::Windows;
     StatusEndpoint status;
+    int clockRate = 1;
     // Why the command line cannot be followed; empty when it can.
     QString error;
 };
@@ -127,6 +131,16 @@ Options optionsFromArguments(int argc, char **argv)
     QString port = qEnvironmentVariable("VANTREL_STATUS_PORT");
     QString portSource = QStringLiteral("VANTREL_STATUS_PORT");
     bool addressGiven = false;
+    if (const QString rate = qEnvironmentVariable("VANTREL_CLOCK_RATE"); !rate.isEmpty()) {
+        const std::optional<int> number = vantrel::SystemClock::rateFromText(rate);
+        if (!number) {
+            options.error = QStringLiteral("VANTREL_CLOCK_RATE '%1' is not a whole number 1..%2")
+                                .arg(rate)
+                                .arg(vantrel::SystemClock::MaximumRate);
+            return options;
+        }
+        options.clockRate = *number;
+    }
     for (int i = 1; i < argc; ++i) {
         const char *argument = argv[i];
         if (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0) {
@@ -205,10 +219,11 @@ bool hasDisplay()
 // One run of the core on the system clock: exits with the code the core asks for.
 class CoreRun final {
 public:
-    CoreRun(vantrel::UserDialogs &dialogs, const StatusEndpoint &endpoint)
-        : core(clock, dialogs, vantrel::InstallFolder::defaultRoot())
+    CoreRun(vantrel::UserDialogs &dialogs, const Options &options)
+        : clock(options.clockRate)
+        , core(clock, dialogs, vantrel::InstallFolder::defaultRoot())
         , notifier(clock)
-        , m_endpoint(endpoint)
+        , m_endpoint(options.status)
     {
         QObject::connect(&core, &vantrel::Core::relayReady, &notifier, &vantrel::SystemdNotifier::ready);
         QObject::connect(&core, &vantrel::Core::exitRequested, &notifier,
@@ -266,13 +281,13 @@ private:
     int m_status = 0;
 };
 
-int runHeadless(int argc, char **argv, const StatusEndpoint &endpoint)
+int runHeadless(int argc, char **argv, const Options &options)
 {
     QCoreApplication app(argc, argv);
     if (!argumentsAreKnown())
         return 2;
     vantrel::HeadlessDialogs dialogs;
-    CoreRun run(dialogs, endpoint);
+    CoreRun run(dialogs, options);
     // Status and failures of an unattended run, one line each, for the journal.
     QObject::connect(&run.core, &vantrel::Core::noticeReported, &app, [](const QString &line) {
         const QByteArray bytes = (line + QLatin1Char('\n')).toLocal8Bit();
@@ -283,12 +298,12 @@ int runHeadless(int argc, char **argv, const StatusEndpoint &endpoint)
 }
 
 // The commissioning report goes to standard output, whole, once every sign answered.
-int runCheck(int argc, char **argv)
+int runCheck(int argc, char **argv, int clockRate)
 {
     QCoreApplication app(argc, argv);
     if (!argumentsAreKnown())
         return 2;
-    vantrel::SystemClock clock;
+    vantrel::SystemClock clock(clockRate);
     vantrel::CommissionCheck check(clock, vantrel::InstallFolder::defaultRoot());
     QObject::connect(&check, &vantrel::CommissionCheck::finished, &app, [&check](int status) {
         const QByteArray bytes = (check.report().join(QLatin1Char('\n')) + QLatin1Char('\n')).toLocal8Bit();
@@ -322,9 +337,9 @@ int main(int argc, char **argv)
         std::printf("vantrel %s\n", VANTREL_VERSION);
         return 0;
     case Mode::Headless:
-        return runHeadless(argc, argv, options.status);
+        return runHeadless(argc, argv, options);
     case Mode::Check:
-        return runCheck(argc, argv);
+        return runCheck(argc, argv, options.clockRate);
     case Mode::Windows:
         break;
     }
@@ -340,12 +355,12 @@ int main(int argc, char **argv)
     if (!argumentsAreKnown())
         return 2;
     vantrel::WidgetDialogs dialogs;
-    CoreRun run(dialogs, options.status);
+    CoreRun run(dialogs, options);
     auto window = std::make_unique<vantrel::MainWindow>(run.core);
     dialogs.setParentWidget(window.get());
     vantrel::SplashWindow splash(run.core.splashVisible, run.core.splashExitButton);
     return run.exec([&splash] { splash.show(); });
 #else
-    return runHeadless(argc, argv, options.status);
+    return runHeadless(argc, argv, options);
 #endif
 }

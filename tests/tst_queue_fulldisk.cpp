@@ -3,6 +3,8 @@
 // more alerts are acknowledged, the real `vantrel --headless` is killed, the
 // space freed and the program started again: every alert reaches every sign.
 // Mounting needs root (as on CI); with VANTREL_REQUIRE_TMPFS=1 the test may not skip.
+// The program's clock runs faster, so its judgements, retry and hold-offs pass
+// in seconds; they keep their order, and every look here has room to spare.
 
 #include "HeadlessProcess.h"
 #include "PtyPair.h"
@@ -24,6 +26,15 @@ using vantrel::test::HeadlessProcess;
 using vantrel::test::SignSim;
 
 namespace {
+
+constexpr int ClockRate = 5;
+
+QProcessEnvironment fastClock()
+{
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("VANTREL_CLOCK_RATE"), QString::number(ClockRate));
+    return environment;
+}
 
 bool tmpfsRequired()
 {
@@ -94,7 +105,8 @@ public:
     explicit JournalWatch(const QString &path)
         : m_path(path)
     {
-        m_timer.setInterval(50);
+        // Every 50 ms of the program's time.
+        m_timer.setInterval(50 / ClockRate);
         QObject::connect(&m_timer, &QTimer::timeout, [this] { look(); });
         m_timer.start();
     }
@@ -162,7 +174,7 @@ void TestQueueFullDisk::acknowledgedAlertsSurviveAFullDiskAndAKill()
     QStringList sent;
 
     HeadlessProcess first;
-    first.start(root.path(), pty.portPath());
+    first.start(root.path(), pty.portPath(), {}, fastClock());
     QVERIFY2(!first.waitFor(QStringLiteral("Vantrel ready: ")).isEmpty(), qPrintable(first.console()));
     // The journal keeps its room from the start.
     QVERIFY(QFileInfo(journalPath).size() >= 2 * QueueJournal::RoomItems * QueueJournal::RoomItemBytes);
@@ -190,7 +202,9 @@ void TestQueueFullDisk::acknowledgedAlertsSurviveAFullDiskAndAKill()
     QCOMPARE(QueueJournal(journalPath).read().mid(0, 3), sent);
 
     // The first item's retry ends its delivery; its log saves meet the full disk.
-    QVERIFY2(!first.waitFor(QStringLiteral("**ERROR-The log file "), 90000).isEmpty(),
+    // (Waiting with the events running, so the watch looks meanwhile.)
+    QVERIFY2(QTest::qWaitFor(
+                 [&] { return first.console().contains(QStringLiteral("**ERROR-The log file ")); }, 90000),
              qPrintable(first.console()));
     QTest::qWait(1000);
     const QString console = first.console();
@@ -220,7 +234,7 @@ void TestQueueFullDisk::acknowledgedAlertsSurviveAFullDiskAndAKill()
     QVERIFY(QFile::remove(filler));
     QVERIFY(c.command(QStringLiteral("reply ok")));
     HeadlessProcess second;
-    second.start(root.path(), pty.portPath());
+    second.start(root.path(), pty.portPath(), {}, fastClock());
     const QString restored = second.waitFor(QStringLiteral(" restored from the last run"));
     QVERIFY2(restored.startsWith(QString::number(left.size()) + QStringLiteral(" queued item(s) restored")),
              qPrintable(second.console()));
@@ -234,7 +248,7 @@ void TestQueueFullDisk::acknowledgedAlertsSurviveAFullDiskAndAKill()
     watch.setWaiting(0);
     QVERIFY(QTest::qWaitFor([&] { return QueueJournal(journalPath).read().isEmpty(); }, 60000));
     QCOMPARE(watch.emptyWhileWaiting(), 0);
-    QVERIFY(watch.reads() > 100);
+    QVERIFY2(watch.reads() > 100, qPrintable(QString::number(watch.reads())));
     second.process.terminate();
     QVERIFY(second.process.waitForFinished(10000));
 }

@@ -17,9 +17,17 @@ namespace {
 // to every tick.
 class SystemTimer final : public Timer {
 public:
-    using Timer::Timer;
+    SystemTimer(int rate, QObject *parent)
+        : Timer(parent)
+        , m_rate(rate)
+    {
+    }
 
-    void start() override { m_timer.start(m_interval, Qt::PreciseTimer, this); }
+    void start() override
+    {
+        const int wallMs = m_interval > 0 ? std::max(1, m_interval / m_rate) : 0;
+        m_timer.start(wallMs, Qt::PreciseTimer, this);
+    }
     void stop() override { m_timer.stop(); }
     bool isActive() const override { return m_timer.isActive(); }
     void setInterval(int intervalMs) override
@@ -46,6 +54,7 @@ protected:
 
 private:
     QBasicTimer m_timer;
+    int m_rate;
     int m_interval = 0;
     bool m_singleShot = false;
 };
@@ -62,30 +71,48 @@ qint64 processMonotonicMs()
 
 } // namespace
 
-SystemClock::SystemClock()
+SystemClock::SystemClock(int rate)
     : m_startMs(processMonotonicMs())
+    , m_rate(std::clamp(rate, 1, MaximumRate))
+    , m_startWall(QDateTime::currentDateTime())
 {
 }
 
 QDateTime SystemClock::now() const
 {
-    return QDateTime::currentDateTime();
+    // At the real rate the wall clock is read each time, so a setting of the
+    // workstation's clock shows at once.
+    if (m_rate == 1)
+        return QDateTime::currentDateTime();
+    return m_startWall.addMSecs(monotonicMs());
 }
 
 qint64 SystemClock::monotonicMs() const
 {
-    return processMonotonicMs() - m_startMs;
+    return (processMonotonicMs() - m_startMs) * m_rate;
 }
 
 Timer *SystemClock::createTimer(QObject *parent)
 {
-    return new SystemTimer(parent);
+    return new SystemTimer(m_rate, parent);
 }
 
 void SystemClock::sleep(int ms)
 {
     if (ms > 0)
-        QThread::msleep(static_cast<unsigned long>(ms));
+        QThread::msleep(static_cast<unsigned long>(std::max(1, ms / m_rate)));
+}
+
+std::optional<int> SystemClock::rateFromText(const QString &text)
+{
+    bool ok = false;
+    const int rate = text.toInt(&ok);
+    // Digits only: no sign, no spaces, no other base.
+    const bool digits = !text.isEmpty()
+        && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    if (!ok || !digits || rate < 1 || rate > MaximumRate)
+        return std::nullopt;
+    return rate;
 }
 
 class ManualTimer final : public Timer {

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <functional>
+#include <optional>
 
 namespace vantrel {
 
@@ -47,14 +48,24 @@ public:
 
 class SystemClock final : public Clock {
 public:
-    SystemClock();
+    // At a rate above 1 the program's time runs that many times faster than the
+    // wall clock from the moment the clock is made, its timers and pauses alike:
+    // a demonstration or a test of the whole program need not sit out its long waits.
+    explicit SystemClock(int rate = 1);
     QDateTime now() const override;
     qint64 monotonicMs() const override;
     Timer *createTimer(QObject *parent) override;
     void sleep(int ms) override;
 
+    int rate() const { return m_rate; }
+    static constexpr int MaximumRate = 100;
+    // The rate a text names (a whole number 1 to MaximumRate); none for anything else.
+    static std::optional<int> rateFromText(const QString &text);
+
 private:
     qint64 m_startMs;
+    int m_rate;
+    QDateTime m_startWall;
 };
 
 class ManualTimer;
