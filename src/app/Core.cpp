@@ -177,9 +177,7 @@ void Core::wireSchedule()
     connect(&signClockUpdate, &SignClockUpdate::pageRequested, &currentPage, &ChoiceState::setIndex);
 
     // The Scheduler page's function buttons.
-    functionMenu.setAction(3, [this] { // "Test"
-        mainClock.tab8CurrentTime.setText(m_clock.now().toString(QStringLiteral("HH:mm:ss")));
-    });
+    functionMenu.setAction(3, [this] { mainClock.showCurrentTime(); }); // "Test"
     functionMenu.setAction(4, [this] { durationTimer.runTestMessage(); }); // "Run Test Msg"
     functionMenu.setAction(5, [this] { durationTimer.stopTimer(); }); // "Stop Timer"
     functionMenu.setAction(7, [this] { durationTimer.loadTestMessage(); }); // "Load Test Msg"

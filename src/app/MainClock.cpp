@@ -59,6 +59,11 @@ void MainClock::show(const QDateTime &now)
     tab8CurrentTime.setText(clockText);
 }
 
+void MainClock::showCurrentTime()
+{
+    tab8CurrentTime.setText(twentyFourHourText(m_clock.now().time()));
+}
+
 void MainClock::tick()
 {
     // Read once: labels read at either side of midnight would disagree.

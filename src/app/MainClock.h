@@ -32,6 +32,8 @@ public:
     void setDuty(Duty duty, std::function<void()> step);
     void start();
     void tick();
+    // The Scheduler page's "Test": the time now, between two ticks.
+    void showCurrentTime();
 
     // One state per text, shown by every page that shows it.
     TextState date; // the system's short date: lblTab2Date1, lblTab5Date1
