@@ -6,7 +6,6 @@
 #include "PyFtpServer.h"
 #include "SerialRig.h"
 #include "SignSim.h"
-#include "serial/AlertClassifier.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -37,16 +36,6 @@ QList<QByteArray> requests(const QSignalSpy &written)
     for (const QList<QVariant> &args : written)
         texts.append(args.at(0).toString().toLatin1());
     return texts;
-}
-
-// As the receive loop hands an alert on: classified, queued, then dispatched.
-void arrive(DeliveryFixture &f, const QString &raw)
-{
-    AlertClassifier classifier;
-    const QueueItem item
-        = QueueItem::make(QueueItem::Origin::SerialAlert, raw, classifier.classifyAlert(raw), f.clock.now());
-    Q_EMIT f.core->receiveLoop.alertRead(item);
-    Q_EMIT f.core->receiveLoop.alertReceived(item);
 }
 
 // Moves time on until the queue is empty; false if it is not within `seconds`.
@@ -185,17 +174,17 @@ void TestAlertPaging::handOver()
     const QString fire = alert(QStringLiteral("FIRE Hall 3"));
     switch (how) {
     case HandOver::Redispatch:
-        arrive(f, fire);
+        f.alertArrives(fire);
         QVERIFY(sim.waitForConnections(1));
         QVERIFY(f.advance(4000));
-        arrive(f, alert(QStringLiteral("FLOOD Basement")));
+        f.alertArrives(alert(QStringLiteral("FLOOD Basement")));
         QVERIFY(sim.waitForConnections(2));
         QCOMPARE(core.incomingBuffer.inProcess().command, core.incomingBuffer.head());
         QVERIFY(core.incomingBuffer.head().contains(QStringLiteral("FIRE")));
         break;
     case HandOver::HoldOff:
-        arrive(f, fire);
-        arrive(f, alert(QStringLiteral("FLOOD Basement")));
+        f.alertArrives(fire);
+        f.alertArrives(alert(QStringLiteral("FLOOD Basement")));
         QVERIFY(sim.waitForReplies(2));
         // The first completes; the second follows after the hold-off and completes too.
         QVERIFY(drain(f, 120));
@@ -203,7 +192,7 @@ void TestAlertPaging::handOver()
         break;
     case HandOver::ClosingCommand:
         core.durationTimer.pageLetterList.choose(2);
-        arrive(f, alert(QStringLiteral("STORM Duration: 00Hrs 01Min")));
+        f.alertArrives(alert(QStringLiteral("STORM Duration: 00Hrs 01Min")));
         QVERIFY(sim.waitForReplies(1));
         QVERIFY(f.advance(61000));
         QVERIFY(QTest::qWaitFor([&] { return sim.received().endsWith("<ID01><RPC>\r\n"); }));
@@ -217,12 +206,12 @@ void TestAlertPaging::handOver()
         QCOMPARE(dispatched.size(), 1);
         break;
     case HandOver::PageAAlert:
-        arrive(f, fire);
-        arrive(f, QStringLiteral("<ID01><PA>EVACUATE NOW\r\n<ID01><RPA>\r\n"));
+        f.alertArrives(fire);
+        f.alertArrives(QStringLiteral("<ID01><PA>EVACUATE NOW\r\n<ID01><RPA>\r\n"));
         break;
     case HandOver::WavOnNoRecording:
         core.emailSettings.wav.setChecked(true);
-        arrive(f, fire);
+        f.alertArrives(fire);
         break;
     }
     QCOMPARE(requests(written), expected);

@@ -1,6 +1,7 @@
 #include "DeliveryFixture.h"
 
 #include "delivery/SignSocket.h"
+#include "serial/AlertClassifier.h"
 
 #include <QDir>
 #include <QTest>
@@ -46,6 +47,15 @@ void DeliveryFixture::dispatchTo(const QStringList &addresses, const QString &it
     setGroup(addresses);
     core->incomingBuffer.append(item);
     core->automaticDelivery.dispatchBufferHead();
+}
+
+QueueItem DeliveryFixture::alertArrives(const QString &raw)
+{
+    const QueueItem item = QueueItem::make(QueueItem::Origin::SerialAlert, raw,
+                                           AlertClassifier().classifyAlert(raw), clock.now());
+    Q_EMIT core->receiveLoop.alertRead(item);
+    Q_EMIT core->receiveLoop.alertReceived(item);
+    return item;
 }
 
 void DeliveryFixture::sendTo(const QStringList &lines, const QString &message)

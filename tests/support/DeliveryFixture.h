@@ -32,6 +32,9 @@ public:
     // The usual start of a test of the automatic path: the group of these
     // addresses, the item queued and dispatched.
     void dispatchTo(const QStringList &addresses, const QString &item);
+    // An alert as the receive loop hands it on: classified, queued, then
+    // dispatched with the program's own wiring; the item it became.
+    QueueItem alertArrives(const QString &raw);
     // The same on the manual path: the outgoing list of these lines, the message sent.
     void sendTo(const QStringList &lines, const QString &message);
 
