@@ -19,11 +19,6 @@ using vantrel::test::SignSim;
 
 namespace {
 
-QString alert(const QString &body)
-{
-    return QStringLiteral("<ID01><PZ>") + body + QStringLiteral("\r\n<ID01><RPZ>\r\n");
-}
-
 QByteArray request(const QString &message)
 {
     return "TO: Pager group\r\nMSG: " + message.toLatin1() + "\r\n\r\n";
@@ -171,20 +166,20 @@ void TestAlertPaging::handOver()
     QSignalSpy paged(&core.automaticDelivery, &AutomaticDelivery::pagingRequested);
     QSignalSpy dispatched(&core.automaticDelivery, &AutomaticDelivery::durationCheckRequested);
 
-    const QString fire = alert(QStringLiteral("FIRE Hall 3"));
+    const QString fire = DeliveryFixture::alertText(QStringLiteral("FIRE Hall 3"));
     switch (how) {
     case HandOver::Redispatch:
         f.alertArrives(fire);
         QVERIFY(sim.waitForConnections(1));
         QVERIFY(f.advance(4000));
-        f.alertArrives(alert(QStringLiteral("FLOOD Basement")));
+        f.alertArrives(DeliveryFixture::alertText(QStringLiteral("FLOOD Basement")));
         QVERIFY(sim.waitForConnections(2));
         QCOMPARE(core.incomingBuffer.inProcess().command, core.incomingBuffer.head());
         QVERIFY(core.incomingBuffer.head().contains(QStringLiteral("FIRE")));
         break;
     case HandOver::HoldOff:
         f.alertArrives(fire);
-        f.alertArrives(alert(QStringLiteral("FLOOD Basement")));
+        f.alertArrives(DeliveryFixture::alertText(QStringLiteral("FLOOD Basement")));
         QVERIFY(sim.waitForReplies(2));
         // The first completes; the second follows after the hold-off and completes too.
         QVERIFY(drain(f, 120));
@@ -192,7 +187,7 @@ void TestAlertPaging::handOver()
         break;
     case HandOver::ClosingCommand:
         core.durationTimer.pageLetterList.choose(2);
-        f.alertArrives(alert(QStringLiteral("STORM Duration: 00Hrs 01Min")));
+        f.alertArrives(DeliveryFixture::alertText(QStringLiteral("STORM Duration: 00Hrs 01Min")));
         QVERIFY(sim.waitForReplies(1));
         QVERIFY(f.advance(61000));
         QVERIFY(QTest::qWaitFor([&] { return sim.received().endsWith("<ID01><RPC>\r\n"); }));

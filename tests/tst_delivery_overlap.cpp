@@ -10,15 +10,6 @@ using namespace vantrel;
 using vantrel::test::DeliveryFixture;
 using vantrel::test::SignSim;
 
-namespace {
-
-QString alert(const QString &body)
-{
-    return QStringLiteral("<ID01><PZ>") + body + QStringLiteral("\r\n<ID01><RPZ>\r\n");
-}
-
-} // namespace
-
 class TestDeliveryOverlap : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -52,10 +43,11 @@ void TestDeliveryOverlap::secondAlertDuringTheFirst()
     f.setGroup({ a.address(), b.address(), silent.address() });
     f.core->mainClock.start();
 
-    const QString first = f.alertArrives(alert(QStringLiteral("FIRE Hall 3"))).command;
+    const QString first = f.alertArrives(DeliveryFixture::alertText(QStringLiteral("FIRE Hall 3"))).command;
     QVERIFY(a.waitForReplies(1) && b.waitForReplies(1));
     QVERIFY(f.advance(afterMs, 100));
-    const QString second = f.alertArrives(alert(QStringLiteral("FLOOD Basement"))).command;
+    const QString second
+        = f.alertArrives(DeliveryFixture::alertText(QStringLiteral("FLOOD Basement"))).command;
     for (int n = 0; n < 300 && !f.core->incomingBuffer.isEmpty(); ++n)
         QVERIFY(f.advance(1000, 100));
     QVERIFY2(f.core->incomingBuffer.isEmpty(),

@@ -49,6 +49,11 @@ void DeliveryFixture::dispatchTo(const QStringList &addresses, const QString &it
     core->automaticDelivery.dispatchBufferHead();
 }
 
+QString DeliveryFixture::alertText(const QString &body)
+{
+    return QStringLiteral("<ID01><PZ>") + body + QStringLiteral("\r\n<ID01><RPZ>\r\n");
+}
+
 QueueItem DeliveryFixture::alertArrives(const QString &raw)
 {
     const QueueItem item = QueueItem::make(QueueItem::Origin::SerialAlert, raw,

@@ -32,6 +32,8 @@ public:
     // The usual start of a test of the automatic path: the group of these
     // addresses, the item queued and dispatched.
     void dispatchTo(const QStringList &addresses, const QString &item);
+    // An alert as the receiver sends it: page Z with this text, then run page Z.
+    static QString alertText(const QString &body);
     // An alert as the receive loop hands it on: classified, queued, then
     // dispatched with the program's own wiring; the item it became.
     QueueItem alertArrives(const QString &raw);
