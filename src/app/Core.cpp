@@ -185,15 +185,7 @@ void Core::wireSchedule()
 
 void Core::wireStatus()
 {
-    connect(&serialLink, &SerialLink::portStateChanged, &m_relayStatus,
-            [this](int portIndex, SerialLink::PortState state) {
-                RelayStatus::PortState shown = RelayStatus::PortState::Closed;
-                if (state == SerialLink::PortState::Open)
-                    shown = RelayStatus::PortState::Open;
-                else if (state == SerialLink::PortState::Failing)
-                    shown = RelayStatus::PortState::Failing;
-                m_relayStatus.setPort(portIndex, shown);
-            });
+    connect(&serialLink, &SerialLink::portStateChanged, &m_relayStatus, &RelayStatus::setPort);
     connect(&receiveLoop, &ReceiveLoop::alertRead, &m_relayStatus,
             [this] { m_relayStatus.noteAlertRead(m_clock.now()); });
     connect(&receiveLoop, &ReceiveLoop::alertReceived, &m_relayStatus, &RelayStatus::noteAlertAcknowledged);

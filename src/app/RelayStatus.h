@@ -2,6 +2,7 @@
 
 #include "delivery/DeliveryResult.h"
 #include "delivery/SignBoard.h"
+#include "serial/SerialLink.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -18,7 +19,8 @@ namespace vantrel {
 class RelayStatus final : public QObject {
     Q_OBJECT
 public:
-    enum class PortState { Closed, Open, Failing };
+    // The receive port as the serial link reports it.
+    using PortState = SerialLink::PortState;
     enum class Path { Automatic, Manual };
     static constexpr int PathCount = 2;
     static constexpr int OutcomeCount = 3;
