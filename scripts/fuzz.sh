@@ -36,9 +36,14 @@ fuzz_one() {
     cp -r "fuzz/corpus/${name#fuzz_}/." "$corpus/"
     run=("$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -print_final_stats=1
          -artifact_prefix="$crashes/$name-" "$corpus")
-    # The sign target listens on loopback port 2000: it takes turns with the tests.
-    if [[ $name == fuzz_sign_reply ]] && command -v flock >/dev/null; then
-        run=(flock /tmp/vantrel-loopback-signs.lock "${run[@]}")
+    # The sign target listens on loopback port 2000: on a loopback of its own
+    # where one can be made, else it takes turns with the tests.
+    if [[ $name == fuzz_sign_reply ]]; then
+        if tests/own-loopback.sh true 2>/dev/null; then
+            run=(tests/own-loopback.sh "${run[@]}")
+        elif command -v flock >/dev/null; then
+            run=(flock /tmp/vantrel-loopback-signs.lock "${run[@]}")
+        fi
     fi
     "${run[@]}" >"$work/$name.log" 2>&1 || touch "$work/$name.failed"
 }
