@@ -27,7 +27,7 @@ using vantrel::test::SignSim;
 
 namespace {
 
-constexpr int ClockRate = 5;
+constexpr int ClockRate = 10;
 
 bool tmpfsRequired()
 {
