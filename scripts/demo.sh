@@ -89,10 +89,27 @@ pids+=("$vantrel_pid")
 # The receiver speaks once the program holds its port open: a second after launch,
 # later on a slow machine (or a sanitized build), and what comes before is lost.
 port_device=$(readlink -f "$work/port1")
+holds_port() {
+    local fd
+    for fd in "/proc/$vantrel_pid/fd"/*; do
+        [[ "$(readlink "$fd" 2>/dev/null)" == "$port_device" ]] && return 0
+    done
+    return 1
+}
 for _ in $(seq 300); do
-    if ls -l "/proc/$vantrel_pid/fd" 2>/dev/null | grep -q -- "-> $port_device\$"; then break; fi
+    if holds_port; then break; fi
     sleep 0.1
 done
+# Without windows the program says when start-up is over and its port is read;
+# with them, a second's grace stands in for that line.
+settle=1
+if ((${#mode[@]})); then
+    for _ in $(seq 300); do
+        if grep -q "^Vantrel ready: " "$work/vantrel.err" 2>/dev/null; then settle=0; break; fi
+        if ! kill -0 "$vantrel_pid" 2>/dev/null; then break; fi
+        sleep 0.1
+    done
+fi
 
 first='<ID01><PZ>TORNADO WARNING for Lake County until 5 PM'
 second='<ID01><PZ>SEVERE THUNDERSTORM WATCH for Lake County'
@@ -100,31 +117,62 @@ echo "Vantrel demo: $signs signs on ${addresses[0]} to ${addresses[-1]} (the las
 echo "installation folder $root"
 if ((rate > 1)); then echo "the program's clock runs $rate times faster"; fi
 
-# The receiver side: writes each alert once the program reads the port, and
-# collects every byte the program answers.
-/usr/bin/python3 - "$work/receiver" "$work/acks" "$rate" "$first" "$second" <<'EOF'
-import os, sys, time, termios, tty
-path, acks_path, rate, *alerts = sys.argv[1:]
-rate = int(rate)
+# The receiver side: writes the first alert, and the second one as soon as the
+# first sign shows the first (so it comes while the first is being delivered),
+# each once the one before was answered. It holds its end of the line until the
+# demo is over, collecting every byte the program answers.
+/usr/bin/python3 - "$work/receiver" "$work/acks" "$work/stop" "$settle" \
+    "$work/sign-${addresses[0]}.log" "$first" "$second" <<'EOF' &
+import os, sys, time, tty
+path, acks_path, stop_path, settle, first_sign_log, *alerts = sys.argv[1:]
 fd = os.open(path, os.O_RDWR | os.O_NOCTTY)
 tty.setraw(fd)
-time.sleep(1)  # the program has the port open; let it settle
+os.set_blocking(fd, False)
+time.sleep(float(settle))
 got = b""
+
+
+def take():
+    global got
+    try:
+        got += os.read(fd, 64)
+        return True
+    except BlockingIOError:
+        return False
+
+
+def wait_until(condition, seconds):
+    deadline = time.time() + seconds
+    while not condition() and time.time() < deadline:
+        if not take():
+            time.sleep(0.05)
+    return condition()
+
+
+def shown(alert):
+    try:
+        with open(first_sign_log, encoding="latin-1") as log:
+            return any("page Z shows: " + alert.replace("<ID01><PZ>", "") in line for line in log)
+    except OSError:
+        return False
+
+
 for n, alert in enumerate(alerts):
+    if n > 0 and not wait_until(lambda: shown(alerts[n - 1]), 60):
+        print(f"{time.strftime('%H:%M:%S')} receiver: no sign shows alert {n}", flush=True)
     os.write(fd, alert.encode("latin-1"))
     print(f"{time.strftime('%H:%M:%S')} receiver sent alert {n + 1}: {alert}", flush=True)
-    deadline = time.time() + 20
     want = len(got) + 9  # "<ID01>S " and a zero byte
-    while len(got) < want and time.time() < deadline:
-        os.set_blocking(fd, False)
-        try:
-            got += os.read(fd, 64)
-        except BlockingIOError:
-            time.sleep(0.05)
+    wait_until(lambda: len(got) >= want, 20)
     print(f"{time.strftime('%H:%M:%S')} receiver got: {got[want - 9:]!r}", flush=True)
-    time.sleep(6 / rate)  # the next alert comes while this one is being delivered
+# Whatever else the program answers counts too, up to the end of the demo.
+wait_until(lambda: os.path.exists(stop_path), 600)
+while take():
+    pass
 open(acks_path, "wb").write(got)
 EOF
+receiver_pid=$!
+pids+=("$receiver_pid")
 
 # Done when the second alert's delivery has ended: its text is in the saved log.
 deadline=$((SECONDS + 150))
@@ -135,6 +183,9 @@ until grep -qa "THUNDERSTORM" "$root/MV/MVAutoLog1.txt" 2>/dev/null; do
 done
 kill -TERM "$vantrel_pid" 2>/dev/null || true
 wait "$vantrel_pid" 2>/dev/null || true
+# The receiver lets go of the line last.
+touch "$work/stop"
+wait "$receiver_pid" 2>/dev/null || true
 
 echo
 echo "== What each sign shows"
@@ -143,7 +194,7 @@ for address in "${addresses[@]}"; do
     grep -E "shows:|replied|connection from" "$work/sign-$address.log" | sed 's/^/   /' || echo "   (nothing)"
 done
 echo
-echo "== Acknowledgements the receiver got: $(tr -d '\000' <"$work/acks" | grep -o '<ID01>S ' | wc -l)"
+echo "== Acknowledgements the receiver got: $(tr -d '\000' <"$work/acks" 2>/dev/null | grep -o '<ID01>S ' | wc -l)"
 echo
 echo "== Automatic log (MV/MVAutoLog1.txt)"
 tr -d '\r' <"$root/MV/MVAutoLog1.txt" | grep -v '^$' | sed 's/^/   /'

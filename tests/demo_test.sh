@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Runs the demo with three signs and checks what it printed: every answering
 # sign shows both alerts, the silent one was tried again, and the receiver got
-# one acknowledgement per alert.
+# one acknowledgement per alert. The program's clock runs VANTREL_DEMO_RATE
+# times faster (default 10): its judgements, retry and hold-off keep their order.
 set -euo pipefail
 source_dir=$1
 build_dir=$2
-out=$("$source_dir/scripts/demo.sh" --signs 3 --headless --build "$build_dir" 2>&1)
+rate=${VANTREL_DEMO_RATE:-10}
+out=$("$source_dir/scripts/demo.sh" --signs 3 --headless --build "$build_dir" --rate "$rate" 2>&1)
 echo "$out"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 sign_block() { awk -v s="-- $1" '$0 == s {on = 1; next} /^-- |^== / {on = 0} on' <<<"$out"; }

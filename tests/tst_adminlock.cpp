@@ -410,11 +410,13 @@ void TestAdminLock::hashesAreSaltedAndSlow()
     QVERIFY(QByteArray::fromBase64(parts.at(2).toLatin1()).size() >= 16);
     QCOMPARE(QByteArray::fromBase64(parts.at(3).toLatin1()).size(), 32);
     QVERIFY(AdminPassword::matches(a, QStringLiteral("pw")));
-    QVERIFY(AdminPassword::matches(b + QStringLiteral("\r\n\r\n"), QStringLiteral("pw")));
-    QVERIFY(!AdminPassword::matches(a, QStringLiteral("pW")));
+    // How a line is matched does not depend on its count: a quick one shows the rest.
+    const QString quick = AdminPassword::hashLine(QStringLiteral("pw"), QuickCount);
+    QVERIFY(AdminPassword::matches(quick + QStringLiteral("\r\n\r\n"), QStringLiteral("pw")));
+    QVERIFY(!AdminPassword::matches(quick, QStringLiteral("pW")));
     // A damaged line unlocks nothing, not even as clear text.
     QVERIFY(!AdminPassword::matches(parts.mid(0, 3).join(QLatin1Char('$')), QStringLiteral("pw")));
-    QVERIFY(!AdminPassword::matches(a, a));
+    QVERIFY(!AdminPassword::matches(quick, quick));
 }
 
 void TestAdminLock::passwordFileIsOwnerOnly()
@@ -457,13 +459,15 @@ void TestAdminLock::adminIdsAreASetting()
 
     // An installation's own IDs replace the defaults; blank lines are no IDs.
     root.write(AdminLock::idsFile(), "Boss42\r\n\r\n   \r\nNightShift \r\n");
-    root.write(PasswordFile, "secret\r\n");
+    const QString stored
+        = AdminPassword::hashLine(QStringLiteral("secret"), QuickCount) + QStringLiteral("\r\n");
+    root.write(PasswordFile, toBytes(stored));
     lock.loadAdminIds(file);
     QCOMPARE(lock.adminIds(), (QStringList { QStringLiteral("Boss42"), QStringLiteral("NightShift") }));
     ActionState button;
     button.setHeld(true); // held from start-up until the first unlock
     lock.setLockSet({ &button });
-    lock.setStoredPassword(QStringLiteral("secret\r\n"), root.file(PasswordFile));
+    lock.setStoredPassword(stored, root.file(PasswordFile));
     for (const char *id : { "Mv", "", " ", "boss42" }) {
         lock.idBox.setText(QLatin1String(id));
         lock.passwordBox.setText(QStringLiteral("secret"));

@@ -17,6 +17,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
+#include <memory>
 
 using namespace vantrel;
 
@@ -94,6 +95,8 @@ bool isReadOnly(const QWidget *w)
 class TestGuiControls : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void init();
+    void cleanupTestCase();
     void controlsAreNamed_data();
     void controlsAreNamed();
     void namesAreUniquePerPage();
@@ -103,7 +106,33 @@ private Q_SLOTS:
     void programWrittenBoxesAreReadOnly();
     void statusLabelsTellTheirText();
     void listEntriesShowWholeInTooltips();
+
+private:
+    // The rows of a function that only looks at the windows share one started
+    // program: building it for each of the many rows would be most of the
+    // test's time. The next function starts without it.
+    Fixture &lookedAtWindows()
+    {
+        if (!m_lookedAt) {
+            m_lookedAt = std::make_unique<Fixture>();
+            m_lookedAtBy = QString::fromLatin1(QTest::currentTestFunction());
+        }
+        return *m_lookedAt;
+    }
+    std::unique_ptr<Fixture> m_lookedAt;
+    QString m_lookedAtBy;
 };
+
+void TestGuiControls::init()
+{
+    if (m_lookedAtBy != QLatin1String(QTest::currentTestFunction()))
+        m_lookedAt.reset();
+}
+
+void TestGuiControls::cleanupTestCase()
+{
+    m_lookedAt.reset();
+}
 
 void TestGuiControls::controlsAreNamed_data()
 {
@@ -312,7 +341,7 @@ void TestGuiControls::controlsAreNamed()
     QFETCH(QString, name);
     QFETCH(QString, accessibleName);
     QFETCH(QString, caption);
-    Fixture f;
+    const Fixture &f = lookedAtWindows();
     QWidget *container = f.page(page);
     QVERIFY(container);
     QWidget *control = Fixture::find<QWidget>(container, name);
@@ -403,7 +432,7 @@ void TestGuiControls::programWrittenBoxesAreReadOnly()
 {
     QFETCH(int, page);
     QFETCH(QString, name);
-    Fixture f;
+    const Fixture &f = lookedAtWindows();
     QWidget *box = Fixture::find<QWidget>(f.page(page), name);
     QVERIFY(box);
     QVERIFY(isReadOnly(box));

@@ -117,7 +117,9 @@ void TestHeadless::receiverPluggedInLateAndUnplugged()
     root.write("MVAutomatic1.txt", "#Lobby;127.77.0.1*\r\n#Gate;127.77.0.2*\r\n");
     const QString port = "Port 1 (" + pty.portPath() + ")";
     test::HeadlessProcess console;
-    console.start(root.path(), pty.portPath());
+    // The program's clock five times faster: its tries every 3 s and its 4 s settle
+    // pass quickly, and the second the receiver stays unplugged spans several tries.
+    console.start(root.path(), pty.portPath(), {}, test::HeadlessProcess::fasterClock(5));
 
     // No receiver at boot: one line saying so, and the program runs on.
     const QString failed = console.waitFor(port + " **ERROR-Comm Port cannot be opened: ");

@@ -27,14 +27,7 @@ using vantrel::test::SignSim;
 
 namespace {
 
-constexpr int ClockRate = 5;
-
-QProcessEnvironment fastClock()
-{
-    QProcessEnvironment environment;
-    environment.insert(QStringLiteral("VANTREL_CLOCK_RATE"), QString::number(ClockRate));
-    return environment;
-}
+constexpr int ClockRate = 10;
 
 bool tmpfsRequired()
 {
@@ -174,7 +167,7 @@ void TestQueueFullDisk::acknowledgedAlertsSurviveAFullDiskAndAKill()
     QStringList sent;
 
     HeadlessProcess first;
-    first.start(root.path(), pty.portPath(), {}, fastClock());
+    first.start(root.path(), pty.portPath(), {}, HeadlessProcess::fasterClock(ClockRate));
     QVERIFY2(!first.waitFor(QStringLiteral("Vantrel ready: ")).isEmpty(), qPrintable(first.console()));
     // The journal keeps its room from the start.
     QVERIFY(QFileInfo(journalPath).size() >= 2 * QueueJournal::RoomItems * QueueJournal::RoomItemBytes);
@@ -234,7 +227,7 @@ void TestQueueFullDisk::acknowledgedAlertsSurviveAFullDiskAndAKill()
     QVERIFY(QFile::remove(filler));
     QVERIFY(c.command(QStringLiteral("reply ok")));
     HeadlessProcess second;
-    second.start(root.path(), pty.portPath(), {}, fastClock());
+    second.start(root.path(), pty.portPath(), {}, HeadlessProcess::fasterClock(ClockRate));
     const QString restored = second.waitFor(QStringLiteral(" restored from the last run"));
     QVERIFY2(restored.startsWith(QString::number(left.size()) + QStringLiteral(" queued item(s) restored")),
              qPrintable(second.console()));

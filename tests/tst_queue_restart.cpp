@@ -1,6 +1,9 @@
 // The queue outlives the program: an alert acknowledged to the receiver is
 // delivered to every sign even when the program is killed in the middle of
 // its delivery. Real `vantrel --headless`, a pty receiver, simulated signs.
+// The program's clock runs faster, so the settle and the judgements pass in
+// seconds; each look here still has seconds to spare before what it looks for
+// changes.
 
 #include "HeadlessProcess.h"
 #include "PtyPair.h"
@@ -16,6 +19,10 @@
 using namespace vantrel;
 using vantrel::test::HeadlessProcess;
 using vantrel::test::SignSim;
+
+namespace {
+constexpr int ClockRate = 5;
+} // namespace
 
 class TestQueueRestart : public QObject {
     Q_OBJECT
@@ -200,13 +207,13 @@ void TestQueueRestart::killedDeliveryIsFinishedAfterRestart()
     const QByteArray sent = "<ID01><PZ><CC>RESTART WARNING\r\n<ID01><RPZ>\r\n";
     {
         HeadlessProcess first;
-        first.start(root.path(), pty.portPath());
+        first.start(root.path(), pty.portPath(), {}, HeadlessProcess::fasterClock(ClockRate));
         QVERIFY2(!first.waitFor(QStringLiteral("Vantrel ready: ")).isEmpty(), qPrintable(first.console()));
         QVERIFY(pty.send(alert));
         QCOMPARE(pty.receive(9, 15000), SignProtocol::serialAcknowledgement());
         // On disk before the receiver was answered.
         QCOMPARE(QueueJournal(root.file(journalPath)).read(), QStringList { QString::fromLatin1(sent) });
-        // Killed while the delivery is open: its judgement is 15 s away.
+        // Killed while the delivery is open: its judgement is 15 s of the program's time away.
         QVERIFY(a.waitForReceived(sent, 10000));
         ::kill(static_cast<pid_t>(first.process.processId()), SIGKILL);
         QVERIFY(first.process.waitForFinished(5000));
@@ -218,7 +225,7 @@ void TestQueueRestart::killedDeliveryIsFinishedAfterRestart()
         before.append(static_cast<int>(sign->received().count(sent)));
 
     HeadlessProcess second;
-    second.start(root.path(), pty.portPath());
+    second.start(root.path(), pty.portPath(), {}, HeadlessProcess::fasterClock(ClockRate));
     const QString restored = second.waitFor(QStringLiteral(" restored from the last run"));
     QVERIFY2(restored.startsWith(QStringLiteral("1 queued item(s) restored")), qPrintable(second.console()));
     // Every sign gets it after the restart; one that had it already may get it twice.
@@ -247,7 +254,7 @@ void TestQueueRestart::killedDeliveryIsFinishedAfterRestart()
     second.process.terminate();
     QVERIFY(second.process.waitForFinished(10000));
     HeadlessProcess third;
-    third.start(root.path(), pty.portPath());
+    third.start(root.path(), pty.portPath(), {}, HeadlessProcess::fasterClock(ClockRate));
     QVERIFY(!third.waitFor(QStringLiteral("Vantrel ready: ")).isEmpty());
     QVERIFY(!third.console().contains(QStringLiteral("restored")));
 }

@@ -37,6 +37,13 @@ void HeadlessProcess::start(const QString &root, const QString &comm1, const QSt
     process.start(QStringLiteral(VANTREL_BINARY_PATH), QStringList { QStringLiteral("--headless") } + more);
 }
 
+QProcessEnvironment HeadlessProcess::fasterClock(int rate)
+{
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("VANTREL_CLOCK_RATE"), QString::number(rate));
+    return environment;
+}
+
 QString HeadlessProcess::console()
 {
     m_text += QString::fromLocal8Bit(process.readAllStandardError());

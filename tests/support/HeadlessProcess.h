@@ -18,6 +18,9 @@ public:
     // `environment` is added to the test's own.
     void start(const QString &root, const QString &comm1 = QString(), const QStringList &more = {},
                const QProcessEnvironment &environment = QProcessEnvironment());
+    // The environment that runs the program's clock `rate` times faster: its
+    // judgements, retries and hold-offs keep their order and pass in seconds.
+    static QProcessEnvironment fasterClock(int rate);
     // The first line not yet returned that holds `text`; empty after the time-out
     // or when the program has ended.
     QString waitFor(const QString &text, int timeoutMs = 15000);

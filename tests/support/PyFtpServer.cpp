@@ -35,9 +35,15 @@ bool PyFtpServer::start(const QString &password, const QStringList &extra)
     if (!m_dir.isValid())
         return false;
     m_process.setProcessChannelMode(QProcess::MergedChannels);
+    // pyftpdlib's own command line, with one change: a refused login is answered
+    // at once instead of after its 3 s pause against password guessing.
+    const QString server = QStringLiteral("from pyftpdlib.handlers import FTPHandler\n"
+                                          "FTPHandler.auth_failed_timeout = 0.05\n"
+                                          "from pyftpdlib.__main__ import main\n"
+                                          "main()\n");
     m_process.start(QStringLiteral("/usr/bin/python3"),
-                    QStringList { "-m", "pyftpdlib", "-i", m_address, "-p", "0", "-w", "-d", m_dir.path(),
-                                  "-u", "user", "-P", password }
+                    QStringList { "-c", server, "-i", m_address, "-p", "0", "-w", "-d", m_dir.path(), "-u",
+                                  "user", "-P", password }
                         + extra);
     const QRegularExpression started(QStringLiteral("starting FTP server on ")
                                      + QRegularExpression::escape(m_address) + QStringLiteral(":(\\d+)"));
