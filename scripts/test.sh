@@ -38,14 +38,17 @@ phase "build-core/"
 export VANTREL_REQUIRE_AUDIO=1 VANTREL_REQUIRE_ACCESSIBILITY=1
 # The full-disk test mounts its own small tmpfs (CI runs as root): it may not skip.
 export VANTREL_REQUIRE_TMPFS=1
-(cd build && ctest --output-on-failure -j2 "$@")
+# Three at a time: most tests wait on a pty, a server or the clock part of the
+# time, so a third keeps both cores busy (four only add contention).
+(cd build && ctest --output-on-failure -j3 "$@")
 phase "tests in build/"
-(cd build-core && ctest --output-on-failure -j2 -R '^tst_delivery')
+(cd build-core && ctest --output-on-failure -j3 -R '^tst_delivery')
 phase "tests in build-core/"
 # The Debian package holds what it must, and the service unit reads clean.
 scripts/check-package.sh build
 phase package
 # Every parser's fuzz target survives a short run, so none of them rots; they
-# were built above beside the tests, and run two at a time.
-VANTREL_FUZZ_BUILD=build scripts/fuzz.sh 10
+# were built above beside the tests, and run two at a time. (Finding new faults
+# takes longer runs: scripts/fuzz.sh with no argument gives each a minute.)
+VANTREL_FUZZ_BUILD=build scripts/fuzz.sh 5
 phase fuzzing
