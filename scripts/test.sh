@@ -20,15 +20,17 @@ phase format
 # folders when paths are taken relative to the checkout.
 export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
 # lld links the sixty-odd sanitized executables in a fraction of ld's time.
-options=(-G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DVANTREL_FUZZ=ON -DVANTREL_WERROR=ON
+options=(-G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DVANTREL_WERROR=ON
          -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld)
-cmake -S . -B build "${options[@]}" >/dev/null
+cmake -S . -B build "${options[@]}" -DVANTREL_FUZZ=ON >/dev/null
 cmake --build build
 phase "build/"
 # The core must stand without widgets, and the portable sign sockets stay true:
 # the program builds with the windows switched off, and the delivery tests run
 # again on those sockets.
-cmake -S . -B build-core "${options[@]}" -DVANTREL_BUILD_GUI=OFF -DVANTREL_PORTABLE_SOCKETS=ON >/dev/null
+# (Sanitized as build/ is, without the fuzzers' coverage, which nothing there steers by.)
+cmake -S . -B build-core "${options[@]}" -DVANTREL_SANITIZE=ON -DVANTREL_FUZZ=OFF -DVANTREL_BUILD_GUI=OFF \
+      -DVANTREL_PORTABLE_SOCKETS=ON >/dev/null
 delivery_tests=$(basename -s .cpp tests/tst_delivery*.cpp)
 # shellcheck disable=SC2086 # one target per word
 cmake --build build-core --target vantrel $delivery_tests
