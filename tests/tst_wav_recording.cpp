@@ -85,6 +85,7 @@ private Q_SLOTS:
     void initTestCase();
     void alertRecordingLastsItsTicks();
     void startAndStopInOneMessage();
+    void pagingSwitchedOffMeanwhileStillUploads();
 
 private:
     qint64 recordedMs = 0;
@@ -255,6 +256,40 @@ void TestWavRecording::startAndStopInOneMessage()
     // No alert waited for this recording: nobody is paged about it.
     QCOMPARE(ended.at(0).at(0).toString(), core.wavRecorder.wavFilePath());
     QVERIFY(!QFile::exists(core.emailPaging.requestFilePath()));
+}
+
+void TestWavRecording::pagingSwitchedOffMeanwhileStillUploads()
+{
+    SerialRig rig;
+    REQUIRE_PTY(rig.pty);
+    prepare(rig);
+    Core &core = *rig.core;
+    core.emailSettings.ftp.setChecked(true);
+    // The upload is looked at as it leaves paging: no server is needed for that.
+    QObject::disconnect(&core.emailPaging, &EmailPaging::automaticFtpUploadRequested, &core.ftpClient,
+                        nullptr);
+    QSignalSpy uploads(&core.emailPaging, &EmailPaging::automaticFtpUploadRequested);
+    QSignalSpy ended(&core.wavRecorder, &WavRecorder::recordingEnded);
+
+    QVERIFY(
+        sendMessage(rig, "StartWavRecord WavRecord}", [&] { return core.wavRecorder.isAlertRecording(); }));
+    QVERIFY(sendMessage(rig, "<ID01><PZ>FIRE DRILL\r\n<ID01><RPZ>\r\n", [&] {
+        return core.emailPaging.waitingForRecording().contains(QStringLiteral("FIRE DRILL\r\n"));
+    }));
+    QVERIFY(uploads.isEmpty());
+    // The operator switches paging off while the alert waits for its recording.
+    core.emailSettings.email.setChecked(false);
+    QVERIFY(sendMessage(rig, "StopWavRecord WavRecord}", [&] {
+        return core.wavRecorder.alertTicks() == WavRecorder::StopTicks || !ended.isEmpty();
+    }));
+    for (int i = 0; i < 3 && ended.isEmpty(); ++i)
+        tickAfterRealSecond(rig);
+    QCOMPARE(ended.size(), 1);
+
+    QVERIFY(!QFile::exists(core.emailPaging.requestFilePath()));
+    QCOMPARE(uploads.size(), 1);
+    QCOMPARE(uploads.at(0).at(0).toString(), QStringLiteral("FIRE DRILL\r\n"));
+    QCOMPARE(uploads.at(0).at(1).toString(), core.wavRecorder.wavFilePath());
 }
 
 QTEST_GUILESS_MAIN(TestWavRecording)

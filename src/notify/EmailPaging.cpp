@@ -112,9 +112,12 @@ void EmailPaging::handleRecordingEnded(const QString &wavPath)
     // A recording no alert waited for pages nothing: each alert is paged once.
     const QStringList waiting = std::exchange(m_waiting, {});
     for (const QString &message : waiting) {
-        // With paging switched off meanwhile the recording's end pages nothing either.
+        // Paging switched off meanwhile writes no request; the upload the alert
+        // was due still goes, as FTP was not switched off.
         if (m_config.settings.email.isChecked())
             page(message, wavPath);
+        else
+            upload(message, wavPath);
     }
 }
 
@@ -124,6 +127,11 @@ void EmailPaging::page(const QString &message, const QString &recording)
     secondaryText = message;
     wavMessageText = message;
     writeRequest(recording);
+    upload(message, recording);
+}
+
+void EmailPaging::upload(const QString &message, const QString &recording)
+{
     if (m_config.settings.ftp.isChecked())
         Q_EMIT automaticFtpUploadRequested(message,
                                            m_config.settings.wav.isChecked() ? recording : QString());

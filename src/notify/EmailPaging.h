@@ -89,6 +89,8 @@ private:
     void showNotSent(const QString &line);
     // The request and the upload of one alert's message.
     void page(const QString &message, const QString &recording);
+    // The upload alone: also when paging was switched off after the alert came.
+    void upload(const QString &message, const QString &recording);
 
     Config m_config;
     QStringList m_waiting;
