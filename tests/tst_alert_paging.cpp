@@ -52,13 +52,13 @@ Q_DECLARE_METATYPE(HandOver)
 class TestAlertPaging : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void init();
+    void initTestCase();
     void eachAlertPagedAndUploadedOnce();
     void handOver_data();
     void handOver();
 };
 
-void TestAlertPaging::init()
+void TestAlertPaging::initTestCase()
 {
     if (!SignSim::isAvailable())
         QSKIP(qPrintable(test::signSimMissingReason()));

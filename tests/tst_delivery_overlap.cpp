@@ -13,12 +13,12 @@ using vantrel::test::SignSim;
 class TestDeliveryOverlap : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void init();
+    void initTestCase();
     void secondAlertDuringTheFirst_data();
     void secondAlertDuringTheFirst();
 };
 
-void TestDeliveryOverlap::init()
+void TestDeliveryOverlap::initTestCase()
 {
     if (!SignSim::isAvailable())
         QSKIP(qPrintable(test::signSimMissingReason()));
