@@ -131,6 +131,7 @@ int shownValue(const SignSocket &s)
 class TestDeliverySocket : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void makerMakesThisKind();
     void connectsAndSends();
     void hostNameResolved();
     void connectAndWrite_data();
@@ -152,6 +153,21 @@ private Q_SLOTS:
     void idlePollerIsNotLookedAt();
 #endif
 };
+
+// The test is built once per kind; the program's maker must be the one of its kind
+// (the link chooses it), or every other delivery test of the kind tests the other.
+void TestDeliverySocket::makerMakesThisKind()
+{
+    SignSocketMaker maker;
+    std::unique_ptr<SignSocket> socket(maker.create());
+#if defined(VANTREL_PORTABLE_SOCKETS)
+    QCOMPARE(SignSocketMaker::kind(), "QTcpSocket");
+    QVERIFY(qobject_cast<TcpSignSocket *>(socket.get()));
+#else
+    QCOMPARE(SignSocketMaker::kind(), "epoll");
+    QVERIFY(qobject_cast<PollSignSocket *>(socket.get()));
+#endif
+}
 
 void TestDeliverySocket::connectsAndSends()
 {
