@@ -49,6 +49,15 @@ void dispatchToSevenRefusing(DeliveryFixture &f, qint64 &removedAt)
     f.core->automaticDelivery.dispatchBufferHead();
 }
 
+// The result line of a delivery that none of the seven took.
+QString failedAtSevenRefusing()
+{
+    QStringList missed;
+    for (int n = 1; n <= 7; ++n)
+        missed.append(QStringLiteral("%1 (S%2)").arg(refusedAddress(n)).arg(n));
+    return QStringLiteral("Failed: ") + missed.join(QStringLiteral(", "));
+}
+
 } // namespace
 
 class TestDelivery : public QObject {
@@ -423,10 +432,7 @@ void TestDelivery::refusingSignsEndByJudgement()
     QVERIFY(f.advance(500));
     QCOMPARE(removedAt, qint64(41000));
     QCOMPARE(f.errorWindow.size(), 1);
-    QStringList missed;
-    for (int n = 1; n <= 7; ++n)
-        missed.append(QStringLiteral("%1 (S%2)").arg(refusedAddress(n)).arg(n));
-    QCOMPARE(delivery.path.result.text(), QStringLiteral("Failed: ") + missed.join(QStringLiteral(", ")));
+    QCOMPARE(delivery.path.result.text(), failedAtSevenRefusing());
     QVERIFY(!delivery.masterTimer()->isActive());
     QVERIFY(delivery.isHoldingOff());
     QCOMPARE(f.countLines(f.core->logs.errorText.text(), unableLine), 14);
@@ -458,10 +464,7 @@ void TestDelivery::masterTimeOutEndsRetry()
     QVERIFY2(removedAt >= 77000 && removedAt <= 79000, qPrintable(QString::number(removedAt)));
     QCOMPARE(f.errorWindow.size(), 1);
     // Cut off by the time-out, the delivery still tells which signs missed the alert.
-    QStringList missed;
-    for (int n = 1; n <= 7; ++n)
-        missed.append(QStringLiteral("%1 (S%2)").arg(refusedAddress(n)).arg(n));
-    QCOMPARE(delivery.path.result.text(), QStringLiteral("Failed: ") + missed.join(QStringLiteral(", ")));
+    QCOMPARE(delivery.path.result.text(), failedAtSevenRefusing());
     QCOMPARE(delivery.path.result.color(), StatusColor::Red);
     QCOMPARE(delivery.path.retries().retryNumber(), qint16(0));
     QCOMPARE(delivery.path.retries().masterCount(), qint16(0));
