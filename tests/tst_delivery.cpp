@@ -1,6 +1,7 @@
 // Sessions and automatic delivery to a group, against simulated signs.
 
 #include "DeliveryFixture.h"
+#include "Localhost.h"
 #include "SignSim.h"
 #include "base/SocketState.h"
 #include "recipients/RecipientEntry.h"
@@ -326,6 +327,8 @@ void TestDelivery::hostNameRecipient()
 {
     if (skipWithoutSimulator())
         QSKIP(qPrintable(test::signSimMissingReason()));
+    const QString noLocalhost = test::localhostProblem();
+    QVERIFY2(noLocalhost.isEmpty(), qPrintable(noLocalhost));
     DeliveryFixture f;
     SignSim &a = f.addSign(QStringLiteral("127.0.0.1"));
     QVERIFY(f.startSigns());

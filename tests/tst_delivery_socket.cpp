@@ -2,6 +2,7 @@
 // poller), against real servers on loopback.
 
 #include "DeafSign.h"
+#include "Localhost.h"
 #include "base/SocketState.h"
 #include "delivery/SignSocket.h"
 #if defined(VANTREL_PORTABLE_SOCKETS)
@@ -202,6 +203,8 @@ void TestDeliverySocket::connectsAndSends()
 
 void TestDeliverySocket::hostNameResolved()
 {
+    const QString noLocalhost = test::localhostProblem();
+    QVERIFY2(noLocalhost.isEmpty(), qPrintable(noLocalhost));
     Peer peer;
     QVERIFY(peer.listen(QStringLiteral("127.0.0.1"), 0));
     Made made;
