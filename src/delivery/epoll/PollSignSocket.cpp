@@ -113,6 +113,10 @@ bool PollSignSocket::setState(QAbstractSocket::SocketState state)
 {
     // Handlers may start or end a session of this socket; the caller goes on
     // only while its own session is still the one under way.
+    // Only a change is told, as QAbstractSocket does: a name with several
+    // addresses stays connecting from one attempt to the next.
+    if (state == m_state)
+        return true;
     const quint64 session = m_session;
     m_state = state;
     Q_EMIT stateChanged(state);
