@@ -20,7 +20,11 @@ else
     echo "vantrel.service: not verified, systemd-analyze is not on this machine"
 fi
 
-(cd "$build" && cpack -G DEB >/dev/null 2>&1) || { echo "cpack failed" >&2; exit 1; }
+if ! cpack_output=$(cd "$build" && cpack -G DEB 2>&1); then
+    echo "$cpack_output" >&2
+    echo "cpack failed" >&2
+    exit 1
+fi
 deb=$(ls -t "$build"/vantrel_*.deb | head -n1)
 listing=$(dpkg-deb -c "$deb")
 for path in ./usr/bin/vantrel ./usr/bin/vantrel-signsim ./usr/lib/systemd/system/vantrel.service \

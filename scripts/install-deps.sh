@@ -18,6 +18,8 @@ if [[ "${1:-}" == "--test" ]]; then
     packages+=(python3-prometheus-client systemd)
     # The full-disk test mounts a small tmpfs of its own.
     packages+=(mount)
+    # The package check: cpack reads the binaries' library needs with file.
+    packages+=(file)
     # Tests with signs each get a loopback of their own (ip brings it up).
     packages+=(iproute2)
     # The fuzz targets: libclang-rt-14-dev holds libclang_rt.fuzzer, asan and ubsan.
