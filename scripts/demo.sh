@@ -58,6 +58,9 @@ mkdir -p "$root/MV"
 # Port 1 is the receiver's pty; it opens at launch.
 printf 'AutoOpenCommPort1;TRUE*\r\nDefaultCommPort; Port 1*\r\nMaster= False*\r\n\r\n' >"$root/MV/MVSettings1.txt"
 printf '{\\rtf1 Vantrel demo}\r\n' >"$root/VantrelInstructions.rtf"
+# The daily sign clock update (03:00) is no part of the demo: a run over that
+# minute would queue its commands among the alerts.
+printf 'AutoTimeUpdate1;FALSE*\r\n' >"$root/MV/MVDurationSettings1.txt"
 
 : >"$root/MVAutomatic1.txt"
 addresses=()

@@ -1,6 +1,8 @@
 #include "HeadlessProcess.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <csignal>
 #include <cstdio>
 
@@ -25,6 +27,15 @@ HeadlessProcess::~HeadlessProcess()
 void HeadlessProcess::start(const QString &root, const QString &comm1, const QStringList &more,
                             const QProcessEnvironment &environment)
 {
+    // The program runs on the wall clock (faster, at most), and its daily sign
+    // clock update (03:00 unless set) would queue items of its own in a run that
+    // crosses that minute: switched off where the test has not set it.
+    const QString durationSettings = root + QStringLiteral("/MV/MVDurationSettings1.txt");
+    if (!QFile::exists(durationSettings) && QDir(root).mkpath(QStringLiteral("MV"))) {
+        QFile file(durationSettings);
+        if (file.open(QIODevice::WriteOnly))
+            file.write("AutoTimeUpdate1;FALSE*\r\n");
+    }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(environment);
     env.insert(QStringLiteral("VANTREL_ROOT"), root);

@@ -15,7 +15,8 @@ public:
     Q_DISABLE_COPY_MOVE(HeadlessProcess)
 
     // `comm1` becomes VANTREL_COMM1 when given; `more` follow --headless and
-    // `environment` is added to the test's own.
+    // `environment` is added to the test's own. A root without duration
+    // settings gets some with the daily sign clock update off.
     void start(const QString &root, const QString &comm1 = QString(), const QStringList &more = {},
                const QProcessEnvironment &environment = QProcessEnvironment());
     // The environment that runs the program's clock `rate` times faster: its
