@@ -5,13 +5,13 @@
 #   nowindows_test.sh VANTREL_BINARY
 set -euo pipefail
 binary=$1
-if ! readelf -d "$binary" >/dev/null; then
-    echo "FAIL: cannot read $binary"
+if ! needed=$(readelf -d "$binary" | grep NEEDED); then
+    echo "FAIL: cannot read the libraries $binary needs"
     exit 1
 fi
-if readelf -d "$binary" | grep -q 'NEEDED.*libQt6Widgets'; then
+if grep -q 'libQt6Widgets' <<<"$needed"; then
     echo "FAIL: $binary needs libQt6Widgets:"
-    readelf -d "$binary" | grep NEEDED
+    echo "$needed"
     exit 1
 fi
 work=$(mktemp -d)
