@@ -4,6 +4,7 @@
 #   scripts/install-deps.sh --test   also what the tests use (pty pairs, FTP server, X, audio,
 #                                    clang with its libFuzzer and sanitizer runtimes, lld)
 #   scripts/install-deps.sh --screenshots   also Xvfb and Chromium for scripts/screenshots.sh
+#   scripts/install-deps.sh --package       also what scripts/package.sh needs
 set -euo pipefail
 
 packages=(build-essential cmake ninja-build ccache pkg-config
@@ -26,6 +27,10 @@ if [[ "${1:-}" == "--test" ]]; then
     packages+=(clang libclang-rt-14-dev)
     # Links the sixty-odd sanitized executables several times faster than ld.
     packages+=(lld)
+fi
+if [[ "${1:-}" == "--package" || "${1:-}" == "--test" ]]; then
+    # cpack reads the programs' library needs (dpkg-shlibdeps, file) and strips them.
+    packages+=(dpkg-dev file binutils)
 fi
 if [[ "${1:-}" == "--screenshots" ]]; then
     # Only the pictures need a browser (the status page is shot in Chromium):
