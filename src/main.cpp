@@ -79,7 +79,8 @@ const char *const helpText
       "                        0 all well, 1 a sign, the port or a file has a problem,\n"
       "                        2 the folder cannot be read. Nothing is written or sent.\n"
       "  --status-port N       serve /health, /metrics and a status page over HTTP on\n"
-      "                        port N of 127.0.0.1 (read-only, off unless asked)\n"
+      "                        port N of 127.0.0.1 (read-only, off unless asked); the\n"
+      "                        start fails (status 1) when port N cannot be listened on\n"
       "  --status-address A    listen on address A instead of 127.0.0.1\n"
       "  --help                show this text and exit\n"
       "  --version             show the version and exit\n"
@@ -89,7 +90,8 @@ const char *const helpText
       "                   (default ~/.local/share/Morvane/Vantrel)\n"
       "  VANTREL_COMM<N>  device that \"Port N\" (1 to 16) opens, e.g.\n"
       "                   VANTREL_COMM1=/dev/ttyUSB0 (default /dev/ttyS<N-1>)\n"
-      "  VANTREL_STATUS_PORT  the status port when --status-port is not given\n"
+      "  VANTREL_STATUS_PORT  the status port when --status-port is not given; one that\n"
+      "                   cannot be listened on is an error line, the relay runs on\n"
       "  VANTREL_CLOCK_RATE   N (1 to 100, default 1): the program's time, timers and\n"
       "                   pauses included, runs N times faster than the wall clock;\n"
       "                   for demonstrations and tests of the long waits\n";
@@ -100,6 +102,9 @@ enum class Mode { Windows, Headless, Check, Help, Version };
 struct StatusEndpoint {
     quint16 port = 0;
     QString address = QStringLiteral("127.0.0.1");
+    // Asked for on the command line: a start without it is no start. From the
+    // environment alone, the relay runs on without it.
+    bool required = false;
 };
 
 struct Options {
@@ -177,6 +182,7 @@ Options optionsFromArguments(int argc, char **argv)
             return options;
         }
         options.status.port = *number;
+        options.status.required = portSource == QLatin1String("--status-port");
     }
     if (addressGiven && options.status.port == 0)
         options.error = QStringLiteral("--status-address needs --status-port (or VANTREL_STATUS_PORT)");
@@ -241,7 +247,8 @@ public:
     {
         if (!core.start())
             return 1;
-        startStatusServer();
+        if (!startStatusServer())
+            return 1;
         if (started)
             started();
         const int loop = QCoreApplication::exec();
@@ -253,11 +260,13 @@ public:
     vantrel::SystemdNotifier notifier;
 
 private:
-    // A status port that cannot be had is an error line; the relay runs on.
-    void startStatusServer()
+    // A status port that cannot be had is an error line; false when it was
+    // asked for on the command line, so the start ends (systemd then shows the
+    // service failed, as the scraper sees it).
+    bool startStatusServer()
     {
         if (m_endpoint.port == 0)
-            return;
+            return true;
         m_server = std::make_unique<vantrel::StatusServer>(core.relayStatus(), clock);
         const QHostAddress address(m_endpoint.address);
         if (m_server->listen(address, m_endpoint.port)) {
@@ -267,13 +276,17 @@ private:
                                               ? QLatin1Char('[') + m_endpoint.address + QLatin1Char(']')
                                               : m_endpoint.address,
                                           QString::number(m_server->port()))));
-            return;
+            return true;
         }
-        core.reportFailure(QStringLiteral("**ERROR-The status endpoint cannot listen on %1 port %2: %3.")
+        core.reportFailure(QStringLiteral("**ERROR-The status endpoint cannot listen on %1 port %2: %3.%4")
                                .arg(m_endpoint.address)
                                .arg(m_endpoint.port)
-                               .arg(m_server->error()));
+                               .arg(m_server->error(),
+                                    m_endpoint.required
+                                        ? QStringLiteral(" Vantrel stops: --status-port asked for it.")
+                                        : QString()));
         m_server.reset();
+        return !m_endpoint.required;
     }
 
     StatusEndpoint m_endpoint;

@@ -106,7 +106,6 @@ private Q_SLOTS:
     void silentSignIsDownAfterItsRetry();
     void pageShowsEveryTile();
     void endpointOnlyWhenAsked();
-    void portInUseIsAnErrorLine();
 };
 
 void TestServiceStatus::healthOfPortAndLastDelivery_data()
@@ -325,25 +324,6 @@ void TestServiceStatus::endpointOnlyWhenAsked()
     QCOMPARE(QJsonDocument::fromJson(health.body).object().value("status").toString(),
              QStringLiteral("failing"));
     QVERIFY(!health.body.contains(root.path().toUtf8()));
-}
-
-void TestServiceStatus::portInUseIsAnErrorLine()
-{
-    QTcpServer taken;
-    QVERIFY(taken.listen(QHostAddress::LocalHost, 0));
-    vantrel::test::TestRoot root;
-    HeadlessProcess relay;
-    relay.start(root.path(), QString(),
-                { QStringLiteral("--status-port"), QString::number(taken.serverPort()) });
-    // Said once, on the console and in the error log; the relay runs on.
-    const QString line
-        = relay.waitFor(QStringLiteral("**ERROR-The status endpoint cannot listen on 127.0.0.1 port ")
-                        + QString::number(taken.serverPort()));
-    QVERIFY2(!line.isEmpty(), qPrintable(relay.console()));
-    QVERIFY(!relay.waitFor(QStringLiteral("Vantrel ready")).isEmpty());
-    QVERIFY(root.bytes(QStringLiteral("MV/MVErrorLog1.txt"))
-                .contains("**ERROR-The status endpoint cannot listen"));
-    QCOMPARE(relay.process.state(), QProcess::Running);
 }
 
 QTEST_GUILESS_MAIN(TestServiceStatus)
