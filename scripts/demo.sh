@@ -108,7 +108,7 @@ done
 settle=1
 if ((${#mode[@]})); then
     for _ in $(seq 300); do
-        if grep -q "^Vantrel ready: " "$work/vantrel.err" 2>/dev/null; then settle=0; break; fi
+        if grep -q "Vantrel ready: " "$work/vantrel.err" 2>/dev/null; then settle=0; break; fi
         if ! kill -0 "$vantrel_pid" 2>/dev/null; then break; fi
         sleep 0.1
     done

@@ -1,4 +1,5 @@
 #include "app/CommissionCheck.h"
+#include "app/ConsoleLog.h"
 #include "app/Core.h"
 #include "app/StatusServer.h"
 #include "app/SystemdNotifier.h"
@@ -302,11 +303,11 @@ int runHeadless(int argc, char **argv, const Options &options)
     vantrel::HeadlessDialogs dialogs;
     CoreRun run(dialogs, options);
     // Status and failures of an unattended run, one line each, for the journal.
-    QObject::connect(&run.core, &vantrel::Core::noticeReported, &app, [](const QString &line) {
-        const QByteArray bytes = (line + QLatin1Char('\n')).toLocal8Bit();
-        std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
-        std::fflush(stderr);
-    });
+    const vantrel::ConsoleLog console;
+    QObject::connect(&run.core, &vantrel::Core::noticeReported, &app,
+                     [&console, &run](const QString &line, vantrel::LogPriority priority) {
+                         console.write(line, priority, run.clock.now());
+                     });
     return run.exec();
 }
 

@@ -20,11 +20,11 @@ unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 VANTREL_ROOT=$work/root "$binary" >"$work/out" 2>"$work/err" &
 pid=$!
 for _ in $(seq 600); do
-    grep -q '^Vantrel ready:' "$work/err" && break
+    grep -q 'Vantrel ready:' "$work/err" && break
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
 done
-if ! grep -q '^Vantrel ready:' "$work/err"; then
+if ! grep -q 'Vantrel ready:' "$work/err"; then
     echo "FAIL: no \"Vantrel ready:\" line"
     cat "$work/out" "$work/err"
     exit 1

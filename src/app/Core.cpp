@@ -74,7 +74,8 @@ void Core::wireComposer()
 void Core::wireDelivery()
 {
     // The logs put a failed save in the error text themselves.
-    connect(&logs, &Logs::saveFailed, this, &Core::noticeReported);
+    connect(&logs, &Logs::saveFailed, this,
+            [this](const QString &line) { Q_EMIT noticeReported(line, LogPriority::Error); });
     connect(&logs, &Logs::savedAgain, this, &Core::reportStatus);
     mainClock.setDuty(MainClock::HoldOffTick, [this] { automaticDelivery.holdOffTick(); });
     // wireSerial() queued the alert first; slots run in the order they were connected.
@@ -84,8 +85,12 @@ void Core::wireDelivery()
     connect(&automaticDelivery, &AutomaticDelivery::itemFinished, &receiveLoop, &ReceiveLoop::clearCount);
     // An unattended run's journal tells how each alert's delivery ended; the
     // status log keeps its own lines.
-    connect(&automaticDelivery.path, &DeliveryPath::resultPublished, this,
-            [this] { Q_EMIT noticeReported(automaticDelivery.path.result.text()); });
+    connect(
+        &automaticDelivery.path, &DeliveryPath::resultPublished, this, [this](const DeliveryResult &ended) {
+            Q_EMIT noticeReported(ended.text(),
+                                  ended.outcome() == DeliveryResult::Outcome::Delivered ? LogPriority::Info
+                                                                                        : LogPriority::Error);
+        });
     connect(&incomingBuffer, &IncomingBuffer::itemsChanged, &automaticDelivery,
             &AutomaticDelivery::checkGroup);
     connect(&automaticList, &RecipientList::linesChanged, &automaticDelivery, &AutomaticDelivery::checkGroup);
@@ -145,7 +150,7 @@ void Core::wireNotify()
     // The client puts its line in the error text itself.
     connect(&ftpClient, &FtpClient::failed, this, [this](const QString &message) {
         logs.saveErrorLog();
-        Q_EMIT noticeReported(QStringLiteral("FTP ERROR-") + message);
+        Q_EMIT noticeReported(QStringLiteral("FTP ERROR-") + message, LogPriority::Error);
     });
     // The upload sends the alert text, then the recording made for it.
     connect(&emailPaging, &EmailPaging::automaticFtpUploadRequested, &ftpClient,
@@ -185,6 +190,19 @@ void Core::wireSchedule()
 
 void Core::wireStatus()
 {
+    // The journal follows each alert from the receiver into the queue.
+    connect(&receiveLoop, &ReceiveLoop::alertRead, this, [this](const QueueItem &alert) {
+        Q_EMIT noticeReported(QStringLiteral("Alert %1 read on Port %2 and queued: %3")
+                                  .arg(alert.id)
+                                  .arg(serialLink.portIndex() + 1)
+                                  .arg(ConsoleLog::quoted(alert.rawText)),
+                              LogPriority::Info);
+    });
+    connect(&receiveLoop, &ReceiveLoop::alertReceived, this, [this](const QueueItem &alert) {
+        Q_EMIT noticeReported(
+            QStringLiteral("Alert %1 acknowledged on Port %2.").arg(alert.id).arg(serialLink.portIndex() + 1),
+            LogPriority::Info);
+    });
     connect(&serialLink, &SerialLink::portStateChanged, &m_relayStatus, &RelayStatus::setPort);
     connect(&receiveLoop, &ReceiveLoop::alertRead, &m_relayStatus,
             [this] { m_relayStatus.noteAlertRead(m_clock.now()); });
@@ -361,7 +379,7 @@ void Core::handleSplashTimeout()
     // Either way, the socket state follows the port's.
     automaticDelivery.path.showSocketState();
     const QString ready = readyLine();
-    Q_EMIT noticeReported(ready);
+    Q_EMIT noticeReported(ready, LogPriority::Info);
     Q_EMIT relayReady(ready);
 }
 
@@ -436,13 +454,13 @@ void Core::reportError(const QString &line)
     logs.addErrorLine(logs.timeStamp() + QLatin1Char(' ') + line);
     // Kept even if the program is ended before the next delivery saves the logs.
     logs.saveErrorLog();
-    Q_EMIT noticeReported(line);
+    Q_EMIT noticeReported(line, LogPriority::Error);
 }
 
 void Core::reportStatus(const QString &line)
 {
     logs.autoStatus.addStateLine(logs.timeStamp() + QLatin1Char(' ') + line);
-    Q_EMIT noticeReported(line);
+    Q_EMIT noticeReported(line, LogPriority::Info);
 }
 
 void Core::reportSettingsSave(const QString &path, const TextFile::WriteResult &result)

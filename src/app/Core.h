@@ -2,6 +2,7 @@
 
 #include "admin/AdminLock.h"
 #include "admin/FunctionMenu.h"
+#include "app/ConsoleLog.h"
 #include "app/MainClock.h"
 #include "app/RelayStatus.h"
 #include "base/ControlState.h"
@@ -145,8 +146,9 @@ Q_SIGNALS:
     // The process should end with this status.
     void exitRequested(int status);
     // A line an unattended run must show on its console: the port's failures
-    // and recoveries, the queue restored, readiness, how each alert was delivered.
-    void noticeReported(const QString &line);
+    // and recoveries, the queue restored, readiness, each alert read and
+    // acknowledged, how each was delivered; errors at error priority.
+    void noticeReported(const QString &line, vantrel::LogPriority priority);
     // Start-up is over (the ready line was reported): a service manager may be told.
     void relayReady(const QString &readyLine);
 

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <csignal>
 #include <cstdio>
 
@@ -37,6 +38,8 @@ void HeadlessProcess::start(const QString &root, const QString &comm1, const QSt
             file.write("AutoTimeUpdate1;FALSE*\r\n");
     }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // Console lines in the plain form unless the test asks for the journal's.
+    env.remove(QStringLiteral("JOURNAL_STREAM"));
     env.insert(environment);
     env.insert(QStringLiteral("VANTREL_ROOT"), root);
     if (!comm1.isEmpty())
@@ -61,7 +64,15 @@ QString HeadlessProcess::console()
     return m_text;
 }
 
-QString HeadlessProcess::waitFor(const QString &text, int timeoutMs)
+QString HeadlessProcess::message(const QString &line)
+{
+    static const QRegularExpression prefix(
+        QStringLiteral("^(<[0-7]>|\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d )"));
+    QString text = line;
+    return text.remove(prefix);
+}
+
+QString HeadlessProcess::waitFor(const QString &text, int timeoutMs, QString *raw)
 {
     QElapsedTimer waited;
     waited.start();
@@ -72,7 +83,10 @@ QString HeadlessProcess::waitFor(const QString &text, int timeoutMs)
         if (end >= 0) {
             const qsizetype begin = m_text.lastIndexOf(QLatin1Char('\n'), at) + 1;
             m_from = end + 1;
-            return m_text.mid(begin, end - begin);
+            const QString line = m_text.mid(begin, end - begin);
+            if (raw != nullptr)
+                *raw = line;
+            return message(line);
         }
         if (waited.elapsed() > timeoutMs || process.state() == QProcess::NotRunning)
             return QString();

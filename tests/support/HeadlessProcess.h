@@ -22,9 +22,12 @@ public:
     // The environment that runs the program's clock `rate` times faster: its
     // judgements, retries and hold-offs keep their order and pass in seconds.
     static QProcessEnvironment fasterClock(int rate);
-    // The first line not yet returned that holds `text`; empty after the time-out
-    // or when the program has ended.
-    QString waitFor(const QString &text, int timeoutMs = 15000);
+    // The first line not yet returned that holds `text`, without the time stamp
+    // or priority that starts each console line (`raw` gets it whole); empty
+    // after the time-out or when the program has ended.
+    QString waitFor(const QString &text, int timeoutMs = 15000, QString *raw = nullptr);
+    // A console line without its time stamp or journal priority.
+    static QString message(const QString &line);
     // Everything it printed on its console so far.
     QString console();
 
