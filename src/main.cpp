@@ -231,6 +231,7 @@ public:
         , core(clock, dialogs, vantrel::InstallFolder::defaultRoot())
         , notifier(clock)
         , m_endpoint(options.status)
+        , m_startedAt(clock.now())
     {
         QObject::connect(&core, &vantrel::Core::relayReady, &notifier, &vantrel::SystemdNotifier::ready);
         QObject::connect(&core, &vantrel::Core::exitRequested, &notifier,
@@ -269,6 +270,7 @@ private:
         if (m_endpoint.port == 0)
             return true;
         m_server = std::make_unique<vantrel::StatusServer>(core.relayStatus(), clock);
+        m_server->setProcessFacts({ QStringLiteral(VANTREL_VERSION), m_startedAt });
         const QHostAddress address(m_endpoint.address);
         if (m_server->listen(address, m_endpoint.port)) {
             core.reportStatusLine(QStringLiteral("Status endpoint on http://%1/ (/health, /metrics)")
@@ -291,6 +293,7 @@ private:
     }
 
     StatusEndpoint m_endpoint;
+    QDateTime m_startedAt;
     std::unique_ptr<vantrel::StatusServer> m_server;
     int m_status = 0;
 };

@@ -8,12 +8,15 @@
 #include "TestRoot.h"
 #include "app/StatusServer.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -106,6 +109,7 @@ private Q_SLOTS:
     void silentSignIsDownAfterItsRetry();
     void pageShowsEveryTile();
     void endpointOnlyWhenAsked();
+    void readmeRulesNameServedMetrics();
 };
 
 void TestServiceStatus::healthOfPortAndLastDelivery_data()
@@ -244,7 +248,16 @@ void TestServiceStatus::silentSignIsDownAfterItsRetry()
     StatusServer server(f.core->relayStatus(), f.clock);
     QVERIFY(server.listen(QHostAddress::LocalHost, 0));
     f.setGroup({ ok.address(), silent.address() });
+    QString error;
+    // Before any delivery no sign is said to be down, and no delivery was timed.
+    const QMap<QString, double> before
+        = parseMetrics(get(server.port(), QStringLiteral("/metrics")).body, &error);
+    QVERIFY2(!before.isEmpty(), qPrintable(error));
+    for (auto sample = before.cbegin(); sample != before.cend(); ++sample)
+        QVERIFY2(!sample.key().startsWith(QLatin1String("vantrel_sign_up")), qPrintable(sample.key()));
+    QCOMPARE(before.value("vantrel_delivery_duration_seconds_count{path=automatic}", -1), 0.0);
     QSignalSpy ended(&f.core->automaticDelivery.path, &DeliveryPath::resultPublished);
+    const qint64 dispatchedMs = f.clock.monotonicMs();
     f.core->incomingBuffer.append(QStringLiteral("<ID01><PZ>FIRE\r\n"));
     f.core->automaticDelivery.dispatchBufferHead();
     QVERIFY(ok.waitForReplies(1));
@@ -255,8 +268,8 @@ void TestServiceStatus::silentSignIsDownAfterItsRetry()
     for (qint64 waited = 0; ended.isEmpty() && waited < 120000; waited += 1000)
         QVERIFY(f.advance(1000));
     QVERIFY(silent.waitForConnections(2));
+    const double tookSeconds = static_cast<double>(f.clock.monotonicMs() - dispatchedMs) / 1000.0;
 
-    QString error;
     const QMap<QString, double> samples
         = parseMetrics(get(server.port(), QStringLiteral("/metrics")).body, &error);
     QVERIFY2(!samples.isEmpty(), qPrintable(error));
@@ -267,6 +280,20 @@ void TestServiceStatus::silentSignIsDownAfterItsRetry()
     QCOMPARE(samples.value("vantrel_deliveries_total{path=automatic,result=partial}", -1), 1.0);
     QCOMPARE(samples.value("vantrel_deliveries_total{path=automatic,result=delivered}", -1), 0.0);
     QCOMPARE(samples.value("vantrel_deliveries_total{path=manual,result=failed}", -1), 0.0);
+    // One delivery timed from its dispatch to the silent sign's last judgement,
+    // on the program's clock: in the buckets from the first bound at or above it.
+    QCOMPARE(samples.value("vantrel_delivery_duration_seconds_count{path=automatic}", -1), 1.0);
+    QCOMPARE(samples.value("vantrel_delivery_duration_seconds_count{path=manual}", -1), 0.0);
+    const double sum = samples.value("vantrel_delivery_duration_seconds_sum{path=automatic}", -1);
+    QVERIFY2(sum > 15.0 && sum <= tookSeconds,
+             qPrintable(QStringLiteral("%1 of %2 s").arg(sum).arg(tookSeconds)));
+    for (const double bound : RelayStatus::durationBounds()) {
+        const QString bucket
+            = QStringLiteral("vantrel_delivery_duration_seconds_bucket{le=%1,path=automatic}")
+                  .arg(QString::number(bound, 'g', 6));
+        QVERIFY2(samples.contains(bucket), qPrintable(bucket));
+        QCOMPARE(samples.value(bucket), sum <= bound ? 1.0 : 0.0);
+    }
 
     // Port closed and a sign missed: failing, and the health tells the delivery.
     const Reply health = get(server.port(), QStringLiteral("/health"));
@@ -324,6 +351,68 @@ void TestServiceStatus::endpointOnlyWhenAsked()
     QCOMPARE(QJsonDocument::fromJson(health.body).object().value("status").toString(),
              QStringLiteral("failing"));
     QVERIFY(!health.body.contains(root.path().toUtf8()));
+
+    // The version the program says it is, and a start within this test.
+    if (!hasPrometheusParser())
+        return;
+    QProcess version;
+    version.start(QStringLiteral(VANTREL_BINARY_PATH), { QStringLiteral("--version") });
+    QVERIFY(version.waitForFinished(15000));
+    const QString said = QString::fromLatin1(version.readAllStandardOutput()).trimmed();
+    QVERIFY2(QRegularExpression(QStringLiteral("^vantrel \\d+\\.\\d+$")).match(said).hasMatch(),
+             qPrintable(said));
+    QString error;
+    const QMap<QString, double> samples = parseMetrics(get(port, QStringLiteral("/metrics")).body, &error);
+    QVERIFY2(!samples.isEmpty(), qPrintable(error));
+    QCOMPARE(samples.value(QStringLiteral("vantrel_build_info{version=%1}").arg(said.mid(8)), -1), 1.0);
+    const double started = samples.value(QStringLiteral("process_start_time_seconds{}"), -1);
+    const double now = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+    QVERIFY2(started > now - 60 && started <= now, qPrintable(QString::number(now - started)));
+}
+
+void TestServiceStatus::readmeRulesNameServedMetrics()
+{
+    // The alert rules an administrator copies from the README name only
+    // metrics the endpoint serves, once a delivery has judged a sign.
+    if (!hasPrometheusParser())
+        QSKIP("python3-prometheus-client is not installed (scripts/install-deps.sh --test)");
+    QFile readme(QStringLiteral(VANTREL_TEST_DATA "/../../README.md"));
+    QVERIFY(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll());
+    const qsizetype rules = text.indexOf(QLatin1String("    groups:\n"));
+    QVERIFY(rules > 0);
+    const qsizetype end = text.indexOf(QLatin1String("\n\n"), text.indexOf(QLatin1String("expr:"), rules));
+    QSet<QString> named;
+    static const QRegularExpression metric(QStringLiteral("\\b(vantrel_[a-z_]+|process_[a-z_]+)"));
+    for (auto it = metric.globalMatch(text.mid(rules, end - rules)); it.hasNext();)
+        named.insert(it.next().captured(1));
+    QVERIFY(named.contains(QStringLiteral("vantrel_sign_up")));
+
+    RelayStatus status;
+    status.setPort(0, RelayStatus::PortState::Open);
+    SignTile lobby;
+    lobby.address = QStringLiteral("127.0.14.2");
+    status.setGroup({ lobby });
+    DeliveryResult result;
+    result.signs = 1;
+    result.outcomes.append({ QStringLiteral("127.0.14.2"), QString(), false });
+    result.failed.append(QStringLiteral("127.0.14.2"));
+    status.noteDeliveryStarted(RelayStatus::Path::Automatic, 0);
+    status.noteDelivery(RelayStatus::Path::Automatic, result, QDateTime::currentDateTime(), 35000);
+    ManualClock clock;
+    StatusServer server(status, clock);
+    server.setProcessFacts({ QStringLiteral("2.18"), clock.now() });
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    QString error;
+    const QMap<QString, double> samples
+        = parseMetrics(get(server.port(), QStringLiteral("/metrics")).body, &error);
+    QVERIFY2(!samples.isEmpty(), qPrintable(error));
+    for (const QString &name : named) {
+        const bool served = std::any_of(samples.keyBegin(), samples.keyEnd(),
+                                        [&name](const QString &key) { return key.startsWith(name); });
+        QVERIFY2(served, qPrintable(name));
+    }
+    QCOMPARE(samples.value("vantrel_sign_up{address=127.0.14.2}", -1), 0.0);
 }
 
 QTEST_GUILESS_MAIN(TestServiceStatus)

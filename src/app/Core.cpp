@@ -211,14 +211,18 @@ void Core::wireStatus()
             [this] { m_relayStatus.setQueueLength(incomingBuffer.count()); });
     connect(&automaticList, &RecipientList::linesChanged, &m_relayStatus,
             [this] { m_relayStatus.setGroup(groupTiles()); });
-    connect(&automaticDelivery.path, &DeliveryPath::resultPublished, &m_relayStatus,
-            [this](const DeliveryResult &ended) {
-                m_relayStatus.noteDelivery(RelayStatus::Path::Automatic, ended, m_clock.now());
-            });
-    connect(&manualDelivery.path, &DeliveryPath::resultPublished, &m_relayStatus,
-            [this](const DeliveryResult &ended) {
-                m_relayStatus.noteDelivery(RelayStatus::Path::Manual, ended, m_clock.now());
-            });
+    const auto timeDeliveries = [this](DeliveryPath &path, RelayStatus::Path which) {
+        connect(&path, &DeliveryPath::walkChanged, &m_relayStatus, [this, which](bool walking) {
+            if (walking)
+                m_relayStatus.noteDeliveryStarted(which, m_clock.monotonicMs());
+        });
+        connect(&path, &DeliveryPath::resultPublished, &m_relayStatus,
+                [this, which](const DeliveryResult &ended) {
+                    m_relayStatus.noteDelivery(which, ended, m_clock.now(), m_clock.monotonicMs());
+                });
+    };
+    timeDeliveries(automaticDelivery.path, RelayStatus::Path::Automatic);
+    timeDeliveries(manualDelivery.path, RelayStatus::Path::Manual);
 }
 
 QVector<SignTile> Core::groupTiles() const

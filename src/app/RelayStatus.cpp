@@ -50,9 +50,39 @@ void RelayStatus::setGroup(const QVector<SignTile> &signs)
     m_board.setSigns(signs);
 }
 
-void RelayStatus::noteDelivery(Path path, const DeliveryResult &result, const QDateTime &at)
+const std::array<double, 14> &RelayStatus::durationBounds()
+{
+    // A sign has 3 s to connect and 15 s to answer, a missing one is tried
+    // again after that: most deliveries end in under a second, the worst near 40 s.
+    static const std::array<double, 14> bounds {
+        0.05, 0.1, 0.25, 0.5, 1, 2.5, 5, 10, 15, 20, 30, 40, 60, 120
+    };
+    return bounds;
+}
+
+void RelayStatus::noteDeliveryStarted(Path path, qint64 monotonicMs)
+{
+    qint64 &started = m_startedMs[static_cast<size_t>(path)];
+    if (started < 0)
+        started = monotonicMs;
+}
+
+void RelayStatus::noteDelivery(Path path, const DeliveryResult &result, const QDateTime &at,
+                               qint64 monotonicMs)
 {
     ++m_deliveries[static_cast<size_t>(path)][static_cast<size_t>(result.outcome())];
+    qint64 &started = m_startedMs[static_cast<size_t>(path)];
+    if (started >= 0 && monotonicMs >= started) {
+        const double seconds = static_cast<double>(monotonicMs - started) / 1000.0;
+        Durations &durations = m_durations[static_cast<size_t>(path)];
+        for (size_t i = 0; i < durationBounds().size(); ++i) {
+            if (seconds <= durationBounds()[i])
+                ++durations.atOrBelow[i];
+        }
+        ++durations.count;
+        durations.sumSeconds += seconds;
+    }
+    started = -1;
     if (path != Path::Automatic) {
         Q_EMIT changed();
         return;

@@ -44,6 +44,17 @@ public:
 
     const SignBoard &signBoard() const { return m_board; }
 
+    // How long deliveries took from dispatch until every sign was judged, as a
+    // histogram: per path, the count at or below each bound, then the count
+    // and the sum (seconds) of all.
+    static const std::array<double, 14> &durationBounds();
+    struct Durations {
+        std::array<quint64, 14> atOrBelow {};
+        quint64 count = 0;
+        double sumSeconds = 0;
+    };
+    const Durations &durations(Path path) const { return m_durations[static_cast<size_t>(path)]; }
+
     // Fed by Core.
     void setPort(int portIndex, PortState state);
     // An alert was read and queued (kept on disk), before the receiver is answered.
@@ -52,8 +63,13 @@ public:
     void noteAlertAcknowledged();
     void setQueueLength(int length);
     void setGroup(const QVector<SignTile> &signs);
-    // A delivery ended; an automatic one also tells the board how each sign did.
-    void noteDelivery(Path path, const DeliveryResult &result, const QDateTime &at);
+    // A delivery's first walk starts (monotonic milliseconds); a retry walk
+    // of the same delivery changes nothing.
+    void noteDeliveryStarted(Path path, qint64 monotonicMs);
+    // A delivery ended; an automatic one also tells the board how each sign
+    // did. With its end's monotonic milliseconds, the time since its start
+    // counts in the histogram.
+    void noteDelivery(Path path, const DeliveryResult &result, const QDateTime &at, qint64 monotonicMs = -1);
 
 Q_SIGNALS:
     void changed();
@@ -68,6 +84,9 @@ private:
     quint64 m_alertsReceived = 0;
     quint64 m_alertsAcknowledged = 0;
     std::array<std::array<quint64, OutcomeCount>, PathCount> m_deliveries {};
+    std::array<Durations, PathCount> m_durations {};
+    // When the delivery under way on each path started; -1 when none is.
+    std::array<qint64, PathCount> m_startedMs { -1, -1 };
 };
 
 } // namespace vantrel

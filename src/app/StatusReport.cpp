@@ -133,10 +133,19 @@ QJsonObject healthJson(const RelayStatus &status, const QDateTime &now)
              { QStringLiteral("lastDelivery"), lastDelivery } };
 }
 
-QByteArray metrics(const RelayStatus &status)
+QByteArray metrics(const RelayStatus &status, const ProcessFacts &process)
 {
     QByteArray out;
-    out.reserve(512 + 160 * status.groupSize());
+    out.reserve(2048 + 160 * status.groupSize());
+    if (!process.version.isEmpty()) {
+        family(out, "vantrel_build_info", "gauge", "Always 1; the version of the running program.");
+        out += "vantrel_build_info{version=\"" + labelValue(process.version) + "\"} 1\n";
+    }
+    if (process.startedAt.isValid()) {
+        family(out, "process_start_time_seconds", "gauge",
+               "Start time of the process since the epoch, in seconds.");
+        out += "process_start_time_seconds " + epochSeconds(process.startedAt) + '\n';
+    }
     family(out, "vantrel_alerts_received_total", "counter", "Alerts read from the receive port.");
     out += "vantrel_alerts_received_total " + QByteArray::number(status.alertsReceived()) + '\n';
     family(out, "vantrel_alerts_acknowledged_total", "counter", "Alerts acknowledged to the alert receiver.");
@@ -153,11 +162,35 @@ QByteArray metrics(const RelayStatus &status)
         }
     }
 
+    family(out, "vantrel_delivery_duration_seconds", "histogram",
+           "From dispatch until every sign of the delivery was judged.");
+    for (const auto path : { RelayStatus::Path::Automatic, RelayStatus::Path::Manual }) {
+        const QByteArray pathName = path == RelayStatus::Path::Automatic ? "automatic" : "manual";
+        const RelayStatus::Durations &durations = status.durations(path);
+        const auto &bounds = RelayStatus::durationBounds();
+        for (size_t i = 0; i < bounds.size(); ++i) {
+            out += "vantrel_delivery_duration_seconds_bucket{path=\"" + pathName + "\",le=\""
+                + QByteArray::number(bounds[i], 'g', 6) + "\"} " + QByteArray::number(durations.atOrBelow[i])
+                + '\n';
+        }
+        out += "vantrel_delivery_duration_seconds_bucket{path=\"" + pathName + "\",le=\"+Inf\"} "
+            + QByteArray::number(durations.count) + '\n';
+        out += "vantrel_delivery_duration_seconds_sum{path=\"" + pathName + "\"} "
+            + QByteArray::number(durations.sumSeconds, 'f', 3) + '\n';
+        out += "vantrel_delivery_duration_seconds_count{path=\"" + pathName + "\"} "
+            + QByteArray::number(durations.count) + '\n';
+    }
+
     const QVector<SignTile> &tiles = status.signBoard().tiles();
-    family(out, "vantrel_sign_up", "gauge", "1 when the sign acknowledged its last session.");
+    // A sign no delivery has judged yet has no sample: "down" would be a guess,
+    // and an alert rule would fire after every start.
+    family(
+        out, "vantrel_sign_up", "gauge",
+        "1 when the sign acknowledged its last delivery, 0 when it missed it; absent until one judged it.");
     for (const SignTile &tile : tiles) {
-        out += "vantrel_sign_up{address=\"" + labelValue(tile.address) + "\"} "
-            + (tile.state == SignTile::State::Up ? "1" : "0") + '\n';
+        if (tile.state != SignTile::State::Unknown)
+            out += "vantrel_sign_up{address=\"" + labelValue(tile.address) + "\"} "
+                + (tile.state == SignTile::State::Up ? "1" : "0") + '\n';
     }
     family(out, "vantrel_sign_last_ack_timestamp_seconds", "gauge",
            "When the sign last acknowledged a message; absent until it has.");

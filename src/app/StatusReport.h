@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QJsonObject>
+#include <QString>
 
 namespace vantrel {
 
@@ -19,8 +20,13 @@ enum class Health { Ok, Degraded, Failing };
 // degraded when the last delivery missed some signs.
 Health health(const RelayStatus &status);
 QJsonObject healthJson(const RelayStatus &status, const QDateTime &now);
+// What the process is, for the metrics: its version and when it started.
+struct ProcessFacts {
+    QString version;
+    QDateTime startedAt;
+};
 // The Prometheus text format, version 0.0.4.
-QByteArray metrics(const RelayStatus &status);
+QByteArray metrics(const RelayStatus &status, const ProcessFacts &process = {});
 // A page that refreshes itself every `refreshSeconds`; nothing loaded from elsewhere.
 QByteArray page(const RelayStatus &status, const QDateTime &now, int refreshSeconds = 5);
 

@@ -268,7 +268,9 @@ StatusServer::Response StatusServer::respond(const QByteArray &head, bool *keepA
         return { code, "application/json", QJsonDocument(health).toJson(QJsonDocument::Compact) + '\n', {} };
     }
     if (path == "/metrics")
-        return { 200, "text/plain; version=0.0.4; charset=utf-8", StatusReport::metrics(m_status), {} };
+        return {
+            200, "text/plain; version=0.0.4; charset=utf-8", StatusReport::metrics(m_status, m_process), {}
+        };
     if (path == "/")
         return { 200, "text/html; charset=utf-8", StatusReport::page(m_status, m_clock.now()), {} };
     return plain(404);

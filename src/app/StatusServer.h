@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/StatusReport.h"
+
 #include <QByteArray>
 #include <QHostAddress>
 #include <QObject>
@@ -37,6 +39,8 @@ public:
     // For connections made from now on.
     void setIdleTimeout(int ms) { m_idleTimeoutMs = ms; }
     int openConnections() const { return m_connections; }
+    // The version and start time /metrics shows; none unless set.
+    void setProcessFacts(const StatusReport::ProcessFacts &facts) { m_process = facts; }
 
     struct Response {
         int status = 200;
@@ -56,6 +60,7 @@ private:
     Clock &m_clock;
     QTcpServer m_listener;
     QString m_error;
+    StatusReport::ProcessFacts m_process;
     int m_idleTimeoutMs = DefaultIdleTimeoutMs;
     int m_connections = 0;
 };
