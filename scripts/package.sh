@@ -9,10 +9,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-packages}
 scripts/install-deps.sh --package
+work=build-package
+rm -rf "$work/windows" "$work/headless"
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
-work=build-package
-rm -rf "$work"
+rm -f "$out"/vantrel*.deb "$out"/vantrel*.ddeb
 for variant in windows headless; do
     gui=ON
     if [[ $variant == headless ]]; then gui=OFF; fi

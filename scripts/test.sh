@@ -38,8 +38,10 @@ export VANTREL_REQUIRE_TMPFS=1
 # time, so a third keeps both cores busy (four only add contention).
 (cd build && ctest --output-on-failure -j3 "$@")
 phase "tests in build/"
-# The Debian package holds what it must, and the service unit reads clean.
-scripts/check-package.sh build
+# The release packages, built as an administrator gets them (clean Release
+# trees of their own, no sanitizer), hold what they must; the unit reads clean.
+scripts/package.sh build-package/out
+scripts/check-package.sh build-package/out
 phase package
 # Every parser's fuzz target survives a short run, so none of them rots; they
 # were built above beside the tests, and run two at a time. (Finding new faults
