@@ -1,6 +1,7 @@
 #include "app/CommissionCheck.h"
 #include "app/ConsoleLog.h"
 #include "app/Core.h"
+#include "app/FileReload.h"
 #include "app/StatusServer.h"
 #include "app/SystemdNotifier.h"
 #include "base/Clock.h"
@@ -35,21 +36,35 @@ namespace {
 #ifndef Q_OS_WIN
 int g_signalPipe[2] = { -1, -1 };
 
+// What a signal asks of the event loop, one byte each.
+constexpr char EndByte = 'E';
+constexpr char ReloadByte = 'H';
+
 void onTerminationSignal(int)
 {
-    const char byte = 1;
-    [[maybe_unused]] const auto written = ::write(g_signalPipe[1], &byte, 1);
+    [[maybe_unused]] const auto written = ::write(g_signalPipe[1], &EndByte, 1);
 }
 
-// SIGINT and SIGTERM take the normal way out, so the comm port is closed.
-void routeTerminationSignals(vantrel::Core &core)
+void onHangupSignal(int)
+{
+    [[maybe_unused]] const auto written = ::write(g_signalPipe[1], &ReloadByte, 1);
+}
+
+// SIGINT and SIGTERM take the normal way out, so the comm port is closed;
+// SIGHUP reads the lists and settings again.
+void routeSignals(vantrel::Core &core, vantrel::FileReload &reload)
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
         return;
     auto *notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &core);
-    QObject::connect(notifier, &QSocketNotifier::activated, &core, [&core, notifier] {
+    QObject::connect(notifier, &QSocketNotifier::activated, &core, [&core, &reload, notifier] {
         char byte;
-        [[maybe_unused]] const auto got = ::read(g_signalPipe[0], &byte, 1);
+        if (::read(g_signalPipe[0], &byte, 1) != 1)
+            return;
+        if (byte == ReloadByte) {
+            reload.request();
+            return;
+        }
         notifier->setEnabled(false);
         core.exitProcedure();
     });
@@ -59,9 +74,11 @@ void routeTerminationSignals(vantrel::Core &core)
     action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    action.sa_handler = onHangupSignal;
+    sigaction(SIGHUP, &action, nullptr);
 }
 #else
-void routeTerminationSignals(vantrel::Core &)
+void routeSignals(vantrel::Core &, vantrel::FileReload &)
 {
 }
 #endif
@@ -85,6 +102,9 @@ const char *const helpText
       "  --status-address A    listen on address A instead of 127.0.0.1\n"
       "  --help                show this text and exit\n"
       "  --version             show the version and exit\n"
+      "\n"
+      "Signals: SIGTERM and SIGINT end it as Exit does; SIGHUP reads the automatic group,\n"
+      "the recipient lists and the settings files again once no delivery is under way.\n"
       "\n"
       "Environment:\n"
       "  VANTREL_ROOT     installation folder holding every data, settings and log file\n"
@@ -230,6 +250,7 @@ public:
         : clock(options.clockRate)
         , core(clock, dialogs, vantrel::InstallFolder::defaultRoot())
         , notifier(clock)
+        , reload(core)
         , m_endpoint(options.status)
         , m_startedAt(clock.now())
     {
@@ -240,7 +261,7 @@ public:
             m_status = code;
             QCoreApplication::exit(code);
         });
-        routeTerminationSignals(core);
+        routeSignals(core, reload);
     }
     Q_DISABLE_COPY_MOVE(CoreRun)
 
@@ -260,6 +281,7 @@ public:
     vantrel::SystemClock clock;
     vantrel::Core core;
     vantrel::SystemdNotifier notifier;
+    vantrel::FileReload reload;
 
 private:
     // A status port that cannot be had is an error line; false when it was

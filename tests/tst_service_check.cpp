@@ -67,10 +67,14 @@ QByteArray signLine(const char *description, const QString &address)
 const QByteArray settingsPort1
     = "AutoOpenCommPort1;TRUE*\r\nDefaultCommPort; Port 1*\r\nMaster= False*\r\n\r\n";
 
-void writeFolder(const TestRoot &root, const QByteArray &settings, const QByteArray &group)
+// The files the README has an administrator write; the recipient and group
+// lists only when `lists`.
+void writeFolder(const TestRoot &root, const QByteArray &settings, const QByteArray &group, bool lists = true)
 {
     root.write(QStringLiteral("MV/MVSettings1.txt"), settings);
     root.write(QStringLiteral("MVAutomatic1.txt"), group);
+    if (!lists)
+        return;
     root.write(QStringLiteral("MVRecipients1.txt"), "\r\n");
     root.write(QStringLiteral("MVGroups1.txt"), "\r\n");
 }
@@ -153,25 +157,40 @@ void TestServiceCheck::exitStatus_data()
     QTest::addColumn<QByteArray>("group"); // "SIGN" stands for the answering sign
     QTest::addColumn<bool>("portThere");
     QTest::addColumn<bool>("folderThere");
+    QTest::addColumn<bool>("listsThere");
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("says");
     const QByteArray one = "#Lobby;SIGN*\r\n\r\n";
-    QTest::newRow("all well") << settingsPort1 << one << true << true << 0
+    QTest::newRow("all well") << settingsPort1 << one << true << true << true << 0
                               << "1 of 1 sign(s) reached, 0 problem";
     QTest::newRow("port cannot be opened")
-        << settingsPort1 << one << false << true << 1 << "receive port NOT OPEN";
+        << settingsPort1 << one << false << true << true << 1 << "receive port NOT OPEN";
     QTest::newRow("port outside 1..16")
-        << QByteArray("AutoOpenCommPort1;TRUE*\r\nDefaultCommPort; Port 17*\r\n") << one << true << true << 1
-        << "names Port 17, outside 1..16";
+        << QByteArray("AutoOpenCommPort1;TRUE*\r\nDefaultCommPort; Port 17*\r\n") << one << true << true
+        << true << 1 << "names Port 17, outside 1..16";
     QTest::newRow("auto-open off") << QByteArray("AutoOpenCommPort1;FALSE*\r\nDefaultCommPort; Port 1*\r\n")
-                                   << one << true << true << 1 << "does not open the port at start";
+                                   << one << true << true << true << 1 << "does not open the port at start";
     QTest::newRow("group line without address")
-        << settingsPort1 << QByteArray("#Lobby;SIGN*\r\n#Hall\r\n\r\n") << true << true << 1
+        << settingsPort1 << QByteArray("#Lobby;SIGN*\r\n#Hall\r\n\r\n") << true << true << true << 1
         << "line 2 \"#Hall\" has no address";
-    QTest::newRow("empty group") << settingsPort1 << QByteArray("\r\n") << true << true << 1
+    QTest::newRow("empty group") << settingsPort1 << QByteArray("\r\n") << true << true << true << 1
                                  << "holds no sign";
-    QTest::newRow("folder missing") << settingsPort1 << one << true << false << 2
+    QTest::newRow("folder missing") << settingsPort1 << one << true << false << true << 2
                                     << "installation folder cannot be read";
+    // The README lets a service go without them: named, and all is still well.
+    QTest::newRow("recipient and group lists missing")
+        << settingsPort1 << one << true << true << false << 0
+        << "MVRecipients1.txt (recipient list) is missing; a start makes it empty";
+    QTest::newRow("every file a start would make is named")
+        << settingsPort1 << one << true << true << false << 0
+        << "A start creates what is missing: MVRecipients1.txt, MVGroups1.txt, MV/MVManLog1.txt, "
+           "MV/MVAutoLog1.txt, MV/MVErrorLog1.txt, MV/MV1.txt, MV/MV2.txt, MV/MV3.txt, "
+           "MV/MVDurationSettings1.txt, MV/MVEmailSettings1.txt (";
+    QTest::newRow("host name in the group")
+        << settingsPort1 << QByteArray("#Lobby;SIGN*\r\n#Dock;dock.example*\r\n\r\n") << true << true << true
+        << 1
+        << "line 2 \"#Dock;dock.example*\" names \"dock.example\", which is no IPv4 address: use an IPv4 "
+           "address";
 }
 
 void TestServiceCheck::exitStatus()
@@ -180,6 +199,7 @@ void TestServiceCheck::exitStatus()
     QFETCH(QByteArray, group);
     QFETCH(bool, portThere);
     QFETCH(bool, folderThere);
+    QFETCH(bool, listsThere);
     QFETCH(int, status);
     QFETCH(QString, says);
     PtyPair pty;
@@ -187,7 +207,7 @@ void TestServiceCheck::exitStatus()
     SignSim ok(QStringLiteral("127.0.11.2"));
     QVERIFY(ok.start());
     TestRoot root;
-    writeFolder(root, settings, group.replace("SIGN", ok.address().toLatin1()));
+    writeFolder(root, settings, group.replace("SIGN", ok.address().toLatin1()), listsThere);
     const QString folder = folderThere ? root.path() : root.file(QStringLiteral("not-there"));
     const QString port = portThere ? pty.portPath() : root.file(QStringLiteral("no-such-tty"));
 

@@ -74,9 +74,11 @@ void CommissionCheck::start()
     const QString settings = readFile(DataFiles::Settings, "settings");
     checkSettings(settings);
     checkPort();
-    checkRecipients(readFile(DataFiles::Recipients, "recipient list"));
-    readFile(DataFiles::Groups, "group list");
+    // Sending by hand needs them; a service without windows may go without.
+    checkRecipients(readFile(DataFiles::Recipients, "recipient list", true));
+    readFile(DataFiles::Groups, "group list", true);
     readGroup(readFile(DataFiles::Automatic, "automatic group"));
+    noteMissingFiles();
     startSigns();
 }
 
@@ -97,12 +99,16 @@ bool CommissionCheck::readFolder()
     return false;
 }
 
-QString CommissionCheck::readFile(int number, const char *what)
+QString CommissionCheck::readFile(int number, const char *what, bool mayBeMissing)
 {
     const QString path = DataFiles::path(InstallFolder(m_root), number);
     const QString name = relative(number) + QStringLiteral(" (") + QLatin1String(what) + QLatin1Char(')');
     if (!QFileInfo::exists(path)) {
-        m_problems.append(name + QStringLiteral(" is missing; a start makes it empty."));
+        if (mayBeMissing)
+            m_notes.append(name + QStringLiteral(" is missing; a start makes it empty, which a service ")
+                           + QStringLiteral("without windows can keep."));
+        else
+            m_problems.append(name + QStringLiteral(" is missing; a start makes it empty."));
         return QString();
     }
     const std::optional<QString> text = TextFile::readWhole(path);
@@ -111,6 +117,20 @@ QString CommissionCheck::readFile(int number, const char *what)
         return QString();
     }
     return *text;
+}
+
+void CommissionCheck::noteMissingFiles()
+{
+    QStringList missing;
+    for (const DataFile &file : DataFiles::table()) {
+        if (file.initialContent != nullptr
+            && !QFileInfo::exists(DataFiles::path(InstallFolder(m_root), file.number)))
+            missing.append(relative(file.number));
+    }
+    if (!missing.isEmpty())
+        m_notes.append(QStringLiteral("A start creates what is missing: ")
+                       + missing.join(QStringLiteral(", "))
+                       + QStringLiteral(" (as the service user, or create them yourself)."));
 }
 
 void CommissionCheck::checkSettings(const QString &text)
@@ -184,8 +204,11 @@ void CommissionCheck::readGroup(const QString &text)
             sign.outcome = QStringLiteral("no address (a \";\" without \"*\")");
             m_problems.append(where + QStringLiteral("has no address between \";\" and \"*\"."));
         } else if (!host.setAddress(sign.address) || host.protocol() != QAbstractSocket::IPv4Protocol) {
+            // Names are not looked up: a delivery must not wait on a name server.
             sign.outcome = QStringLiteral("not an IPv4 address");
-            m_problems.append(where + QStringLiteral("does not hold an IPv4 address."));
+            m_problems.append(where + QStringLiteral("names \"") + sign.address
+                              + QStringLiteral("\", which is no IPv4 address: use an IPv4 address ")
+                              + QStringLiteral("(such as 192.168.10.21); host names are not looked up."));
         }
         m_signs.append(sign);
     }
@@ -262,6 +285,11 @@ void CommissionCheck::finish()
             m_report.append(QStringLiteral("Problems in the settings and list files:"));
             for (const QString &problem : std::as_const(m_problems))
                 m_report.append(QStringLiteral("  ") + problem);
+        }
+        if (!m_notes.isEmpty()) {
+            m_report.append(QStringLiteral("Notes:"));
+            for (const QString &note : std::as_const(m_notes))
+                m_report.append(QStringLiteral("  ") + note);
         }
         const qsizetype missed = m_signs.size() - reached;
         if (!m_portOpens || missed > 0 || !m_problems.isEmpty())

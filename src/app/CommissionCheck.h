@@ -49,7 +49,10 @@ private:
     };
 
     bool readFolder();
-    QString readFile(int number, const char *what);
+    // A missing file is a problem unless `mayBeMissing`; either way a note
+    // names it among the files a start would make.
+    QString readFile(int number, const char *what, bool mayBeMissing = false);
+    void noteMissingFiles();
     void checkSettings(const QString &text);
     void checkPort();
     void readGroup(const QString &text);
@@ -64,6 +67,8 @@ private:
     Timer *m_connectTimer;
     QStringList m_report;
     QStringList m_problems;
+    // What an administrator may want to know, but that does not fail the check.
+    QStringList m_notes;
     QVector<Sign> m_signs;
     int m_portNumber = 1;
     bool m_portOpens = false;

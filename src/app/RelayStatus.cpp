@@ -63,8 +63,10 @@ const std::array<double, 14> &RelayStatus::durationBounds()
 void RelayStatus::noteDeliveryStarted(Path path, qint64 monotonicMs)
 {
     qint64 &started = m_startedMs[static_cast<size_t>(path)];
-    if (started < 0)
-        started = monotonicMs;
+    if (started >= 0)
+        return;
+    started = monotonicMs;
+    Q_EMIT changed();
 }
 
 void RelayStatus::noteDelivery(Path path, const DeliveryResult &result, const QDateTime &at,

@@ -63,6 +63,8 @@ public:
     void noteAlertAcknowledged();
     void setQueueLength(int length);
     void setGroup(const QVector<SignTile> &signs);
+    // A delivery is under way on either path: started and not yet ended.
+    bool isDelivering() const { return m_startedMs[0] >= 0 || m_startedMs[1] >= 0; }
     // A delivery's first walk starts (monotonic milliseconds); a retry walk
     // of the same delivery changes nothing.
     void noteDeliveryStarted(Path path, qint64 monotonicMs);
