@@ -5,11 +5,20 @@
 # sanitizer, its dependencies are listed (the headless one without the widget
 # library), and the version the program says is the package's.
 #   scripts/check-package.sh [packages-folder]     (default: packages/)
+# With VANTREL_PACKAGE_CHROOT naming a Debian 12 tree (debootstrap bookworm DIR,
+# as root), each package is also installed there as an administrator would,
+# started for its version, and purged, and the tree must hold no file more
+# than before (the user and its folder included).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 folder=${1:-packages}
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+mount_points=()
+cleanup() {
+    for point in "${mount_points[@]}"; do umount "$point" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
 fail() {
     echo "check-package: $*" >&2
     exit 1
@@ -72,4 +81,52 @@ if command -v systemd-analyze >/dev/null 2>&1; then
     echo "vantrel.service: systemd-analyze verify passed"
 else
     echo "vantrel.service: not verified, systemd-analyze is not on this machine"
+fi
+
+chroot_check() {
+    local tree=$1 deb=$2 name=$3
+    local inside=/tmp/$(basename "$deb")
+    cp "$deb" "$tree$inside"
+    for fs in proc sys dev; do
+        mount --bind "/$fs" "$tree/$fs"
+        mount_points+=("$tree/$fs")
+    done
+    in_tree() { chroot "$tree" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive "$@"; }
+    # The dependencies first, then a tree to compare with, then the package itself.
+    in_tree apt-get install -y -qq "$inside" >/dev/null
+    in_tree dpkg --purge "$name" >/dev/null
+    snapshot() {
+        (cd "$tree" && find . -xdev \( -path ./proc -o -path ./sys -o -path ./dev -o -path ./tmp \
+            -o -path ./var/cache -o -path ./var/lib/dpkg -o -path ./var/lib/apt -o -path ./var/log \) -prune \
+            -o -print | sort)
+        getent -s files passwd vantrel 2>/dev/null || true
+        grep '^vantrel:' "$tree/etc/passwd" "$tree/etc/group" "$tree/etc/shadow" 2>/dev/null || true
+    }
+    snapshot >"$work/before"
+    in_tree dpkg -i "$inside" >/dev/null
+    local said home
+    said=$(in_tree /usr/bin/vantrel --version)
+    [[ $said == "vantrel $(dpkg-deb -f "$deb" Version)" ]] || fail "$name in the tree says '$said'"
+    home=$(in_tree getent passwd vantrel | cut -d: -f6)
+    [[ $home == /var/lib/vantrel && -d "$tree/var/lib/vantrel" ]] || fail "$name: the user's home is '$home'"
+    [[ $(in_tree stat -c %U /var/lib/vantrel) == vantrel ]] || fail "$name: /var/lib/vantrel is not the user's"
+    in_tree id -nG vantrel | grep -qw dialout || fail "$name: vantrel is not in dialout"
+    in_tree dpkg -r "$name" >/dev/null
+    in_tree getent passwd vantrel >/dev/null || fail "$name: removing (not purging) took the user away"
+    in_tree dpkg --purge "$name" >/dev/null
+    snapshot >"$work/after"
+    if ! diff -u "$work/before" "$work/after" >"$work/diff"; then
+        cat "$work/diff" >&2
+        fail "$name: the purge left the tree changed"
+    fi
+    for point in "${mount_points[@]}"; do umount "$point"; done
+    mount_points=()
+    rm -f "$tree$inside"
+    echo "$name in $tree: installed (user vantrel, home /var/lib/vantrel, in dialout), says '$said', removed, purged without a trace"
+}
+
+if [[ -n "${VANTREL_PACKAGE_CHROOT:-}" ]]; then
+    [[ -x "$VANTREL_PACKAGE_CHROOT/usr/bin/dpkg" ]] || fail "VANTREL_PACKAGE_CHROOT=$VANTREL_PACKAGE_CHROOT holds no Debian tree"
+    chroot_check "$VANTREL_PACKAGE_CHROOT" "${headless[0]}" vantrel-headless
+    chroot_check "$VANTREL_PACKAGE_CHROOT" "${windows[0]}" vantrel
 fi

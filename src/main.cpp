@@ -1,10 +1,10 @@
 #include "app/CommissionCheck.h"
-#include "app/ConsoleLog.h"
 #include "app/Core.h"
 #include "app/FileReload.h"
 #include "app/StatusServer.h"
 #include "app/SystemdNotifier.h"
 #include "base/Clock.h"
+#include "base/ConsoleLog.h"
 #include "base/InstallFolder.h"
 #include "base/UserDialogs.h"
 
@@ -327,12 +327,14 @@ int runHeadless(int argc, char **argv, const Options &options)
         return 2;
     vantrel::HeadlessDialogs dialogs;
     CoreRun run(dialogs, options);
-    // Status and failures of an unattended run, one line each, for the journal.
+    // Status and failures of an unattended run, and the boxes nobody sits at,
+    // one line each, for the journal.
     const vantrel::ConsoleLog console;
-    QObject::connect(&run.core, &vantrel::Core::noticeReported, &app,
-                     [&console, &run](const QString &line, vantrel::LogPriority priority) {
-                         console.write(line, priority, run.clock.now());
-                     });
+    const auto write = [&console, &run](const QString &line, vantrel::LogPriority priority) {
+        console.write(line, priority, run.clock.now());
+    };
+    dialogs.setLineSink(write);
+    QObject::connect(&run.core, &vantrel::Core::noticeReported, &app, write);
     return run.exec();
 }
 

@@ -36,7 +36,9 @@ void TestHeadless::criticalFileEndsWithFailure()
     const QString err = QString::fromLocal8Bit(vantrel.readAllStandardError());
     const QStringList lines = err.split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 1); // one box, one line
-    QVERIFY2(lines.at(0).startsWith("Critical File Missing!: Critical file(s) are missing!"),
+    // The box's line, after the time stamp every console line starts with.
+    QVERIFY2(test::HeadlessProcess::message(lines.at(0))
+                 .startsWith("Critical File Missing!: Critical file(s) are missing!"),
              qPrintable(err));
     QVERIFY(lines.at(0).contains(root.file("MV/MVSettings1.txt")));
 }
@@ -100,8 +102,9 @@ void TestHeadless::installFolderThatCannotBeMade()
     const QString err = QString::fromLocal8Bit(vantrel.readAllStandardError());
     const QStringList lines = err.split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 1);
-    QVERIFY2(lines.at(0).startsWith("Installation Folder Not Available!: The installation folder " + root
-                                    + " cannot be created: "),
+    QVERIFY2(test::HeadlessProcess::message(lines.at(0))
+                 .startsWith("Installation Folder Not Available!: The installation folder " + root
+                             + " cannot be created: "),
              qPrintable(err));
     QVERIFY(!QFileInfo::exists(root));
 }

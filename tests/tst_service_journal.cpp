@@ -21,6 +21,7 @@ class TestServiceJournal : public QObject {
 private Q_SLOTS:
     void alertIsFollowedLineByLine_data();
     void alertIsFollowedLineByLine();
+    void boxNobodySeesIsAnError();
 };
 
 void TestServiceJournal::alertIsFollowedLineByLine_data()
@@ -93,6 +94,22 @@ void TestServiceJournal::alertIsFollowedLineByLine()
     QVERIFY(lines.size() >= 4);
     for (const QString &line : lines)
         QVERIFY2(start.match(line).hasMatch(), qPrintable(line));
+}
+
+void TestServiceJournal::boxNobodySeesIsAnError()
+{
+    // A box the windows would show is a console line of its own, at error
+    // priority when it warns.
+    test::TestRoot root;
+    root.write(QStringLiteral("MV"), "a file where the folder should be");
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("JOURNAL_STREAM"), QStringLiteral("8:4711"));
+    HeadlessProcess relay;
+    relay.start(root.path(), QString(), {}, environment);
+    QString raw;
+    QVERIFY2(!relay.waitFor(QStringLiteral("Critical File Missing!: "), 15000, &raw).isEmpty(),
+             qPrintable(relay.console()));
+    QVERIFY2(raw.startsWith(QLatin1String("<3>Critical File Missing!: ")), qPrintable(raw));
 }
 
 QTEST_GUILESS_MAIN(TestServiceJournal)

@@ -2,9 +2,9 @@
 
 #include "admin/AdminLock.h"
 #include "admin/FunctionMenu.h"
-#include "app/ConsoleLog.h"
 #include "app/MainClock.h"
 #include "app/RelayStatus.h"
+#include "base/ConsoleLog.h"
 #include "base/ControlState.h"
 #include "base/InstallFolder.h"
 #include "delivery/AutomaticDelivery.h"

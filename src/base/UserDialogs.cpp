@@ -21,8 +21,7 @@ void showSaveFailed(UserDialogs &dialogs, const QString &path, const QString &re
     dialogs.message(MessageIcon::Exclamation, saveFailedTitle(), saveFailedText(path, reason));
 }
 
-namespace {
-void printLine(const QString &title, const QString &text)
+void HeadlessDialogs::printLine(const QString &title, const QString &text, LogPriority priority) const
 {
     // One line per box: the text's own line breaks are shown as " | ".
     QString flat = text;
@@ -31,31 +30,42 @@ void printLine(const QString &title, const QString &text)
     flat.replace(QLatin1Char('\r'), QStringLiteral(" | "));
     while (flat.endsWith(QStringLiteral(" | ")))
         flat.chop(3);
-    const QByteArray line = (title + QStringLiteral(": ") + flat + QLatin1Char('\n')).toLocal8Bit();
-    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
+    const QString line = title + QStringLiteral(": ") + flat;
+    if (m_sink) {
+        m_sink(line, priority);
+        return;
+    }
+    const QByteArray bytes = (line + QLatin1Char('\n')).toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
     std::fflush(stderr);
+}
+
+namespace {
+LogPriority priorityOf(MessageIcon icon)
+{
+    return icon == MessageIcon::Information ? LogPriority::Info : LogPriority::Error;
 }
 } // namespace
 
-void HeadlessDialogs::message(MessageIcon, const QString &title, const QString &text)
+void HeadlessDialogs::message(MessageIcon icon, const QString &title, const QString &text)
 {
-    printLine(title, text);
+    printLine(title, text, priorityOf(icon));
 }
 
-void HeadlessDialogs::notice(MessageIcon, const QString &title, const QString &text)
+void HeadlessDialogs::notice(MessageIcon icon, const QString &title, const QString &text)
 {
-    printLine(title, text);
+    printLine(title, text, priorityOf(icon));
 }
 
 bool HeadlessDialogs::confirm(const QString &title, const QString &text)
 {
-    printLine(title, text + QStringLiteral(" (no operator: Cancel)"));
+    printLine(title, text + QStringLiteral(" (no operator: Cancel)"), LogPriority::Info);
     return false;
 }
 
 std::optional<QString> HeadlessDialogs::input(const QString &title, const QString &prompt, const QString &)
 {
-    printLine(title, prompt + QStringLiteral(" (no operator: Cancel)"));
+    printLine(title, prompt + QStringLiteral(" (no operator: Cancel)"), LogPriority::Info);
     return std::nullopt;
 }
 

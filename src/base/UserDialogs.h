@@ -1,6 +1,9 @@
 #pragma once
 
+#include "base/ConsoleLog.h"
+
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace vantrel {
@@ -56,6 +59,11 @@ public:
 // (Cancel, no file) and every box is one line on stderr.
 class HeadlessDialogs final : public UserDialogs {
 public:
+    // Where a box's line goes: standard error as it is, unless a console is
+    // given that marks each line with its priority or time.
+    using LineSink = std::function<void(const QString &line, LogPriority priority)>;
+    void setLineSink(LineSink sink) { m_sink = std::move(sink); }
+
     void message(MessageIcon icon, const QString &title, const QString &text) override;
     void notice(MessageIcon icon, const QString &title, const QString &text) override;
     bool confirm(const QString &title, const QString &text) override;
@@ -69,6 +77,12 @@ public:
                          int preselectedEntry) override;
     QString saveFileName(const QString &title, const QString &startFolder, const QString &filter,
                          int preselectedEntry) override;
+
+private:
+    // One line per box; a warning or a failure is an error.
+    void printLine(const QString &title, const QString &text, LogPriority priority) const;
+
+    LineSink m_sink;
 };
 
 // A failed save is never silent: one box naming the file and the reason.

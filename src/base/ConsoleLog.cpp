@@ -1,4 +1,4 @@
-#include "app/ConsoleLog.h"
+#include "base/ConsoleLog.h"
 
 #include <cstdio>
 
