@@ -52,8 +52,12 @@ check_deb() {
     grep -q 'libqt6core6' <<<"$depends" || fail "$deb lists no Qt dependency: '$depends'"
     grep -q 'adduser' <<<"$depends" || fail "$deb does not depend on adduser"
     if [[ $name == vantrel-headless ]]; then
-        grep -q 'libqt6widgets6' <<<"$depends" && fail "$deb depends on the widget library: $depends"
-        readelf -d "$root/usr/bin/vantrel" | grep -q 'libQt6Widgets' && fail "$deb: vantrel links Qt Widgets"
+        # A server pulls in no window, GUI, OpenGL or sound library.
+        for library in libqt6widgets6 libqt6gui6 libqt6multimedia6 libqt6opengl6 libgl1 libegl1; do
+            grep -q "$library" <<<"$depends" && fail "$deb depends on $library: $depends"
+        done
+        readelf -d "$root/usr/bin/vantrel" | grep -q 'libQt6Widgets\|libQt6Gui\|libQt6Multimedia' \
+            && fail "$deb: vantrel links a Qt GUI or sound library"
     fi
     version=$(dpkg-deb -f "$deb" Version)
     said=$("$root/usr/bin/vantrel" --version)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the release packages from clean build folders of their own:
 #   vantrel           the program with its windows
-#   vantrel-headless  the same program built without windows, for a server
+#   vantrel-headless  the same program built without windows and sound, for a server
 # each with a -dbgsym package holding the debugging symbols stripped from it.
 # Release with debugging information, no sanitizer, stripped, tests left out.
 #   scripts/package.sh [output-folder]     (default: packages/)
@@ -15,9 +15,11 @@ mkdir -p "$out"
 out=$(cd "$out" && pwd)
 rm -f "$out"/vantrel*.deb "$out"/vantrel*.ddeb
 for variant in windows headless; do
+    # The headless one has neither windows nor sound: no widget, GUI or OpenGL library.
     gui=ON
     if [[ $variant == headless ]]; then gui=OFF; fi
     cmake -S . -B "$work/$variant" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_BUILD_GUI=$gui \
+          -DVANTREL_WITH_MULTIMEDIA=$gui \
           -DVANTREL_BUILD_TESTS=OFF -DVANTREL_SANITIZE=OFF -DVANTREL_FUZZ=OFF -DVANTREL_PCH=ON >/dev/null
     cmake --build "$work/$variant"
     if ! cpack_output=$(cd "$work/$variant" && cpack -G DEB 2>&1); then

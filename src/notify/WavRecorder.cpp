@@ -3,16 +3,10 @@
 #include "base/Clock.h"
 #include "base/InstallFolder.h"
 #include "base/UserDialogs.h"
+#include "notify/AudioDevice.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSource>
 #include <QDir>
 #include <QFileInfo>
-#include <QMediaDevices>
-#include <QSoundEffect>
-#include <QUrl>
-#include <optional>
 #include <utility>
 
 namespace vantrel {
@@ -20,34 +14,6 @@ namespace vantrel {
 namespace {
 
 constexpr int PreferredRate = 22050;
-
-// The file format for what the device delivers; nullopt when it cannot be PCM.
-std::optional<WavFormat> wavFormatOf(const QAudioFormat &format)
-{
-    WavFormat wav;
-    wav.sampleRate = format.sampleRate();
-    wav.channels = format.channelCount();
-    switch (format.sampleFormat()) {
-    case QAudioFormat::UInt8:
-        wav.bitsPerSample = 8;
-        break;
-    case QAudioFormat::Int16:
-        wav.bitsPerSample = 16;
-        break;
-    case QAudioFormat::Int32:
-        wav.bitsPerSample = 32;
-        break;
-    case QAudioFormat::Float:
-        wav.bitsPerSample = 32;
-        wav.formatTag = 3;
-        break;
-    default:
-        return std::nullopt;
-    }
-    if (wav.sampleRate <= 0 || wav.channels <= 0)
-        return std::nullopt;
-    return wav;
-}
 
 } // namespace
 
@@ -99,51 +65,48 @@ bool WavRecorder::startRecording()
     m_wavFilePath = m_config.folder.path(folderName() + QLatin1Char('/') + name);
     m_dataBytes = 0;
 
-    const QAudioDevice device = QMediaDevices::defaultAudioInput();
-    if (device.isNull()) {
-        fail(QStringLiteral("No Audio Input"),
-             QStringLiteral("**WAV recording failed: no audio input is available for ") + name
-                 + QStringLiteral("."));
+    // The input first: it decides the format the header names.
+    m_capture = makeAudioCapture();
+    const AudioCapture::Failure failure = m_capture->start(PreferredRate, &m_format);
+    if (failure != AudioCapture::Failure::None) {
+        m_capture.reset();
+        switch (failure) {
+        case AudioCapture::Failure::NoInput:
+            fail(QStringLiteral("No Audio Input"),
+                 QStringLiteral("**WAV recording failed: no audio input is available for ") + name
+                     + QStringLiteral("."));
+            break;
+        case AudioCapture::Failure::NotInThisBuild:
+            fail(QStringLiteral("No Audio Input"),
+                 QStringLiteral("**WAV recording failed: this program is built without sound (the headless "
+                                "package); ")
+                     + name + QStringLiteral(" is not made."));
+            break;
+        case AudioCapture::Failure::NoPcmFormat:
+            fail(QStringLiteral("Audio Device Error"),
+                 QStringLiteral("**WAV recording failed: the audio input offers no PCM format."));
+            break;
+        case AudioCapture::Failure::OpenFailed:
+        case AudioCapture::Failure::None:
+            fail(QStringLiteral("Audio Device Error"),
+                 QStringLiteral("**WAV recording failed: the audio input could not be opened."));
+            break;
+        }
         return false;
     }
-    QAudioFormat format;
-    format.setSampleRate(PreferredRate);
-    format.setChannelCount(1);
-    format.setSampleFormat(QAudioFormat::Int16);
-    if (!device.isFormatSupported(format))
-        format = device.preferredFormat();
-    const std::optional<WavFormat> wav = wavFormatOf(format);
-    if (!wav) {
-        fail(QStringLiteral("Audio Device Error"),
-             QStringLiteral("**WAV recording failed: the audio input offers no PCM format."));
-        return false;
-    }
-    m_format = *wav;
 
     m_file.setFileName(m_wavFilePath);
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)
         || m_file.write(wavHeader(m_format, 0)) != 44) {
         m_file.close();
+        m_capture.reset();
         fail(QStringLiteral("Audio Device Error"),
              QStringLiteral("**WAV recording failed: ") + InstallFolder::display(m_wavFilePath)
                  + QStringLiteral(" could not be written."));
         return false;
     }
-
-    m_source = new QAudioSource(device, format, this);
-    m_input = m_source->start();
-    if (m_input == nullptr || m_source->error() != QAudio::NoError) {
-        delete m_source;
-        m_source = nullptr;
-        m_input = nullptr;
-        m_file.close();
-        m_file.remove();
-        fail(QStringLiteral("Audio Device Error"),
-             QStringLiteral("**WAV recording failed: the audio input could not be opened."));
-        return false;
-    }
-    connect(m_input, &QIODevice::readyRead, this, &WavRecorder::handleReadyRead);
-    connect(m_source, &QAudioSource::stateChanged, this, &WavRecorder::handleSourceStateChanged);
+    connect(m_capture.get(), &AudioCapture::dataReady, this, &WavRecorder::handleReadyRead);
+    connect(m_capture.get(), &AudioCapture::failed, this, &WavRecorder::handleSourceStateChanged);
     m_elapsed.start();
     showMode(Mode::Recording);
     return true;
@@ -194,25 +157,22 @@ void WavRecorder::openWavFile()
     if (path.isEmpty())
         return;
     if (m_player == nullptr) {
-        m_player = new QSoundEffect(this);
-        connect(m_player, &QSoundEffect::statusChanged, this, [this] {
-            if (m_player->status() == QSoundEffect::Ready)
-                showMode(Mode::Ready);
-            else if (m_player->status() == QSoundEffect::Error)
-                fail(QStringLiteral("Audio Device Error"),
-                     QStringLiteral("**The WAV file ")
-                         + InstallFolder::display(m_player->source().toLocalFile())
-                         + QStringLiteral(" could not be opened."));
+        m_player = makeAudioPlayer();
+        connect(m_player.get(), &AudioPlayer::ready, this, [this] { showMode(Mode::Ready); });
+        connect(m_player.get(), &AudioPlayer::loadFailed, this, [this](const QString &file) {
+            fail(QStringLiteral("Audio Device Error"),
+                 QStringLiteral("**The WAV file ") + InstallFolder::display(file)
+                     + QStringLiteral(" could not be opened."));
         });
-        connect(m_player, &QSoundEffect::playingChanged, this,
-                [this] { showMode(m_player->isPlaying() ? Mode::Playing : Mode::Stopped); });
+        connect(m_player.get(), &AudioPlayer::playingChanged, this,
+                [this](bool playing) { showMode(playing ? Mode::Playing : Mode::Stopped); });
     }
-    m_player->setSource(QUrl::fromLocalFile(path));
+    m_player->load(path);
 }
 
 void WavRecorder::play()
 {
-    if (m_player != nullptr && m_player->status() == QSoundEffect::Ready)
+    if (m_player != nullptr)
         m_player->play();
 }
 
@@ -264,14 +224,13 @@ void WavRecorder::showMode(Mode mode)
 
 void WavRecorder::handleReadyRead()
 {
-    if (m_input != nullptr)
-        append(m_input->readAll());
+    if (m_capture != nullptr)
+        append(m_capture->takeData());
 }
 
 void WavRecorder::handleSourceStateChanged()
 {
-    if (m_source == nullptr || m_source->error() == QAudio::NoError
-        || m_source->error() == QAudio::UnderrunError)
+    if (m_capture == nullptr)
         return;
     finishFile();
     fail(QStringLiteral("Audio Device Error"),
@@ -297,18 +256,12 @@ void WavRecorder::append(QByteArray chunk)
 
 void WavRecorder::finishFile()
 {
-    if (m_source == nullptr)
+    if (m_capture == nullptr)
         return;
-    QAudioSource *source = m_source;
-    source->disconnect(this);
-    if (m_input != nullptr) {
-        m_input->disconnect(this);
-        append(m_input->readAll());
-    }
-    m_source = nullptr;
-    m_input = nullptr;
-    source->stop();
-    source->deleteLater();
+    std::unique_ptr<AudioCapture> capture = std::move(m_capture);
+    capture->disconnect(this);
+    append(capture->takeData());
+    capture->stop();
 
     const bool headerWritten
         = m_file.seek(0) && m_file.write(wavHeader(m_format, quint32(m_dataBytes))) == 44;

@@ -7,13 +7,12 @@
 #include <QFile>
 #include <QObject>
 #include <QString>
-
-class QAudioSource;
-class QIODevice;
-class QSoundEffect;
+#include <memory>
 
 namespace vantrel {
 
+class AudioCapture;
+class AudioPlayer;
 class Clock;
 class InstallFolder;
 class UserDialogs;
@@ -62,7 +61,7 @@ public:
     void play();
     void refreshOptionColor();
 
-    bool isRecording() const { return m_source != nullptr; }
+    bool isRecording() const { return m_capture != nullptr; }
     // The latest recording, kept for the e-mail request and the FTP upload.
     QString wavFilePath() const { return m_wavFilePath; }
     QString wavFileName() const;
@@ -100,12 +99,11 @@ private:
     QString m_alertRecordingPath;
     QString m_wavFilePath;
     QFile m_file;
-    QAudioSource *m_source = nullptr;
-    QIODevice *m_input = nullptr;
+    std::unique_ptr<AudioCapture> m_capture;
     WavFormat m_format;
     qint64 m_dataBytes = 0;
     QElapsedTimer m_elapsed;
-    QSoundEffect *m_player = nullptr;
+    std::unique_ptr<AudioPlayer> m_player;
 };
 
 } // namespace vantrel
