@@ -2,8 +2,8 @@
 # Checks the release packages that scripts/package.sh made, as an administrator
 # would meet them, and the service unit where systemd is there to read it:
 # each package holds what it must, its programs are stripped and carry no
-# sanitizer, its dependencies are listed (the headless one without the widget
-# library), and the version the program says is the package's.
+# sanitizer, its dependencies are listed (the headless one without any window,
+# GUI, OpenGL or sound library), and the version the program says is the package's.
 #   scripts/check-package.sh [packages-folder]     (default: packages/)
 # With VANTREL_PACKAGE_CHROOT naming a Debian 12 tree (debootstrap bookworm DIR,
 # as root), each package is also installed there as an administrator would,
