@@ -149,6 +149,15 @@ void TestSettings::durationSettingsRead_data()
     QTest::newRow("hour key not confused with update key")
         << "AutoTimeUpdateHr1;05*AutoTimeUpdate1;FALSE*\r\n"
         << true << 0 << "A" << false << "05 : 00" << int(StatusColor::Red) << "B";
+    QTest::newRow("one-digit hour and minute")
+        << "AutoTimeUpdateHr1;3*AutoTimeUpdateMin1;5*\r\n"
+        << true << 0 << "A" << true << "03 : 05" << int(StatusColor::Green) << "B";
+    QTest::newRow("hour past 23 and minute past 59 give the defaults")
+        << "AutoTimeUpdateHr1;24*AutoTimeUpdateMin1;60*\r\n"
+        << true << 0 << "A" << true << "03 : 00" << int(StatusColor::Green) << "B";
+    QTest::newRow("letters for a time give the defaults")
+        << "AutoTimeUpdateHr1;x7*AutoTimeUpdateMin1; 5*\r\n"
+        << true << 0 << "A" << true << "03 : 00" << int(StatusColor::Green) << "B";
 }
 
 void TestSettings::durationSettingsRead()
@@ -317,8 +326,8 @@ void TestSettings::durationFormat_data()
     all.option = DurationSettings::RunPage;
     all.durationPage = QStringLiteral("Q");
     all.autoUpdate = false;
-    all.updateHour = QStringLiteral("22");
-    all.updateMinute = QStringLiteral("45");
+    all.updateHour = 22;
+    all.updateMinute = 45;
     all.pageAfterUpdate = QStringLiteral("D");
     QTest::newRow("every field changed")
         << all
@@ -342,14 +351,15 @@ void TestSettings::durationFormat_data()
            "RunPage1;FALSE*DurationPage1=A*AutoTimeUpdate1;TRUE*"
            "AutoTimeUpdateHr1;03*AutoTimeUpdateMin1;00*AutoTimeUpdatePage1;B*\r\n"
         << true;
-    DurationRecord emptyHour;
-    emptyHour.updateHour.clear();
-    QTest::newRow("an empty hour reads back as the default")
-        << emptyHour
+    DurationRecord oneDigit;
+    oneDigit.updateHour = 7;
+    oneDigit.updateMinute = 5;
+    QTest::newRow("one-digit hour and minute are written with two")
+        << oneDigit
         << "AutoActivateDurationTimer1;TRUE*RunBlankPage1;TRUE*RunTimeDate1;FALSE*RunPage1;FALSE*"
-           "DurationPage1=A*AutoTimeUpdate1;TRUE*AutoTimeUpdateHr1;*AutoTimeUpdateMin1;00*"
+           "DurationPage1=A*AutoTimeUpdate1;TRUE*AutoTimeUpdateHr1;07*AutoTimeUpdateMin1;05*"
            "AutoTimeUpdatePage1;B*\r\n"
-        << false;
+        << true;
 }
 
 void TestSettings::durationFormat()
@@ -422,12 +432,12 @@ void TestSettings::durationSaveWritesThePageNotTheValuesInForce()
     QVERIFY(settings.write(path));
     const DurationRecord written = DurationSettings::parse(*TextFile::readWhole(path));
     QCOMPARE(written, settings.collect());
-    QCOMPARE(written.updateHour, QStringLiteral("07"));
-    QCOMPARE(written.updateMinute, QStringLiteral("05"));
+    QCOMPARE(written.updateHour, 7);
+    QCOMPARE(written.updateMinute, 5);
     QCOMPARE(written.pageAfterUpdate, QStringLiteral("C"));
     QCOMPARE(written.activate, false);
-    QCOMPARE(settings.updateHour(), QStringLiteral("21"));
-    QCOMPARE(settings.updateMinute(), QStringLiteral("30"));
+    QCOMPARE(settings.updateHour(), 21);
+    QCOMPARE(settings.updateMinute(), 30);
     QCOMPARE(settings.pageAfterUpdate(), QStringLiteral("K"));
 }
 
@@ -490,8 +500,8 @@ void TestSettings::durationSaveRoundTrip()
 
     DurationSettings again;
     again.read(*TextFile::readWhole(path));
-    QCOMPARE(again.updateHour(), QStringLiteral("21"));
-    QCOMPARE(again.updateMinute(), QStringLiteral("30"));
+    QCOMPARE(again.updateHour(), 21);
+    QCOMPARE(again.updateMinute(), 30);
     QCOMPARE(again.pageAfterUpdate(), QStringLiteral("K"));
     QCOMPARE(again.durationPage(), QStringLiteral("M"));
     QCOMPARE(again.durationOption.index(), int(DurationSettings::RunDateTime));
