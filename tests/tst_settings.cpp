@@ -42,6 +42,9 @@ private Q_SLOTS:
     void emailSaveRefusesValuesThatBreakTheFile();
     void maskedHidesOnlyThePassword_data();
     void maskedHidesOnlyThePassword();
+    void ftpSiteFromTheBoxes_data();
+    void ftpSiteFromTheBoxes();
+    void ftpSiteFollowsFileAndOperator();
 };
 
 void TestSettings::commSettingsRead_data()
@@ -649,6 +652,65 @@ void TestSettings::maskedHidesOnlyThePassword()
     const QString password = EmailSettings::parse(text).password.value_or(QString());
     if (password.size() >= 3)
         QVERIFY(!EmailSettings::masked(text).contains(password));
+}
+
+void TestSettings::ftpSiteFromTheBoxes_data()
+{
+    QTest::addColumn<QString>("site");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("port");
+    QTest::newRow("host alone: port 21") << "ftp.example.test"
+                                         << "ftp.example.test" << 21;
+    QTest::newRow("host and port") << "127.0.0.21:2121"
+                                   << "127.0.0.21" << 2121;
+    QTest::newRow("blanks around") << "  127.0.0.21:2121 \r\n"
+                                   << "127.0.0.21" << 2121;
+    QTest::newRow("highest port") << "h:65535"
+                                  << "h" << 65535;
+    QTest::newRow("port 0 is no port") << "h:0"
+                                       << "h:0" << 21;
+    QTest::newRow("port past 65535 is no port") << "h:65536"
+                                                << "h:65536" << 21;
+    QTest::newRow("letters are no port") << "h:ftp"
+                                         << "h:ftp" << 21;
+    QTest::newRow("two colons: an IPv6 address") << "::1"
+                                                 << "::1" << 21;
+    QTest::newRow("leading colon") << ":2121"
+                                   << ":2121" << 21;
+    QTest::newRow("empty") << ""
+                           << "" << 21;
+}
+
+void TestSettings::ftpSiteFromTheBoxes()
+{
+    QFETCH(QString, site);
+    const FtpSite parsed = FtpSite::fromText(site, QStringLiteral("relay"), QStringLiteral("pa55"));
+    QTEST(parsed.host, "host");
+    QTEST(int(parsed.port), "port");
+    QCOMPARE(parsed.user, QStringLiteral("relay"));
+    QCOMPARE(parsed.password, QStringLiteral("pa55"));
+}
+
+void TestSettings::ftpSiteFollowsFileAndOperator()
+{
+    EmailSettings settings;
+    QList<FtpSite> heard;
+    QObject::connect(&settings, &EmailSettings::siteChanged, &settings,
+                     [&heard](const FtpSite &site) { heard.append(site); });
+    settings.read(QStringLiteral("ToFTP: 127.0.0.21:2121*\r\nFtpID: relay*\r\nFtpPW: first*\r\n"));
+    QVERIFY(!heard.isEmpty());
+    QCOMPARE(
+        heard.last(),
+        (FtpSite { QStringLiteral("127.0.0.21"), 2121, QStringLiteral("relay"), QStringLiteral("first") }));
+    QCOMPARE(settings.site(), heard.last());
+
+    // What the operator types counts for the next connection.
+    settings.password.setText(QStringLiteral("second"));
+    QCOMPARE(heard.last().password, QStringLiteral("second"));
+    settings.ftpSite.setText(QStringLiteral("ftp.example.test"));
+    QCOMPARE(heard.last(),
+             (FtpSite { QStringLiteral("ftp.example.test"), FtpSite::DefaultPort, QStringLiteral("relay"),
+                        QStringLiteral("second") }));
 }
 
 QTEST_GUILESS_MAIN(TestSettings)
