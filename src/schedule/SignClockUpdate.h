@@ -42,7 +42,7 @@ public:
     void check();
     // AutoClockUpdate: set the clocks now.
     void update();
-    // cmdSetAutoTime1: the chosen time and page go into the settings in memory.
+    // The set button: the chosen time and page go into the settings in memory.
     void storeChosenTime();
 
     ActionState setButton;
