@@ -135,7 +135,7 @@ void FtpClient::selectFileToSend()
 
 void FtpClient::retrieveFile()
 {
-    m_session.requestRetrieve(page.retrieveName.text());
+    m_session.requestRetrieve(page.retrieveFileName());
 }
 
 void FtpClient::quit()
@@ -146,7 +146,7 @@ void FtpClient::quit()
 
 void FtpClient::sendCommandToServer()
 {
-    m_session.requestCommand(page.sendCommand.text());
+    m_session.requestCommand(page.typedCommand());
 }
 
 void FtpClient::openDataConnection()
@@ -167,7 +167,7 @@ void FtpClient::sendFile()
 bool FtpClient::saveFtpTextFile()
 {
     QString error;
-    const auto made = m_textFiles.write(page.autoText.text(), error);
+    const auto made = m_textFiles.write(page.automaticText(), error);
     if (!made) {
         fail(error);
         return false;

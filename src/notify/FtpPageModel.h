@@ -27,6 +27,11 @@ public:
     // What a content or data box shows of these bytes: at most the limit, with a note.
     static QString shownText(const QByteArray &bytes, qint64 total);
 
+    // What the operator typed: the command, the file to retrieve, the automatic text.
+    QString typedCommand() const { return sendCommand.text(); }
+    QString retrieveFileName() const { return retrieveName.text(); }
+    QString automaticText() const { return autoText.text(); }
+
     void refreshActivation();
     void showControlState(int number, const QString &address);
     void showDataState(int number, const QString &address);
