@@ -14,10 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // The page list, hour and minute boxes hold one letter or two digits at most.
     expect(read.durationPage.size() == 1 && read.pageAfterUpdate.size() == 1, "a page is one character",
            read.durationPage + QLatin1Char('|') + read.pageAfterUpdate);
-    expect(!read.updateHour.isEmpty() && read.updateHour.size() <= 2 && !read.updateMinute.isEmpty()
-               && read.updateMinute.size() <= 2,
-           "an hour or minute is one or two characters",
-           read.updateHour + QLatin1Char(':') + read.updateMinute);
+    expect(read.updateHour >= 0 && read.updateHour <= 23 && read.updateMinute >= 0 && read.updateMinute <= 59,
+           "an hour of the day and a minute of the hour",
+           QString::number(read.updateHour) + QLatin1Char(':') + QString::number(read.updateMinute));
 
     // Nothing the reader can produce is lost by a save.
     const QString saved = DurationSettings::format(read);

@@ -198,7 +198,7 @@ void TestDataFiles::startupHandsTextsToReaders()
     QCOMPARE(core.commSettings.fileText.text(),
              QStringLiteral("AutoOpenCommPort1;FALSE*\r\nDefaultCommPort; Port 4*\r\n"));
     QCOMPARE(core.commSettings.defaultPortNumber(), 4);
-    QCOMPARE(core.durationSettings.updateHour(), QStringLiteral("07"));
+    QCOMPARE(core.durationSettings.updateHour(), 7);
     QCOMPARE(core.durationSettings.fileText.text(), QStringLiteral("AutoTimeUpdateHr1;07*\r\n"));
     QCOMPARE(core.emailSettings.password.text(), QStringLiteral("hidden"));
     QVERIFY(!core.emailSettings.emailFileText.text().contains("hidden"));

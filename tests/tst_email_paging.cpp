@@ -157,7 +157,7 @@ void TestEmailPaging::alertIsHandedOverOnce()
     QCOMPARE(p.paging.status.color(), StatusColor::Cyan);
     QVERIFY(p.paging.incomingText.text().isEmpty());
     QVERIFY(p.paging.outgoingText.text().isEmpty());
-    QCOMPARE(p.paging.messageText, QStringLiteral("FIRE DRILL\r\n"));
+    QCOMPARE(p.paging.lastMessage(), QStringLiteral("FIRE DRILL\r\n"));
     QVERIFY(p.errors.isEmpty());
     QVERIFY(p.dialogs.shown.isEmpty());
 }

@@ -147,24 +147,19 @@ struct Rig {
     test::TestRoot root;
     InstallFolder folder { root.path() };
     Logs logs { clock, folder, dialogs };
-    TextState site;
-    TextState user;
-    TextState password;
     FlagState activation;
-    FtpClient ftp { { clock, dialogs, folder, logs, site, user, password, activation } };
+    FtpClient ftp { { clock, dialogs, folder, logs, activation } };
     QList<int> codes;
     QList<QPair<QString, StatusColor>> progress;
     int received = 0;
 
     explicit Rig(const QString &siteText, const QString &passwordText = QStringLiteral("pass"))
     {
-        site.setText(siteText);
-        user.setText(QStringLiteral("user"));
-        password.setText(passwordText);
+        ftp.setSite(FtpSite::fromText(siteText, QStringLiteral("user"), passwordText));
         ftp.prepare();
         QObject::connect(&ftp, &FtpClient::replyReceived, [this](int code) { codes.append(code); });
-        QObject::connect(&ftp.sendStatus, &TextState::changed, [this] {
-            progress.append({ ftp.sendStatus.text(), ftp.sendStatus.color() });
+        QObject::connect(&ftp.page.sendStatus, &TextState::changed, [this] {
+            progress.append({ ftp.page.sendStatus.text(), ftp.page.sendStatus.color() });
         });
         QObject::connect(&ftp, &FtpClient::dataReceived, [this] { ++received; });
     }
@@ -235,8 +230,8 @@ void TestFtpClient::uploadsTheChosenFileInPieces()
     QCOMPARE(box.filter, QStringLiteral("Text  or Wav files (*.txt)(*.wav)|*.txt;*.wav|All(*.*)|*.*"));
     QCOMPARE(box.preselectedEntry, 2);
     QCOMPARE(rig.ftp.remoteName(), QStringLiteral("upload.txt"));
-    QCOMPARE(rig.ftp.fileSize.text(), QStringLiteral("File Length in bytes:  %1").arg(size));
-    QCOMPARE(rig.ftp.fileName.text(), rig.root.file(QStringLiteral("DataFiles/upload.txt")));
+    QCOMPARE(rig.ftp.page.fileSize.text(), QStringLiteral("File Length in bytes:  %1").arg(size));
+    QCOMPARE(rig.ftp.page.fileName.text(), rig.root.file(QStringLiteral("DataFiles/upload.txt")));
 
     // Connecting logs in and uploads the file to send.
     rig.ftp.press(FtpClient::ConnectButton);
@@ -250,8 +245,8 @@ void TestFtpClient::uploadsTheChosenFileInPieces()
             yellow.append(text);
     }
     QCOMPARE(yellow, pieces);
-    QCOMPARE(rig.ftp.sendStatus.text(), pieces.last());
-    QCOMPARE(rig.ftp.sendStatus.color(), StatusColor::Green);
+    QCOMPARE(rig.ftp.page.sendStatus.text(), pieces.last());
+    QCOMPARE(rig.ftp.page.sendStatus.color(), StatusColor::Green);
 
     // The password is never written where it can be read.
     const QString log = rig.controlLog();
@@ -259,12 +254,12 @@ void TestFtpClient::uploadsTheChosenFileInPieces()
     QVERIFY(log.contains(" PASS ********\r\n"));
     QVERIFY(!log.contains("PASS pass"));
     QVERIFY(log.contains(" - 127.0.0.21 - 226 Transfer complete.\r\n - \r\n"));
-    QVERIFY(rig.ftp.lastReply.text().startsWith("226 "));
-    QVERIFY(rig.ftp.actionList.isEnabled());
+    QVERIFY(rig.ftp.page.lastReply.text().startsWith("226 "));
+    QVERIFY(rig.ftp.page.actionList.isEnabled());
     QVERIFY(!rig.ftp.sendPending());
     QCOMPARE(rig.ftp.controlStateNumber(), 7);
-    QVERIFY(rig.ftp.controlState.text().endsWith(" 127.0.0.21 Connected\r\n"));
-    QCOMPARE(rig.ftp.controlState.color(), StatusColor::Green);
+    QVERIFY(rig.ftp.page.controlState.text().endsWith(" 127.0.0.21 Connected\r\n"));
+    QCOMPARE(rig.ftp.page.controlState.color(), StatusColor::Green);
     QCOMPARE(rig.logs.errorText.text(), QString());
 }
 
@@ -282,50 +277,50 @@ void TestFtpClient::listsRetrievesDeletesAndQuits()
     QTRY_VERIFY_WITH_TIMEOUT(rig.codes.contains(226), ServerWaitMs);
 
     // List, from the action list.
-    rig.ftp.actionList.choose(0);
-    QCOMPARE(rig.ftp.sendCommand.text(), QStringLiteral("LIST *"));
+    rig.ftp.page.actionList.choose(0);
+    QCOMPARE(rig.ftp.page.sendCommand.text(), QStringLiteral("LIST *"));
     QCOMPARE(rig.dialogs.shown.last().title, QStringLiteral("Get File List From Server"));
     QCOMPARE(rig.dialogs.shown.last().text, QStringLiteral("Click Send Command To Server Button."));
     QCOMPARE(rig.dialogs.shown.last().icon, MessageIcon::Exclamation);
     // pyftpdlib takes no wildcard ("550 No such file or directory."): the operator edits the box.
-    rig.ftp.sendCommand.setText(QStringLiteral("LIST"));
+    rig.ftp.page.sendCommand.setText(QStringLiteral("LIST"));
     rig.ftp.press(FtpClient::SendCommandButton);
     QTRY_VERIFY2_WITH_TIMEOUT(rig.received == 1, qPrintable(rig.controlLog()), ServerWaitMs);
-    QString data = rig.ftp.dataLog.text();
+    QString data = rig.ftp.page.dataLog.text();
     QVERIFY2(data.contains("remote.txt") && data.contains("first.txt"), qPrintable(data));
     QVERIFY(data.contains(" - 127.0.0.21 - "));
     QVERIFY(data.contains("-rw")); // a long listing
 
     // Name list.
-    rig.ftp.actionList.choose(1);
-    QCOMPARE(rig.ftp.sendCommand.text(), QStringLiteral("NLST *"));
+    rig.ftp.page.actionList.choose(1);
+    QCOMPARE(rig.ftp.page.sendCommand.text(), QStringLiteral("NLST *"));
     QCOMPARE(rig.dialogs.shown.last().title, QStringLiteral("Get File Name List From Server"));
-    rig.ftp.sendCommand.setText(QStringLiteral("NLST"));
+    rig.ftp.page.sendCommand.setText(QStringLiteral("NLST"));
     rig.ftp.press(FtpClient::SendCommandButton);
     QTRY_COMPARE_WITH_TIMEOUT(rig.received, 2, ServerWaitMs);
-    data = rig.ftp.dataLog.text();
+    data = rig.ftp.page.dataLog.text();
     const QString newest = data.left(data.indexOf(" - \r\n"));
     QVERIFY2(newest.contains("remote.txt\r\n") && newest.contains("first.txt\r\n") && !newest.contains("-rw"),
              qPrintable(newest));
 
     // Retrieve: shown, never written.
-    rig.ftp.retrieveName.setText(QStringLiteral("remote.txt"));
+    rig.ftp.page.retrieveName.setText(QStringLiteral("remote.txt"));
     rig.ftp.press(FtpClient::RetrieveFileButton);
     QTRY_COMPARE_WITH_TIMEOUT(rig.received, 3, ServerWaitMs);
-    QVERIFY(rig.ftp.dataLog.text().startsWith(rig.logs.timeStamp() + " - 127.0.0.21 - "
-                                              + QString::fromLatin1(remote) + " - \r\n"));
-    QCOMPARE(rig.ftp.sendCommand.text(), QString());
+    QVERIFY(rig.ftp.page.dataLog.text().startsWith(rig.logs.timeStamp() + " - 127.0.0.21 - "
+                                                   + QString::fromLatin1(remote) + " - \r\n"));
+    QCOMPARE(rig.ftp.page.sendCommand.text(), QString());
     for (const QString &folder : { rig.root.path(), QDir::currentPath() }) {
         QDirIterator it(folder, { "remote.txt" }, QDir::Files, QDirIterator::Subdirectories);
         QVERIFY2(!it.hasNext(), qPrintable(folder));
     }
 
     // Delete.
-    rig.ftp.actionList.choose(2);
-    QCOMPARE(rig.ftp.sendCommand.text(), QStringLiteral("DELE "));
+    rig.ftp.page.actionList.choose(2);
+    QCOMPARE(rig.ftp.page.sendCommand.text(), QStringLiteral("DELE "));
     QCOMPARE(rig.dialogs.shown.last().text,
              QStringLiteral("Enter File Name In Send Command Box. Then Click Send Command To Server.Button"));
-    rig.ftp.sendCommand.setText(QStringLiteral("DELE first.txt"));
+    rig.ftp.page.sendCommand.setText(QStringLiteral("DELE first.txt"));
     rig.ftp.press(FtpClient::SendCommandButton);
     QTRY_VERIFY_WITH_TIMEOUT(rig.codes.contains(250), ServerWaitMs);
     QVERIFY(!QFile::exists(server.file(QStringLiteral("first.txt"))));
@@ -334,7 +329,7 @@ void TestFtpClient::listsRetrievesDeletesAndQuits()
     // Quit.
     rig.ftp.press(FtpClient::QuitButton);
     QVERIFY(rig.controlLog().contains(" QUIT\r\n"));
-    QVERIFY(!rig.ftp.actionList.isEnabled());
+    QVERIFY(!rig.ftp.page.actionList.isEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(rig.ftp.controlStateNumber() == 0 || rig.ftp.controlStateNumber() == 8,
                              ServerWaitMs);
     QCOMPARE(rig.logs.errorText.text(), QString());
@@ -352,12 +347,12 @@ void TestFtpClient::largeRetrievalIsShownTruncated()
     rig.ftp.press(FtpClient::ConnectButton);
     QTRY_VERIFY_WITH_TIMEOUT(rig.codes.contains(226), ServerWaitMs);
 
-    rig.ftp.retrieveName.setText(QStringLiteral("big.bin"));
+    rig.ftp.page.retrieveName.setText(QStringLiteral("big.bin"));
     rig.ftp.press(FtpClient::RetrieveFileButton);
     QTRY_COMPARE_WITH_TIMEOUT(data.count(), 1, ServerWaitMs);
     QCOMPARE(data.at(0).at(0).toByteArray(), big.left(FtpClient::MaxShownBytes));
     QCOMPARE(data.at(0).at(1).toLongLong(), qint64(big.size()));
-    const QString log = rig.ftp.dataLog.text();
+    const QString log = rig.ftp.page.dataLog.text();
     QVERIFY(log.size() < FtpClient::MaxShownBytes + 200);
     QVERIFY(log.contains(QStringLiteral("[truncated: %1 bytes, only the first %2 shown]")
                              .arg(big.size())
@@ -379,7 +374,7 @@ void TestFtpClient::automaticUploadSendsTextThenRecording()
                                     rig.root.file(QStringLiteral("MVWav1/20260304050600.wav")));
     QCOMPARE(rig.root.bytes("MVFtp1/20260304050607.txt"), QByteArray("FIRE DRILL \xc4 Hall 2\r\n"));
     QCOMPARE(rig.ftp.remoteName(), QStringLiteral("20260304050607.txt"));
-    QCOMPARE(rig.ftp.autoText.text(), QString::fromLatin1("FIRE DRILL \xc4 Hall 2"));
+    QCOMPARE(rig.ftp.page.autoText.text(), QString::fromLatin1("FIRE DRILL \xc4 Hall 2"));
 
     QTRY_COMPARE_WITH_TIMEOUT(rig.codes.count(226), 2, ServerWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(server.bytes(QStringLiteral("20260304050600.wav")), wav, ServerWaitMs);
@@ -408,9 +403,9 @@ void TestFtpClient::dataGoesToTheControlPeer()
     QVERIFY(rig.controlLog().contains("(127,0,0,99,"));
     QTRY_COMPARE_WITH_TIMEOUT(server.bytes(QStringLiteral("aimed.txt")), QByteArray("where does this go\r\n"),
                               ServerWaitMs);
-    QCOMPARE(rig.ftp.remoteDataIp.text(), QStringLiteral("127.0.0.21"));
+    QCOMPARE(rig.ftp.page.remoteDataIp.text(), QStringLiteral("127.0.0.21"));
     QCOMPARE(rig.ftp.dataPeerAddress(), QStringLiteral("127.0.0.21"));
-    QVERIFY(rig.ftp.remoteDataPort.text().toInt() > 0);
+    QVERIFY(rig.ftp.page.remoteDataPort.text().toInt() > 0);
     QTRY_VERIFY_WITH_TIMEOUT(rig.codes.contains(226), ServerWaitMs);
 }
 
@@ -422,8 +417,8 @@ void TestFtpClient::wrongPasswordLeavesTheClientWaiting()
     rig.chooseFile(QStringLiteral("never.txt"), "never\r\n");
     rig.ftp.press(FtpClient::ConnectButton);
     QTRY_VERIFY_WITH_TIMEOUT(rig.codes.contains(530), ServerWaitMs);
-    QVERIFY2(rig.ftp.lastReply.text().startsWith("530 "), qPrintable(rig.ftp.lastReply.text()));
-    QVERIFY(rig.controlLog().contains(rig.ftp.lastReply.text()));
+    QVERIFY2(rig.ftp.page.lastReply.text().startsWith("530 "), qPrintable(rig.ftp.page.lastReply.text()));
+    QVERIFY(rig.controlLog().contains(rig.ftp.page.lastReply.text()));
     QVERIFY(!rig.controlLog().contains("wrong-secret"));
     QVERIFY(rig.controlLog().contains(" PASS ********\r\n"));
     QVERIFY(!rig.ftp.sendPending());
@@ -455,8 +450,8 @@ void TestFtpClient::silentServerEndsInErrorAfterTheWait()
     QCOMPARE(failed.count(), 0);
     rig.clock.advance(1);
     QCOMPARE(rig.ftp.controlStateNumber(), 9);
-    QVERIFY(rig.ftp.controlState.text().endsWith(" 127.0.0.21 Error\r\n"));
-    QCOMPARE(rig.ftp.controlState.color(), StatusColor::Red);
+    QVERIFY(rig.ftp.page.controlState.text().endsWith(" 127.0.0.21 Error\r\n"));
+    QCOMPARE(rig.ftp.page.controlState.color(), StatusColor::Red);
     QCOMPARE(failed.count(), 1);
     QVERIFY2(rig.logs.errorText.text().contains("FTP ERROR-No answer from the FTP server 127.0.0.21"),
              qPrintable(rig.logs.errorText.text()));
@@ -464,7 +459,8 @@ void TestFtpClient::silentServerEndsInErrorAfterTheWait()
     QCOMPARE(rig.ftp.controlStateNumber(), 9);
 
     // A server that is not there at all fails at once, also with state 9.
-    rig.site.setText(QStringLiteral("127.0.0.21:1"));
+    rig.ftp.setSite(
+        FtpSite::fromText(QStringLiteral("127.0.0.21:1"), QStringLiteral("user"), QStringLiteral("pass")));
     rig.ftp.press(FtpClient::ConnectButton);
     QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 2, ServerWaitMs);
     QCOMPARE(rig.ftp.controlStateNumber(), 9);
@@ -482,7 +478,7 @@ void TestFtpClient::refusedDataConnectionIsDropped()
     QVERIFY(server.logInAndSendTo(rig, port));
     QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, ServerWaitMs);
     QCOMPARE(rig.ftp.dataStateNumber(), 9);
-    QVERIFY(rig.ftp.dataState.text().endsWith(" 127.0.0.21 Error\r\n"));
+    QVERIFY(rig.ftp.page.dataState.text().endsWith(" 127.0.0.21 Error\r\n"));
     QVERIFY(rig.logs.errorText.text().contains("FTP ERROR-FTP data connection to 127.0.0.21 port"));
     QVERIFY(!rig.ftp.sendPending());
     QCOMPARE(server.count("STOR"), 0);
@@ -515,7 +511,7 @@ void TestFtpClient::dataConnectionNotUpIsDroppedAfterTheWait()
     QCOMPARE(failed.count(), 0);
     rig.clock.advance(1);
     QCOMPARE(rig.ftp.dataStateNumber(), 9);
-    QVERIFY(rig.ftp.dataState.text().endsWith(" 127.0.0.21 Error\r\n"));
+    QVERIFY(rig.ftp.page.dataState.text().endsWith(" 127.0.0.21 Error\r\n"));
     QCOMPARE(failed.count(), 1);
     QVERIFY(rig.logs.errorText.text().contains("did not come up within 15 seconds"));
     QVERIFY(!rig.ftp.sendPending());
@@ -544,7 +540,7 @@ void TestFtpClient::repliesInOddPiecesActOnce()
     QCOMPARE(server.count("PASS"), 1);
     QCOMPARE(server.count("TYPE"), 1);
     QCOMPARE(rig.codes, (QList<int> { 220, 331, 230 }));
-    QCOMPARE(rig.ftp.lastReply.text(), QStringLiteral("230-Logged\r\n230 in\r\n"));
+    QCOMPARE(rig.ftp.page.lastReply.text(), QStringLiteral("230-Logged\r\n230 in\r\n"));
 }
 
 void TestFtpClient::hostileServerEndsWithOneErrorLine_data()
@@ -649,16 +645,16 @@ void TestFtpClient::automaticUploadsWaitTheirTurn()
 void TestFtpClient::activationShowsOnBothLabels()
 {
     Rig rig(QStringLiteral("127.0.0.21"));
-    QCOMPARE(rig.ftp.sendAutomaticStatus.text(), QStringLiteral("FTP Is Not Active"));
-    QCOMPARE(rig.ftp.mainStatus.color(), StatusColor::Red);
-    QCOMPARE(rig.ftp.activationBox.color(), StatusColor::Red);
+    QCOMPARE(rig.ftp.page.sendAutomaticStatus.text(), QStringLiteral("FTP Is Not Active"));
+    QCOMPARE(rig.ftp.page.mainStatus.color(), StatusColor::Red);
+    QCOMPARE(rig.ftp.page.activationBox.color(), StatusColor::Red);
     rig.activation.setChecked(true);
-    QCOMPARE(rig.ftp.sendAutomaticStatus.text(), QStringLiteral("FTP Is Active"));
-    QCOMPARE(rig.ftp.mainStatus.text(), QStringLiteral("FTP Is Active"));
-    QCOMPARE(rig.ftp.mainStatus.color(), StatusColor::Green);
-    QCOMPARE(rig.ftp.activationBox.color(), StatusColor::Green);
-    QVERIFY(!rig.ftp.actionList.isEnabled());
-    QCOMPARE(rig.ftp.retrieveName.text(), QStringLiteral("Enter Filename to Retrieve HERE"));
+    QCOMPARE(rig.ftp.page.sendAutomaticStatus.text(), QStringLiteral("FTP Is Active"));
+    QCOMPARE(rig.ftp.page.mainStatus.text(), QStringLiteral("FTP Is Active"));
+    QCOMPARE(rig.ftp.page.mainStatus.color(), StatusColor::Green);
+    QCOMPARE(rig.ftp.page.activationBox.color(), StatusColor::Green);
+    QVERIFY(!rig.ftp.page.actionList.isEnabled());
+    QCOMPARE(rig.ftp.page.retrieveName.text(), QStringLiteral("Enter Filename to Retrieve HERE"));
 }
 
 void TestFtpClient::startUpPreparesTheClientWithoutWindows()
@@ -674,8 +670,8 @@ void TestFtpClient::startUpPreparesTheClientWithoutWindows()
     Core core(clock, dialogs, root.path());
     QVERIFY(core.start());
     QVERIFY(QFileInfo(root.file("MVFtp1")).isDir());
-    QCOMPARE(core.ftpClient.mainStatus.text(), QStringLiteral("FTP Is Active"));
-    QVERIFY(!core.ftpClient.actionList.isEnabled());
+    QCOMPARE(core.ftpClient.page.mainStatus.text(), QStringLiteral("FTP Is Active"));
+    QVERIFY(!core.ftpClient.page.actionList.isEnabled());
 
     core.ftpClient.startAutomaticFtpUpload(QStringLiteral("TORNADO WARNING"));
     QTRY_COMPARE_WITH_TIMEOUT(server.bytes(QStringLiteral("20260506070809.txt")),

@@ -37,14 +37,14 @@ struct Fixture {
     InstallFolder folder { root.path() };
     Logs logs { clock, folder, dialogs };
     EmailSettings settings;
-    FtpClient ftp { { clock, dialogs, folder, logs, settings.ftpSite, settings.userName, settings.password,
-                      settings.ftp } };
+    FtpClient ftp { { clock, dialogs, folder, logs, settings.ftp } };
     FunctionMenu menu;
     ActionState exitButton;
     FtpTransferPage page { ftp, settings, menu };
 
     Fixture()
     {
+        QObject::connect(&settings, &EmailSettings::siteChanged, &ftp, &FtpClient::setSite);
         ftp.prepare();
         page.bindExit(exitButton);
     }
@@ -93,7 +93,7 @@ void TestGuiFtp::pageShowsTheClient()
     const QString off = activation->styleSheet();
     activation->click();
     QVERIFY(f.settings.ftp.isChecked());
-    QCOMPARE(f.ftp.mainStatus.text(), QStringLiteral("FTP Is Active"));
+    QCOMPARE(f.ftp.page.mainStatus.text(), QStringLiteral("FTP Is Active"));
     QVERIFY(activation->styleSheet() != off);
     QCOMPARE(activation->styleSheet(), Binding::colorStyle(StatusColor::Green));
 }
@@ -109,8 +109,8 @@ void TestGuiFtp::buttonsAndActionListWorkTheClient()
             QCOMPARE(f.button(index)->text(), captions.at(index));
     }
 
-    f.ftp.autoText.setText(QStringLiteral("alert"));
-    f.ftp.fileContent.setText(QStringLiteral("content"));
+    f.ftp.page.autoText.setText(QStringLiteral("alert"));
+    f.ftp.page.fileContent.setText(QStringLiteral("content"));
     f.button(FtpClient::ClearAutoButton)->click();
     QCOMPARE(f.page.findChild<QPlainTextEdit *>("txtTab10SendAuto1")->toPlainText(), QString());
     QCOMPARE(f.page.findChild<QPlainTextEdit *>("txtTab10Create1")->toPlainText(), QString());
@@ -121,7 +121,7 @@ void TestGuiFtp::buttonsAndActionListWorkTheClient()
     QCOMPARE(f.root.bytes("MVFtp1/20260101120000.txt"), QByteArray("typed\r\n"));
     QCOMPARE(f.page.findChild<QLabel *>("lblFileSize1")->text(), QStringLiteral("File Length in bytes:  7"));
 
-    f.ftp.actionList.setEnabled(true);
+    f.ftp.page.actionList.setEnabled(true);
     auto *action = f.page.findChild<QComboBox *>("cboFtpAction1");
     QVERIFY(action->isEnabled());
     QCOMPARE(action->count(), 3);

@@ -160,7 +160,7 @@ void TestGuiScheduler::setAndTestButtons()
     QCOMPARE(f.dialogs.messages().size(), 1);
     QCOMPARE(f.dialogs.messages().at(0).title, QStringLiteral("Save and start the new settings."));
     // The time in force is still the one read at start.
-    QCOMPARE(f.core.signClockUpdate.hour(), QStringLiteral("03"));
+    QCOMPARE(f.core.signClockUpdate.hour(), 3);
 
     auto *test = f.onPage<QPushButton>("cmdTestAutoTimeUpdate");
     QVERIFY(test);

@@ -80,6 +80,7 @@ private Q_SLOTS:
 
 void TestScheduleClock::oncePerDay_data()
 {
+    // The hour and minute as the settings file holds them.
     QTest::addColumn<QString>("hour");
     QTest::addColumn<QString>("minute");
     QTest::addColumn<bool>("on");
@@ -88,16 +89,25 @@ void TestScheduleClock::oncePerDay_data()
                            << "30" << true << QList<QTime> { QTime(7, 30) };
     QTest::newRow("switch off") << "07"
                                 << "30" << false << QList<QTime> {};
-    QList<QTime> hourly;
-    for (int h = 0; h < 24; ++h)
-        hourly.append(QTime(h, 30));
-    QTest::newRow("empty hour: every hour") << ""
-                                            << "30" << true << hourly;
-    QList<QTime> minutely;
-    for (int m = 0; m < 60; ++m)
-        minutely.append(QTime(7, m));
-    QTest::newRow("empty minute: every minute of the hour") << "07"
-                                                            << "" << true << minutely;
+    // Matched as text, "3" was also found in 13 and 23.
+    QTest::newRow("hour 3 in one digit: 03:00 only") << "3"
+                                                     << "00" << true << QList<QTime> { QTime(3, 0) };
+    QTest::newRow("hour 03: not 13 or 23") << "03"
+                                           << "00" << true << QList<QTime> { QTime(3, 0) };
+    QTest::newRow("hour 13: not 03") << "13"
+                                     << "00" << true << QList<QTime> { QTime(13, 0) };
+    QTest::newRow("hour 23: not 03") << "23"
+                                     << "00" << true << QList<QTime> { QTime(23, 0) };
+    QTest::newRow("hour 2: not 12 or 20 to 23") << "2"
+                                                << "00" << true << QList<QTime> { QTime(2, 0) };
+    QTest::newRow("hour 0: not 10 or 20") << "0"
+                                          << "30" << true << QList<QTime> { QTime(0, 30) };
+    QTest::newRow("minute 5 in one digit: not 15 to 55") << "03"
+                                                         << "5" << true << QList<QTime> { QTime(3, 5) };
+    QTest::newRow("empty hour is the default 03") << ""
+                                                  << "30" << true << QList<QTime> { QTime(3, 30) };
+    QTest::newRow("empty minute is the default 00") << "07"
+                                                    << "" << true << QList<QTime> { QTime(7, 0) };
 }
 
 void TestScheduleClock::oncePerDay()
@@ -105,10 +115,7 @@ void TestScheduleClock::oncePerDay()
     QFETCH(QString, hour);
     QFETCH(QString, minute);
     QFETCH(bool, on);
-    Rig rig(settingsText(QStringLiteral("03"), QStringLiteral("00"), on));
-    // The file reader puts "03" and "00" for empty values; the time in force can still be empty.
-    rig.settings.setUpdateTime(hour, minute);
-    rig.update.takeStartSettings();
+    Rig rig(settingsText(hour, minute, on));
     rig.run(24 * 3600);
     QTEST(rig.firedAt, "fired");
 }
@@ -221,7 +228,7 @@ void TestScheduleClock::setButtonMovesTheTimeOnlyAfterARestart()
     rig.update.setButton.trigger();
     QCOMPARE(rig.settings.resetTimeLabel.text(), QStringLiteral("08 : 15"));
     QCOMPARE(rig.settings.pageAfterResetLabel.text(), QStringLiteral("K"));
-    QCOMPARE(rig.settings.updateHour(), QStringLiteral("08"));
+    QCOMPARE(rig.settings.updateHour(), 8);
     const auto shown = rig.dialogs.messages();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.at(0).icon, MessageIcon::Exclamation);

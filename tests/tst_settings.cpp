@@ -42,6 +42,9 @@ private Q_SLOTS:
     void emailSaveRefusesValuesThatBreakTheFile();
     void maskedHidesOnlyThePassword_data();
     void maskedHidesOnlyThePassword();
+    void ftpSiteFromTheBoxes_data();
+    void ftpSiteFromTheBoxes();
+    void ftpSiteFollowsFileAndOperator();
 };
 
 void TestSettings::commSettingsRead_data()
@@ -149,6 +152,15 @@ void TestSettings::durationSettingsRead_data()
     QTest::newRow("hour key not confused with update key")
         << "AutoTimeUpdateHr1;05*AutoTimeUpdate1;FALSE*\r\n"
         << true << 0 << "A" << false << "05 : 00" << int(StatusColor::Red) << "B";
+    QTest::newRow("one-digit hour and minute")
+        << "AutoTimeUpdateHr1;3*AutoTimeUpdateMin1;5*\r\n"
+        << true << 0 << "A" << true << "03 : 05" << int(StatusColor::Green) << "B";
+    QTest::newRow("hour past 23 and minute past 59 give the defaults")
+        << "AutoTimeUpdateHr1;24*AutoTimeUpdateMin1;60*\r\n"
+        << true << 0 << "A" << true << "03 : 00" << int(StatusColor::Green) << "B";
+    QTest::newRow("letters for a time give the defaults")
+        << "AutoTimeUpdateHr1;x7*AutoTimeUpdateMin1; 5*\r\n"
+        << true << 0 << "A" << true << "03 : 00" << int(StatusColor::Green) << "B";
 }
 
 void TestSettings::durationSettingsRead()
@@ -317,8 +329,8 @@ void TestSettings::durationFormat_data()
     all.option = DurationSettings::RunPage;
     all.durationPage = QStringLiteral("Q");
     all.autoUpdate = false;
-    all.updateHour = QStringLiteral("22");
-    all.updateMinute = QStringLiteral("45");
+    all.updateHour = 22;
+    all.updateMinute = 45;
     all.pageAfterUpdate = QStringLiteral("D");
     QTest::newRow("every field changed")
         << all
@@ -342,14 +354,15 @@ void TestSettings::durationFormat_data()
            "RunPage1;FALSE*DurationPage1=A*AutoTimeUpdate1;TRUE*"
            "AutoTimeUpdateHr1;03*AutoTimeUpdateMin1;00*AutoTimeUpdatePage1;B*\r\n"
         << true;
-    DurationRecord emptyHour;
-    emptyHour.updateHour.clear();
-    QTest::newRow("an empty hour reads back as the default")
-        << emptyHour
+    DurationRecord oneDigit;
+    oneDigit.updateHour = 7;
+    oneDigit.updateMinute = 5;
+    QTest::newRow("one-digit hour and minute are written with two")
+        << oneDigit
         << "AutoActivateDurationTimer1;TRUE*RunBlankPage1;TRUE*RunTimeDate1;FALSE*RunPage1;FALSE*"
-           "DurationPage1=A*AutoTimeUpdate1;TRUE*AutoTimeUpdateHr1;*AutoTimeUpdateMin1;00*"
+           "DurationPage1=A*AutoTimeUpdate1;TRUE*AutoTimeUpdateHr1;07*AutoTimeUpdateMin1;05*"
            "AutoTimeUpdatePage1;B*\r\n"
-        << false;
+        << true;
 }
 
 void TestSettings::durationFormat()
@@ -422,12 +435,12 @@ void TestSettings::durationSaveWritesThePageNotTheValuesInForce()
     QVERIFY(settings.write(path));
     const DurationRecord written = DurationSettings::parse(*TextFile::readWhole(path));
     QCOMPARE(written, settings.collect());
-    QCOMPARE(written.updateHour, QStringLiteral("07"));
-    QCOMPARE(written.updateMinute, QStringLiteral("05"));
+    QCOMPARE(written.updateHour, 7);
+    QCOMPARE(written.updateMinute, 5);
     QCOMPARE(written.pageAfterUpdate, QStringLiteral("C"));
     QCOMPARE(written.activate, false);
-    QCOMPARE(settings.updateHour(), QStringLiteral("21"));
-    QCOMPARE(settings.updateMinute(), QStringLiteral("30"));
+    QCOMPARE(settings.updateHour(), 21);
+    QCOMPARE(settings.updateMinute(), 30);
     QCOMPARE(settings.pageAfterUpdate(), QStringLiteral("K"));
 }
 
@@ -490,8 +503,8 @@ void TestSettings::durationSaveRoundTrip()
 
     DurationSettings again;
     again.read(*TextFile::readWhole(path));
-    QCOMPARE(again.updateHour(), QStringLiteral("21"));
-    QCOMPARE(again.updateMinute(), QStringLiteral("30"));
+    QCOMPARE(again.updateHour(), 21);
+    QCOMPARE(again.updateMinute(), 30);
     QCOMPARE(again.pageAfterUpdate(), QStringLiteral("K"));
     QCOMPARE(again.durationPage(), QStringLiteral("M"));
     QCOMPARE(again.durationOption.index(), int(DurationSettings::RunDateTime));
@@ -639,6 +652,65 @@ void TestSettings::maskedHidesOnlyThePassword()
     const QString password = EmailSettings::parse(text).password.value_or(QString());
     if (password.size() >= 3)
         QVERIFY(!EmailSettings::masked(text).contains(password));
+}
+
+void TestSettings::ftpSiteFromTheBoxes_data()
+{
+    QTest::addColumn<QString>("site");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("port");
+    QTest::newRow("host alone: port 21") << "ftp.example.test"
+                                         << "ftp.example.test" << 21;
+    QTest::newRow("host and port") << "127.0.0.21:2121"
+                                   << "127.0.0.21" << 2121;
+    QTest::newRow("blanks around") << "  127.0.0.21:2121 \r\n"
+                                   << "127.0.0.21" << 2121;
+    QTest::newRow("highest port") << "h:65535"
+                                  << "h" << 65535;
+    QTest::newRow("port 0 is no port") << "h:0"
+                                       << "h:0" << 21;
+    QTest::newRow("port past 65535 is no port") << "h:65536"
+                                                << "h:65536" << 21;
+    QTest::newRow("letters are no port") << "h:ftp"
+                                         << "h:ftp" << 21;
+    QTest::newRow("two colons: an IPv6 address") << "::1"
+                                                 << "::1" << 21;
+    QTest::newRow("leading colon") << ":2121"
+                                   << ":2121" << 21;
+    QTest::newRow("empty") << ""
+                           << "" << 21;
+}
+
+void TestSettings::ftpSiteFromTheBoxes()
+{
+    QFETCH(QString, site);
+    const FtpSite parsed = FtpSite::fromText(site, QStringLiteral("relay"), QStringLiteral("pa55"));
+    QTEST(parsed.host, "host");
+    QTEST(int(parsed.port), "port");
+    QCOMPARE(parsed.user, QStringLiteral("relay"));
+    QCOMPARE(parsed.password, QStringLiteral("pa55"));
+}
+
+void TestSettings::ftpSiteFollowsFileAndOperator()
+{
+    EmailSettings settings;
+    QList<FtpSite> heard;
+    QObject::connect(&settings, &EmailSettings::siteChanged, &settings,
+                     [&heard](const FtpSite &site) { heard.append(site); });
+    settings.read(QStringLiteral("ToFTP: 127.0.0.21:2121*\r\nFtpID: relay*\r\nFtpPW: first*\r\n"));
+    QVERIFY(!heard.isEmpty());
+    QCOMPARE(
+        heard.last(),
+        (FtpSite { QStringLiteral("127.0.0.21"), 2121, QStringLiteral("relay"), QStringLiteral("first") }));
+    QCOMPARE(settings.site(), heard.last());
+
+    // What the operator types counts for the next connection.
+    settings.password.setText(QStringLiteral("second"));
+    QCOMPARE(heard.last().password, QStringLiteral("second"));
+    settings.ftpSite.setText(QStringLiteral("ftp.example.test"));
+    QCOMPARE(heard.last(),
+             (FtpSite { QStringLiteral("ftp.example.test"), FtpSite::DefaultPort, QStringLiteral("relay"),
+                        QStringLiteral("second") }));
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

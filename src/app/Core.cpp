@@ -42,8 +42,7 @@ Core::Core(Clock &clock, UserDialogs &dialogs, const QString &root, QObject *par
     , automaticDelivery(clock, logs, incomingBuffer, automaticList)
     , manualDelivery(clock, logs, outgoingList, composer.outgoingText)
     , adminLock(dialogs)
-    , ftpClient({ clock, dialogs, m_folder, logs, emailSettings.ftpSite, emailSettings.userName,
-                  emailSettings.password, emailSettings.ftp })
+    , ftpClient({ clock, dialogs, m_folder, logs, emailSettings.ftp })
     , wavRecorder({ clock, m_folder, dialogs, emailSettings.wav })
     , emailPaging({ dialogs, m_folder, emailSettings, emailSuppression, wavRecorder })
     , durationTimer(clock, durationSettings, incomingBuffer)
@@ -152,6 +151,7 @@ void Core::wireNotify()
         logs.saveErrorLog();
         Q_EMIT noticeReported(QStringLiteral("FTP ERROR-") + message, LogPriority::Error);
     });
+    connect(&emailSettings, &EmailSettings::siteChanged, &ftpClient, &FtpClient::setSite);
     // The upload sends the alert text, then the recording made for it.
     connect(&emailPaging, &EmailPaging::automaticFtpUploadRequested, &ftpClient,
             &FtpClient::startAutomaticFtpUpload);

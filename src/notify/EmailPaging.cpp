@@ -95,12 +95,10 @@ void EmailPaging::handOverAlert(const QueueItem &alert)
         return;
     incomingText.setText(QString());
     incomingText.setText(alert.rawText);
-    const QString message = extractMessage(incomingText.text());
-    currentAlertText = message;
+    const QString message = extractMessage(alert.rawText);
+    m_lastMessage = message;
     if (m_config.settings.wav.isChecked() && m_config.recorder.isAlertRecording()) {
-        messageText = message;
-        secondaryText = message;
-        wavMessageText = message;
+        m_wavMessage = message;
         m_waiting.append(message);
         return;
     }
@@ -123,10 +121,8 @@ void EmailPaging::handleRecordingEnded(const QString &wavPath)
 
 void EmailPaging::page(const QString &message, const QString &recording)
 {
-    messageText = message;
-    secondaryText = message;
-    wavMessageText = message;
-    writeRequest(recording);
+    m_wavMessage = message;
+    writeRequest(message, message, recording);
     upload(message, recording);
 }
 
@@ -147,18 +143,19 @@ void EmailPaging::loadTestMessage()
 
 void EmailPaging::sendTestMessage()
 {
-    secondaryText = outgoingText.text();
-    messageText = outgoingText.text();
-    if (!writeRequest(m_config.recorder.wavFilePath()))
+    // The page's own box, as the operator left it.
+    const QString text = outgoingText.text();
+    const QString message = m_config.settings.wav.isChecked() ? m_wavMessage : text;
+    if (!writeRequest(message, text, m_config.recorder.wavFilePath()))
         return;
     m_config.dialogs.message(MessageIcon::Information, QStringLiteral("Email Has Been Sent."),
                              QStringLiteral("Your email has been sent. Air Messenger ascii must be")
                                  + QStringLiteral(" running."));
 }
 
-bool EmailPaging::writeRequest(const QString &recording)
+bool EmailPaging::writeRequest(const QString &message, const QString &secondary, const QString &recording)
 {
-    const QString to = m_config.settings.to.text();
+    const QString to = m_config.settings.recipient();
     if (to.isEmpty()) {
         m_config.dialogs.message(MessageIcon::Information,
                                  QStringLiteral("Email Error Message - No Recipient."),
@@ -169,15 +166,11 @@ bool EmailPaging::writeRequest(const QString &recording)
     }
 
     QString request;
-    if (!m_config.settings.wav.isChecked()) {
-        request = requestText(to, messageText, secondaryText);
-    } else {
-        // A recording that could not be made is not named as an attachment.
-        if (!recording.isEmpty() && QFileInfo(recording).isFile())
-            request = requestTextWithFile(to, wavMessageText, recording);
-        else
-            request = requestText(to, wavMessageText, secondaryText);
-    }
+    // A recording that could not be made is not named as an attachment.
+    if (m_config.settings.wav.isChecked() && !recording.isEmpty() && QFileInfo(recording).isFile())
+        request = requestTextWithFile(to, message, recording);
+    else
+        request = requestText(to, message, secondary);
     outgoingText.setText(request);
 
     const QString path = requestFilePath();

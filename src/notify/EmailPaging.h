@@ -62,19 +62,13 @@ public:
     void loadTestMessage();
     void sendTestMessage();
 
-    // Writes the request from the current texts; false when nothing was written.
-    // With the WAV option on, `recording` is named when it exists.
-    bool writeRequest(const QString &recording);
+    // The message of the last alert handed over.
+    QString lastMessage() const { return m_lastMessage; }
 
-    QString messageText;
-    QString secondaryText;
-    QString wavMessageText;
-    QString currentAlertText;
-
-    TextState emailCaption; // chkTab9Email1's caption
-    TextState status; // lblTab5EmailStatus1, lblTab7EmailStatus1, lblTab9EmailStatus1
-    TextState incomingText; // txtTab9Incoming1
-    TextState outgoingText; // txtTab9Outgoing1
+    TextState emailCaption; // the switch's caption
+    TextState status; // shown on the send automatic, main and e-mail pages
+    TextState incomingText;
+    TextState outgoingText;
 
 Q_SIGNALS:
     // An alert's message should go to the FTP server, with the recording made
@@ -91,9 +85,17 @@ private:
     void page(const QString &message, const QString &recording);
     // The upload alone: also when paging was switched off after the alert came.
     void upload(const QString &message, const QString &recording);
+    // Writes the request; false when nothing was written. With the WAV option
+    // on, `recording` is named when it exists. `secondary` stands in for an
+    // empty message.
+    bool writeRequest(const QString &message, const QString &secondary, const QString &recording);
 
     Config m_config;
     QStringList m_waiting;
+    QString m_lastMessage;
+    // The message a request with the WAV option on names; the test request
+    // reuses the last alert's.
+    QString m_wavMessage;
 };
 
 } // namespace vantrel

@@ -58,6 +58,13 @@ bool EmailSettings::Record::operator==(const Record &o) const
 EmailSettings::EmailSettings(QObject *parent)
     : QObject(parent)
 {
+    for (const TextState *box : { &ftpSite, &userName, &password })
+        connect(box, &TextState::changed, this, [this] { Q_EMIT siteChanged(site()); });
+}
+
+FtpSite EmailSettings::site() const
+{
+    return FtpSite::fromText(ftpSite.text(), userName.text(), password.text());
 }
 
 EmailSettings::Record EmailSettings::parse(const QString &text)

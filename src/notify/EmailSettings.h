@@ -2,6 +2,7 @@
 
 #include "base/ControlState.h"
 #include "base/TextFile.h"
+#include "notify/FtpSite.h"
 
 #include <QObject>
 #include <QString>
@@ -18,6 +19,7 @@ class EmailSettings final : public QObject {
     Q_OBJECT
 public:
     explicit EmailSettings(QObject *parent = nullptr);
+    Q_DISABLE_COPY_MOVE(EmailSettings)
 
     struct Record {
         bool email = false;
@@ -51,15 +53,23 @@ public:
     // Limits the file to its owner (no-op where permissions do not apply).
     static void restrictToOwner(const QString &filePath);
 
-    FlagState email; // chkTab9Email1
-    FlagState wav; // chkTab9Wav1
-    FlagState ftp; // chkTab10ftp1
-    TextState to; // txtTab9TO1
-    TextState ftpSite; // txtFtpSite1
-    TextState userName; // txtUserName1
-    TextState password; // txtPassword1
-    TextState emailFileText; // txtTab9EmailSettings1
-    TextState ftpFileText; // txtTab10emailSettings1
+    // The values in the boxes as they stand, for the subsystems that use them.
+    QString recipient() const { return to.text(); }
+    FtpSite site() const;
+
+    FlagState email;
+    FlagState wav;
+    FlagState ftp;
+    TextState to;
+    TextState ftpSite; // "host" or "host:port"
+    TextState userName;
+    TextState password;
+    TextState emailFileText;
+    TextState ftpFileText;
+
+Q_SIGNALS:
+    // The FTP server or account was changed, by the file or by the operator.
+    void siteChanged(const vantrel::FtpSite &site);
 
 private:
     void apply(const Record &record);

@@ -30,7 +30,7 @@ public:
         Clock &clock;
         const InstallFolder &folder;
         UserDialogs &dialogs;
-        const FlagState &wavOption; // chkTab9Wav1
+        const FlagState &wavOption;
     };
 
     // An alert-driven recording stops once its tick count passes this.
@@ -76,9 +76,9 @@ public:
     void showMode(Mode mode);
     static QString modeText(Mode mode);
 
-    TextState timerLabel; // lblTab5WavTimer1, lblTab7WavTimer1, lblTab9WavTimer1
-    TextState deviceStatus; // lblTab9MCIStatus1
-    TextState optionCaption; // chkTab9Wav1's caption
+    TextState timerLabel; // shown on the send automatic, main and e-mail pages
+    TextState deviceStatus;
+    TextState optionCaption; // the WAV switch's caption
 
 Q_SIGNALS:
     // An alert-driven recording ended: its file, saved; empty when it could

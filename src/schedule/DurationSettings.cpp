@@ -2,6 +2,7 @@
 
 #include "base/SettingsText.h"
 
+#include <algorithm>
 #include <tuple>
 
 namespace vantrel {
@@ -34,11 +35,26 @@ QString beforeStar(const QString &token, const QString &keyWithSeparator, int wi
     return value.isEmpty() ? fallback : value;
 }
 
+// A one- or two-digit number up to `max`; fallback for anything else, so a
+// hand-written "3" is three o'clock and a stray text still gives a time.
+int timeField(const QString &text, int max, int fallback)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    const bool digitsOnly = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); });
+    return ok && digitsOnly && value >= 0 && value <= max ? value : fallback;
+}
+
+QString twoDigits(int value)
+{
+    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+}
+
 QStringList numberedEntries(int count)
 {
     QStringList out;
     for (int i = 0; i < count; ++i)
-        out << QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
+        out << twoDigits(i);
     return out;
 }
 
@@ -73,6 +89,7 @@ DurationSettings::DurationSettings(QObject *parent)
     minuteList.setEntries(numberedEntries(60));
     pageList.setEntries(pageLetters());
     apply(m_record);
+    connect(&autoTimeUpdate, &FlagState::changed, this, &DurationSettings::showResetTime);
 }
 
 DurationSettings::Record DurationSettings::parse(const QString &text)
@@ -91,10 +108,11 @@ DurationSettings::Record DurationSettings::parse(const QString &text)
         r.option = RunPage;
     r.durationPage = beforeStar(tokens.at(KPage), QStringLiteral("DurationPage1="), 1, QStringLiteral("A"));
     r.autoUpdate = !has(KUpdate, "FALSE");
-    r.updateHour
-        = beforeStar(tokens.at(KHour), QStringLiteral("AutoTimeUpdateHr1;"), 2, QStringLiteral("03"));
+    r.updateHour = timeField(beforeStar(tokens.at(KHour), QStringLiteral("AutoTimeUpdateHr1;"), 2, QString()),
+                             23, Record().updateHour);
     r.updateMinute
-        = beforeStar(tokens.at(KMinute), QStringLiteral("AutoTimeUpdateMin1;"), 2, QStringLiteral("00"));
+        = timeField(beforeStar(tokens.at(KMinute), QStringLiteral("AutoTimeUpdateMin1;"), 2, QString()), 59,
+                    Record().updateMinute);
     r.pageAfterUpdate
         = beforeStar(tokens.at(KUpdatePage), QStringLiteral("AutoTimeUpdatePage1;"), 1, QStringLiteral("B"));
     return r;
@@ -108,9 +126,9 @@ QString DurationSettings::format(const Record &r)
         + QStringLiteral("RunTimeDate1;") + settingsFlag(r.option == RunDateTime)
         + QStringLiteral("RunPage1;") + settingsFlag(r.option == RunPage)
         + token("DurationPage1=", r.durationPage) + QStringLiteral("AutoTimeUpdate1;")
-        + settingsFlag(r.autoUpdate) + token("AutoTimeUpdateHr1;", r.updateHour)
-        + token("AutoTimeUpdateMin1;", r.updateMinute) + token("AutoTimeUpdatePage1;", r.pageAfterUpdate)
-        + crlf();
+        + settingsFlag(r.autoUpdate) + token("AutoTimeUpdateHr1;", twoDigits(r.updateHour))
+        + token("AutoTimeUpdateMin1;", twoDigits(r.updateMinute))
+        + token("AutoTimeUpdatePage1;", r.pageAfterUpdate) + crlf();
 }
 
 void DurationSettings::read(const QString &text)
@@ -125,12 +143,12 @@ void DurationSettings::apply(const Record &r)
     durationOption.setIndex(r.option);
     durationPageLabel.setText(r.durationPage);
     autoTimeUpdate.setChecked(r.autoUpdate);
-    resetTimeLabel.set(r.updateHour + QStringLiteral(" : ") + r.updateMinute,
-                       r.autoUpdate ? StatusColor::Green : StatusColor::Red);
+    resetTimeLabel.setText(updateTimeText(r.updateHour, r.updateMinute));
+    showResetTime();
     pageAfterResetLabel.setText(r.pageAfterUpdate);
     // The lists start on what was read, so saving without touching them keeps it.
-    hourList.setText(r.updateHour);
-    minuteList.setText(r.updateMinute);
+    hourList.setText(twoDigits(r.updateHour));
+    minuteList.setText(twoDigits(r.updateMinute));
     pageList.setText(r.pageAfterUpdate);
 }
 
@@ -141,8 +159,8 @@ DurationSettings::Record DurationSettings::collect() const
     r.option = durationOption.index();
     r.durationPage = m_record.durationPage;
     r.autoUpdate = autoTimeUpdate.isChecked();
-    r.updateHour = hourList.text();
-    r.updateMinute = minuteList.text();
+    r.updateHour = timeField(hourList.text(), 23, m_record.updateHour);
+    r.updateMinute = timeField(minuteList.text(), 59, m_record.updateMinute);
     r.pageAfterUpdate = pageList.text();
     return r;
 }
@@ -152,10 +170,23 @@ TextFile::WriteResult DurationSettings::write(const QString &filePath)
     return writeSettingsFile(filePath, format(collect()), fileText);
 }
 
-void DurationSettings::setUpdateTime(const QString &hour, const QString &minute)
+QString DurationSettings::updateTimeText(int hour, int minute)
 {
-    m_record.updateHour = hour;
-    m_record.updateMinute = minute;
+    return twoDigits(hour) + QStringLiteral(" : ") + twoDigits(minute);
+}
+
+void DurationSettings::showResetTime()
+{
+    resetTimeLabel.setColor(autoTimeUpdate.isChecked() ? StatusColor::Green : StatusColor::Red);
+}
+
+void DurationSettings::takeChosenUpdateTime()
+{
+    const Record chosen = collect();
+    m_record.updateHour = chosen.updateHour;
+    m_record.updateMinute = chosen.updateMinute;
+    resetTimeLabel.setText(updateTimeText(chosen.updateHour, chosen.updateMinute));
+    setPageAfterUpdate(chosen.pageAfterUpdate);
 }
 
 void DurationSettings::setPageAfterUpdate(const QString &page)

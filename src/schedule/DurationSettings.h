@@ -16,6 +16,7 @@ class DurationSettings final : public QObject {
     Q_OBJECT
 public:
     explicit DurationSettings(QObject *parent = nullptr);
+    Q_DISABLE_COPY_MOVE(DurationSettings)
 
     enum Option { NoOption = -1, RunBlankPage = 0, RunDateTime = 1, RunPage = 2 };
 
@@ -24,8 +25,8 @@ public:
         int option = RunBlankPage;
         QString durationPage = QStringLiteral("A");
         bool autoUpdate = true;
-        QString updateHour = QStringLiteral("03");
-        QString updateMinute = QStringLiteral("00");
+        int updateHour = 3; // 0 to 23
+        int updateMinute = 0; // 0 to 59
         QString pageAfterUpdate = QStringLiteral("B");
 
         bool operator==(const Record &other) const;
@@ -43,26 +44,31 @@ public:
 
     const Record &record() const { return m_record; }
     QString durationPage() const { return m_record.durationPage; }
-    QString updateHour() const { return m_record.updateHour; }
-    QString updateMinute() const { return m_record.updateMinute; }
+    int updateHour() const { return m_record.updateHour; }
+    int updateMinute() const { return m_record.updateMinute; }
     QString pageAfterUpdate() const { return m_record.pageAfterUpdate; }
-    void setUpdateTime(const QString &hour, const QString &minute);
+    // The set button: the hour, minute and page chosen in the lists go into
+    // the record in memory and show beside them.
+    void takeChosenUpdateTime();
     void setPageAfterUpdate(const QString &page);
     void setDurationPage(const QString &page);
+    // "07 : 05", as the update time shows.
+    static QString updateTimeText(int hour, int minute);
 
-    FlagState activateDuration; // chkActivateDuration1
-    ChoiceState durationOption; // optDuration1 (index 0..2 for options 1..3)
-    TextState durationPageLabel; // lblTab8Page1
-    FlagState autoTimeUpdate; // ChkAutoTimeUpdate1
-    TextState resetTimeLabel; // lblResetTime2
-    TextState pageAfterResetLabel; // lblPageAfterReset1
-    ChoiceState hourList; // cboHourSet1
-    ChoiceState minuteList; // cboMinSet1
-    ChoiceState pageList; // cboPageToRun1
-    TextState fileText; // txtTab8DurationSettings1
+    FlagState activateDuration;
+    ChoiceState durationOption; // index 0..2 for options 1..3
+    TextState durationPageLabel;
+    FlagState autoTimeUpdate;
+    TextState resetTimeLabel;
+    TextState pageAfterResetLabel;
+    ChoiceState hourList;
+    ChoiceState minuteList;
+    ChoiceState pageList;
+    TextState fileText;
 
 private:
     void apply(const Record &record);
+    void showResetTime();
 
     Record m_record;
 };

@@ -41,12 +41,15 @@ QString DurationTimer::defaultActivateCaption()
 
 void DurationTimer::check(const QueueItem &item)
 {
-    if (!m_settings.activateDuration.isChecked() && !m_testMode)
+    if (!m_settings.activateDuration.isChecked())
         return;
-    if (!m_testMode)
-        incomingText.setText(item.command);
+    incomingText.setText(item.command);
+    start(item.command);
+}
 
-    const DurationReading reading = DurationText::read(incomingText.text(), m_clock.now(), QLocale::system());
+void DurationTimer::start(const QString &message)
+{
+    const DurationReading reading = DurationText::read(message, m_clock.now(), QLocale::system());
     if (reading.shownText)
         m_durationText = *reading.shownText;
     m_totalSeconds = reading.totalSeconds;
@@ -124,9 +127,8 @@ void DurationTimer::loadTestMessage()
 
 void DurationTimer::runTestMessage()
 {
-    m_testMode = true;
-    check(QueueItem());
-    m_testMode = false;
+    // The operator's own text in the incoming box, as typed or loaded.
+    start(incomingText.text());
 }
 
 void DurationTimer::stopTimer()

@@ -30,6 +30,8 @@ public:
 
     // DurationCheck: the dispatched item starts the countdown.
     void check(const vantrel::QueueItem &item);
+    // The countdown of this message text, whatever the switch.
+    void start(const QString &message);
     // DurationTick: one second of the main clock.
     void tick();
     // DurationExpiry: queues the closing command and asks for its delivery.
@@ -51,13 +53,13 @@ public:
     bool isClosingSuppressed() const { return m_suppressClosing; }
     QString durationText() const { return m_durationText; }
 
-    TextState incomingText; // txtTab8Incoming1
-    TextState durationLabel; // lblTab8Duration2
-    TextState startTimeLabel; // lblTab8StartTime2
-    TextState remainingLabel; // lbltab8Elapse2
-    TextState stateLabel; // lblTab8Color1
-    TextState activateCaption; // the caption of chkActivateDuration1
-    ChoiceState pageLetterList; // lstTab8PageDuration1
+    TextState incomingText;
+    TextState durationLabel;
+    TextState startTimeLabel;
+    TextState remainingLabel;
+    TextState stateLabel;
+    TextState activateCaption; // the caption of the switch
+    ChoiceState pageLetterList;
 
 Q_SIGNALS:
     // The closing command is at the end of the IncomingBuffer: deliver the head.
@@ -74,7 +76,6 @@ private:
     DurationSettings &m_settings;
     IncomingBuffer &m_buffer;
     bool m_running = false;
-    bool m_testMode = false;
     bool m_suppressClosing = false;
     qint64 m_totalSeconds = 0;
     qint64 m_elapsedSeconds = 0;

@@ -1,7 +1,6 @@
 #include "schedule/SignClockUpdate.h"
 
 #include "base/Clock.h"
-#include "base/TimeText.h"
 #include "base/UserDialogs.h"
 #include "queue/IncomingBuffer.h"
 #include "schedule/DurationSettings.h"
@@ -21,7 +20,7 @@ SignClockUpdate::SignClockUpdate(const Parts &parts, QObject *parent)
     takeStartSettings();
     connect(&setButton, &ActionState::triggered, this, &SignClockUpdate::storeChosenTime);
     connect(&testButton, &ActionState::triggered, this, &SignClockUpdate::update);
-    connect(&m_settings.autoTimeUpdate, &FlagState::changed, this, &SignClockUpdate::showSwitch);
+    connect(&m_settings.autoTimeUpdate, &FlagState::changed, this, &SignClockUpdate::handleSwitchChanged);
 }
 
 void SignClockUpdate::takeStartSettings()
@@ -30,14 +29,12 @@ void SignClockUpdate::takeStartSettings()
     m_minute = m_settings.updateMinute();
 }
 
-void SignClockUpdate::showSwitch()
+void SignClockUpdate::handleSwitchChanged()
 {
     // Switched on, the check needs a reading before its first tick to see a
     // second 00 that a settle swallows.
     if (m_settings.autoTimeUpdate.isChecked() && !m_lastCheck.isValid())
         m_lastCheck = m_clock.now();
-    m_settings.resetTimeLabel.setColor(m_settings.autoTimeUpdate.isChecked() ? StatusColor::Green
-                                                                             : StatusColor::Red);
 }
 
 void SignClockUpdate::check()
@@ -51,15 +48,15 @@ void SignClockUpdate::check()
     const QDateTime previous = m_lastCheck;
     m_lastCheck = now;
 
-    const QString hhmmss = twentyFourHourText(now.time());
-    if (!hhmmss.mid(0, 2).contains(m_hour) || !hhmmss.mid(3, 2).contains(m_minute))
+    // Compared as numbers: as text, an hour of "3" would also be found in 13 and 23.
+    if (now.time().hour() != m_hour || now.time().minute() != m_minute)
         return;
     const QDateTime minuteStart(now.date(), QTime(now.time().hour(), now.time().minute()));
     if (m_lastRunMinute == minuteStart)
         return;
     // A settle that held the program over second 00 must not cost the day's
     // update: the first tick after it, still in the set minute, runs it.
-    const bool onTime = hhmmss.mid(6, 2).contains(QLatin1String("00"));
+    const bool onTime = now.time().second() == 0;
     const bool secondMissed = previous.isValid() && previous < minuteStart;
     if (!onTime && !secondMissed)
         return;
@@ -78,18 +75,13 @@ void SignClockUpdate::update()
 
     // Read now, so a letter chosen with the set button counts at once.
     m_buffer.append(QueueItem::make(QueueItem::Origin::ClockUpdate,
-                                    SignProtocol::runPage(m_settings.pageAfterResetLabel.text()),
-                                    m_clock.now()));
+                                    SignProtocol::runPage(m_settings.pageAfterUpdate()), m_clock.now()));
     Q_EMIT itemQueued();
 }
 
 void SignClockUpdate::storeChosenTime()
 {
-    const QString hour = m_settings.hourList.text();
-    const QString minute = m_settings.minuteList.text();
-    m_settings.setUpdateTime(hour, minute);
-    m_settings.resetTimeLabel.setText(hour + QStringLiteral(" : ") + minute);
-    m_settings.setPageAfterUpdate(m_settings.pageList.text());
+    m_settings.takeChosenUpdateTime();
     m_dialogs.message(
         MessageIcon::Exclamation, QStringLiteral("Save and start the new settings."),
         QStringLiteral("Click Save Settings. Exit and Reopen Vantrel to start the AutoTimeUpdate."));

@@ -35,18 +35,18 @@ public:
 
     // The hour and minute as read at start-up: they hold for the whole run.
     void takeStartSettings();
-    QString hour() const { return m_hour; }
-    QString minute() const { return m_minute; }
+    int hour() const { return m_hour; }
+    int minute() const { return m_minute; }
 
     // AutoClockCheck: one second of the main clock.
     void check();
     // AutoClockUpdate: set the clocks now.
     void update();
-    // cmdSetAutoTime1: the chosen time and page go into the settings in memory.
+    // The set button: the chosen time and page go into the settings in memory.
     void storeChosenTime();
 
-    ActionState setButton; // cmdSetAutoTime1
-    ActionState testButton; // cmdTestAutoTimeUpdate
+    ActionState setButton;
+    ActionState testButton;
 
 Q_SIGNALS:
     // An update begins: alerts of the next minute are not paged.
@@ -56,15 +56,15 @@ Q_SIGNALS:
     void pageRequested(int page);
 
 private:
-    void showSwitch();
+    void handleSwitchChanged();
 
     Clock &m_clock;
     UserDialogs &m_dialogs;
     DurationSettings &m_settings;
     Composer &m_composer;
     IncomingBuffer &m_buffer;
-    QString m_hour;
-    QString m_minute;
+    int m_hour = 0;
+    int m_minute = 0;
     QDateTime m_lastCheck;
     QDateTime m_lastRunMinute;
 };

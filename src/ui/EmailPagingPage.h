@@ -23,6 +23,7 @@ public:
     };
 
     explicit EmailPagingPage(const Parts &parts, QWidget *parent = nullptr);
+    Q_DISABLE_COPY_MOVE(EmailPagingPage)
 };
 
 } // namespace vantrel

@@ -53,9 +53,10 @@ FtpTransferPage::FtpTransferPage(FtpClient &ftp, EmailSettings &settings, Functi
 
     auto *activation
         = Controls::checkBox("chkTab10ftp1", QStringLiteral("Activate ftp file transfer"), &settings.ftp);
-    const auto colour = [activation, &ftp] { Binding::applyColor(activation, ftp.activationBox.color()); };
+    const auto colour
+        = [activation, &ftp] { Binding::applyColor(activation, ftp.page.activationBox.color()); };
     colour();
-    connect(&ftp.activationBox, &TextState::changed, activation, colour);
+    connect(&ftp.page.activationBox, &TextState::changed, activation, colour);
     layout->addWidget(activation);
 
     auto *form = new QFormLayout;
@@ -68,23 +69,24 @@ FtpTransferPage::FtpTransferPage(FtpClient &ftp, EmailSettings &settings, Functi
     addRow(form, QStringLiteral("Password"),
            Controls::passwordBox("txtPassword1", QStringLiteral("Password"), &settings.password));
     addRow(form, QStringLiteral("FTP Action"),
-           Controls::combo("cboFtpAction1", QStringLiteral("FTP Action"), &ftp.actionList));
+           Controls::combo("cboFtpAction1", QStringLiteral("FTP Action"), &ftp.page.actionList));
     addRow(form, QStringLiteral("Send Command"),
-           lineEdit("txtSendCommand1", QStringLiteral("Send Command"), &ftp.sendCommand));
+           lineEdit("txtSendCommand1", QStringLiteral("Send Command"), &ftp.page.sendCommand));
     addRow(form, QStringLiteral("File to Retrieve"),
-           lineEdit("txtRetrieveFileName1", QStringLiteral("File to Retrieve"), &ftp.retrieveName));
+           lineEdit("txtRetrieveFileName1", QStringLiteral("File to Retrieve"), &ftp.page.retrieveName));
     addRow(form, QStringLiteral("Remote Data IP"),
-           statusBox("txtRemoteDataIP1", QStringLiteral("Remote Data IP"), &ftp.remoteDataIp));
+           statusBox("txtRemoteDataIP1", QStringLiteral("Remote Data IP"), &ftp.page.remoteDataIp));
     addRow(form, QStringLiteral("Remote Data Port"),
-           statusBox("txtRemoteDataPort1", QStringLiteral("Remote Data Port"), &ftp.remoteDataPort));
-    form->addRow(QStringLiteral("Control Connection"),
-                 label("txtTab10Status1", QStringLiteral("Control Connection State"), &ftp.controlState));
+           statusBox("txtRemoteDataPort1", QStringLiteral("Remote Data Port"), &ftp.page.remoteDataPort));
+    form->addRow(
+        QStringLiteral("Control Connection"),
+        label("txtTab10Status1", QStringLiteral("Control Connection State"), &ftp.page.controlState));
     form->addRow(QStringLiteral("Data Connection"),
-                 label("txtTab10Status2", QStringLiteral("Data Connection State"), &ftp.dataState));
+                 label("txtTab10Status2", QStringLiteral("Data Connection State"), &ftp.page.dataState));
     form->addRow(QStringLiteral("File"),
-                 label("lblFileNameToSend1", QStringLiteral("File To Send"), &ftp.fileName));
-    form->addRow(QString(), label("lblFileSize1", QStringLiteral("File Size"), &ftp.fileSize));
-    form->addRow(QString(), label("lblSendStatus1", QStringLiteral("Send Status"), &ftp.sendStatus));
+                 label("lblFileNameToSend1", QStringLiteral("File To Send"), &ftp.page.fileName));
+    form->addRow(QString(), label("lblFileSize1", QStringLiteral("File Size"), &ftp.page.fileSize));
+    form->addRow(QString(), label("lblSendStatus1", QStringLiteral("Send Status"), &ftp.page.sendStatus));
     layout->addLayout(form);
 
     // The button array, by index; index 5 has no button.
@@ -103,18 +105,18 @@ FtpTransferPage::FtpTransferPage(FtpClient &ftp, EmailSettings &settings, Functi
     layout->addLayout(buttons);
 
     auto *texts = new QGridLayout;
-    Controls::addCaptionedColumn(texts, 0, 0, QStringLiteral("Last Reply"),
-                                 box("txtFTPStatus1", QStringLiteral("Last Reply"), &ftp.lastReply, true),
-                                 {});
+    Controls::addCaptionedColumn(
+        texts, 0, 0, QStringLiteral("Last Reply"),
+        box("txtFTPStatus1", QStringLiteral("Last Reply"), &ftp.page.lastReply, true), {});
     Controls::addCaptionedColumn(
         texts, 0, 1, QStringLiteral("Incoming Data"),
-        Controls::log("txtDataIncoming1", QStringLiteral("Incoming Data"), &ftp.dataLog), {});
+        Controls::log("txtDataIncoming1", QStringLiteral("Incoming Data"), &ftp.page.dataLog), {});
     Controls::addCaptionedColumn(
         texts, 2, 0, QStringLiteral("Automatic Text"),
-        box("txtTab10SendAuto1", QStringLiteral("Automatic Text"), &ftp.autoText, false), {});
+        box("txtTab10SendAuto1", QStringLiteral("Automatic Text"), &ftp.page.autoText, false), {});
     Controls::addCaptionedColumn(
         texts, 2, 1, QStringLiteral("File Content"),
-        box("txtTab10Create1", QStringLiteral("File Content"), &ftp.fileContent, true), {});
+        box("txtTab10Create1", QStringLiteral("File Content"), &ftp.page.fileContent, true), {});
     layout->addLayout(texts, 1);
 
     auto *text

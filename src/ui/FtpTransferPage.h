@@ -19,6 +19,7 @@ public:
     static constexpr int PageIndex = 10;
 
     FtpTransferPage(FtpClient &ftp, EmailSettings &settings, FunctionMenu &menu, QWidget *parent = nullptr);
+    Q_DISABLE_COPY_MOVE(FtpTransferPage)
 
     // The "FTP Is Active" label other pages carry.
     static QLabel *statusLabel(TextState *state, const char *objectName, const QString &accessibleName);

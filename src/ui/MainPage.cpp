@@ -33,7 +33,7 @@ MainPage::MainPage(const Parts &parts, QWidget *parent)
 
     layout->addWidget(Controls::statusLabel("LblTab7PortChosen1", QStringLiteral("Comm Port Chosen"),
                                             &parts.commSettings.portChosenLabel));
-    layout->addWidget(FtpTransferPage::statusLabel(&parts.ftp.mainStatus, "lblTab7FtpStatus1",
+    layout->addWidget(FtpTransferPage::statusLabel(&parts.ftp.page.mainStatus, "lblTab7FtpStatus1",
                                                    QStringLiteral("FTP Status (Main)")));
 
     Controls::addCaptioned(

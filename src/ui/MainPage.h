@@ -33,6 +33,7 @@ public:
     };
 
     explicit MainPage(const Parts &parts, QWidget *parent = nullptr);
+    Q_DISABLE_COPY_MOVE(MainPage)
 };
 
 } // namespace vantrel

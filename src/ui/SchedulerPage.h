@@ -25,6 +25,7 @@ public:
     };
 
     explicit SchedulerPage(const Parts &parts, QWidget *parent = nullptr);
+    Q_DISABLE_COPY_MOVE(SchedulerPage)
 };
 
 } // namespace vantrel
