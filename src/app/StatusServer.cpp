@@ -205,7 +205,13 @@ StatusServer::StatusServer(const RelayStatus &status, Clock &clock, QObject *par
     connect(&m_listener, &QTcpServer::newConnection, this, &StatusServer::handleNewConnection);
 }
 
-StatusServer::~StatusServer() = default;
+StatusServer::~StatusServer()
+{
+    // The connections count themselves out of this object: they go while it is whole.
+    m_listener.close();
+    const QObjectList connections = children();
+    qDeleteAll(connections);
+}
 
 bool StatusServer::listen(const QHostAddress &address, quint16 port)
 {
