@@ -397,7 +397,7 @@ void TestServiceStatus::readmeRulesNameServedMetrics()
     result.signs = 1;
     result.outcomes.append({ QStringLiteral("127.0.14.2"), QString(), false });
     result.failed.append(QStringLiteral("127.0.14.2"));
-    status.noteDeliveryStarted(RelayStatus::Path::Automatic, 0);
+    status.noteDispatch(RelayStatus::Path::Automatic, 0);
     status.noteDelivery(RelayStatus::Path::Automatic, result, QDateTime::currentDateTime(), 35000);
     ManualClock clock;
     StatusServer server(status, clock);

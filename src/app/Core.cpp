@@ -214,7 +214,7 @@ void Core::wireStatus()
     const auto timeDeliveries = [this](DeliveryPath &path, RelayStatus::Path which) {
         connect(&path, &DeliveryPath::walkChanged, &m_relayStatus, [this, which](bool walking) {
             if (walking)
-                m_relayStatus.noteDeliveryStarted(which, m_clock.monotonicMs());
+                m_relayStatus.noteDispatch(which, m_clock.monotonicMs());
         });
         connect(&path, &DeliveryPath::resultPublished, &m_relayStatus,
                 [this, which](const DeliveryResult &ended) {

@@ -60,7 +60,7 @@ const std::array<double, 14> &RelayStatus::durationBounds()
     return bounds;
 }
 
-void RelayStatus::noteDeliveryStarted(Path path, qint64 monotonicMs)
+void RelayStatus::noteDispatch(Path path, qint64 monotonicMs)
 {
     qint64 &started = m_startedMs[static_cast<size_t>(path)];
     if (started >= 0)

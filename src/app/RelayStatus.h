@@ -65,9 +65,9 @@ public:
     void setGroup(const QVector<SignTile> &signs);
     // A delivery is under way on either path: started and not yet ended.
     bool isDelivering() const { return m_startedMs[0] >= 0 || m_startedMs[1] >= 0; }
-    // A delivery's first walk starts (monotonic milliseconds); a retry walk
+    // A delivery goes to its signs (monotonic milliseconds); a retry walk
     // of the same delivery changes nothing.
-    void noteDeliveryStarted(Path path, qint64 monotonicMs);
+    void noteDispatch(Path path, qint64 monotonicMs);
     // A delivery ended; an automatic one also tells the board how each sign
     // did. With its end's monotonic milliseconds, the time since its start
     // counts in the histogram.
