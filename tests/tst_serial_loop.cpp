@@ -64,6 +64,7 @@ private Q_SLOTS:
     void alertBytesPassUnfiltered();
     void recordingMarkers_data();
     void recordingMarkers();
+    void markerAndAlertInOneSettle();
     void closedPortCollectsNothing();
     void bytesWaitingAtOpenStartTheAlert();
     void reopeningKeepsOneLoop();
@@ -402,11 +403,32 @@ void TestSerialLoop::recordingMarkers_data()
                                   << QString();
     QTest::newRow("stop, not ticked")
         << QByteArray("WavRecord}StopWavRecord") << false << false << 0 << false << QString();
-    QTest::newRow("marker alone") << QByteArray("xxWavRecord}") << true << false << 0 << false << QString();
+    QTest::newRow("marker alone") << QByteArray("{WavRecord}") << true << false << 0 << false << QString();
     QTest::newRow("marker in other case")
         << QByteArray("wavrecord}StartWavRecord") << true << false << 0 << true << QString();
     QTest::newRow("start word without marker")
         << QByteArray("StartWavRecord") << true << false << 0 << true << QString();
+    // Markers and an alert in one read: both act.
+    QTest::newRow("alert, then start")
+        << QByteArray("<ID01><PZ>Tornado WARNING\r\n{StartWavRecord}") << true << true << 0 << true
+        << QStringLiteral("<ID01><PZ>Tornado WARNING\r\n");
+    QTest::newRow("start, then alert")
+        << QByteArray("{StartWavRecord}\r\n<ID01><PZ>Tornado WARNING") << true << true << 0 << true
+        << QStringLiteral("\r\n<ID01><PZ>Tornado WARNING");
+    QTest::newRow("alert and start, not ticked")
+        << QByteArray("<ID01><PZ>Tornado WARNING {StartWavRecord}") << false << false << 0 << true
+        << QStringLiteral("<ID01><PZ>Tornado WARNING ");
+    QTest::newRow("stop between two lines")
+        << QByteArray("<ID01><PZ>all clear\r\n{StopWavRecord}\r\nCivil") << true << false << 150 << true
+        << QStringLiteral("<ID01><PZ>all clear\r\n\r\nCivil");
+    QTest::newRow("marker beside other text")
+        << QByteArray("xxWavRecord}") << true << false << 0 << true << QStringLiteral("xx");
+    // What is left shows nothing on a sign: a control message still.
+    QTest::newRow("markers, blanks and line ends")
+        << QByteArray("\r\n {StartWavRecord} \r\n{StopWavRecord}\r\n") << true << true << 150 << false
+        << QString();
+    QTest::newRow("markers and bytes blanked on a sign")
+        << QByteArray("{StartWavRecord}\t\x01\xff\r\n", 21) << true << true << 0 << false << QString();
 }
 
 void TestSerialLoop::recordingMarkers()
@@ -443,6 +465,32 @@ void TestSerialLoop::recordingMarkers()
     QVERIFY(rig.sendAndSettle("next"));
     QVERIFY(rig.runUntilAlerts(isAlert ? 2 : 1, vantrel::ReceiveLoop::SettleMs + 1000));
     QCOMPARE(rig.rawAlerts.last(), QStringLiteral("next"));
+}
+
+void TestSerialLoop::markerAndAlertInOneSettle()
+{
+    SerialRig rig;
+    REQUIRE_PTY(rig.pty);
+    vantrel::Core &core = *rig.core;
+    core.emailSettings.wav.setChecked(true);
+    QSignalSpy recordings(&core.receiveLoop, &vantrel::ReceiveLoop::wavRecordRequested);
+    core.serialLink.chooseReceivePort(0);
+
+    // The receiver sends the alert, and a second later the start of its recording.
+    QVERIFY(rig.sendAndSettle("<ID01><PZ>Tornado WARNING\r\n"));
+    QTRY_VERIFY(core.receiveLoop.isSettling());
+    rig.run(1000);
+    QVERIFY(rig.sendAndSettle("{StartWavRecord}"));
+    QVERIFY(rig.runUntilAlerts(1));
+    rig.run(5000);
+
+    QCOMPARE(rig.items,
+             QStringList { QStringLiteral("<ID01><PZ><CC>Tornado WARNING\r\n\r\n<ID01><RPZ>\r\n") });
+    QCOMPARE(core.incomingBuffer.items(), rig.items);
+    QCOMPARE(recordings.size(), 1);
+    QVERIFY(core.wavRecorder.isAlertTimerRunning());
+    // One read, one answer.
+    QCOMPARE(farEndGets(rig), vantrel::SignProtocol::serialAcknowledgement());
 }
 
 void TestSerialLoop::closedPortCollectsNothing()

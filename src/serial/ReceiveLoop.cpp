@@ -4,7 +4,30 @@
 #include "serial/CommPort.h"
 #include "sign/SignProtocol.h"
 
+#include <QRegularExpression>
+#include <algorithm>
+#include <optional>
+
 namespace vantrel {
+
+namespace {
+
+// A recording control message is "WavRecord}" with its start or stop word; a
+// receiver may send it in the same read as an alert.
+QString withoutRecordingMarkers(const QString &text)
+{
+    static const QRegularExpression marker(QStringLiteral("\\{?(?:Start|Stop)?WavRecord\\}?"));
+    return QString(text).remove(marker);
+}
+
+// Blanks, line ends and what the classifier turns into blanks show nothing on a sign.
+bool holdsAlertText(const QString &text)
+{
+    return std::any_of(text.cbegin(), text.cend(),
+                       [](QChar c) { return c.unicode() > 32 && c.unicode() <= 127; });
+}
+
+} // namespace
 
 ReceiveLoop::ReceiveLoop(const Config &config, QObject *parent)
     : QObject(parent)
@@ -139,23 +162,32 @@ void ReceiveLoop::handleAlert(int port, bool complete)
     const QString text = m_receivedText;
     m_receivedText.clear();
 
-    if (text.contains(QLatin1String("WavRecord}"))) {
-        // A recording control message is never an alert.
-        if (complete)
-            acknowledge(port);
-        if (text.contains(QLatin1String("StartWavRecord")))
-            Q_EMIT wavRecordRequested();
-        if (text.contains(QLatin1String("StopWavRecord")))
-            Q_EMIT wavStopRequested();
-        return;
+    // Markers are never part of an alert; what else came with them is one
+    // unless it would show nothing on a sign.
+    const bool marked = text.contains(QLatin1String("WavRecord}"));
+    const QString alertText = marked ? withoutRecordingMarkers(text) : text;
+    std::optional<QueueItem> alert;
+    if (!marked || holdsAlertText(alertText)) {
+        alert = QueueItem::make(QueueItem::Origin::SerialAlert, alertText,
+                                m_classifier.classifyAlert(alertText), m_config.clock.now());
+        Q_EMIT alertRead(*alert);
     }
-
-    const QueueItem alert = QueueItem::make(QueueItem::Origin::SerialAlert, text,
-                                            m_classifier.classifyAlert(text), m_config.clock.now());
-    Q_EMIT alertRead(alert);
     if (complete)
         acknowledge(port);
-    Q_EMIT alertReceived(alert);
+    // The recording starts before the alert is handed on, so the alert that
+    // came with its start goes out with the sound.
+    if (marked)
+        handleRecordingMarkers(text);
+    if (alert)
+        Q_EMIT alertReceived(*alert);
+}
+
+void ReceiveLoop::handleRecordingMarkers(const QString &text)
+{
+    if (text.contains(QLatin1String("StartWavRecord")))
+        Q_EMIT wavRecordRequested();
+    if (text.contains(QLatin1String("StopWavRecord")))
+        Q_EMIT wavStopRequested();
 }
 
 } // namespace vantrel

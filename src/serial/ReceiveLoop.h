@@ -81,6 +81,7 @@ private:
     // True when the line ran dry, so the alert is to be acknowledged.
     bool collectAlert(int port);
     void handleAlert(int port, bool complete);
+    void handleRecordingMarkers(const QString &text);
     void acknowledge(int port);
 
     Config m_config;
