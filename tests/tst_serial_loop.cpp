@@ -477,10 +477,7 @@ void TestSerialLoop::markerAndAlertInOneSettle()
     core.serialLink.chooseReceivePort(0);
 
     // The receiver sends the alert, and a second later the start of its recording.
-    QVERIFY(rig.sendAndSettle("<ID01><PZ>Tornado WARNING\r\n"));
-    QTRY_VERIFY(core.receiveLoop.isSettling());
-    rig.run(1000);
-    QVERIFY(rig.sendAndSettle("{StartWavRecord}"));
+    QVERIFY(rig.sendWithinSettle({ "<ID01><PZ>Tornado WARNING\r\n", "{StartWavRecord}" }, 1000));
     QVERIFY(rig.runUntilAlerts(1));
     rig.run(5000);
 
