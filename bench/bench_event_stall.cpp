@@ -6,7 +6,8 @@
 // On a busy machine a timer is late without the program's doing, so beside each
 // stall stand the most CPU the event thread spent between two firings (the
 // program's own share) and the worst lateness of the same timer on an idle
-// thread of this process (the machine's share).
+// thread of this process (the machine's share). The CPU figure moves in steps of
+// the kernel's accounting tick where it counts by ticks (often 4 or 10 ms).
 // Usage: bench_event_stall
 #include "SignFarm.h"
 #include "app/Core.h"
