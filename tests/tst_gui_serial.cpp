@@ -55,6 +55,9 @@ void TestGuiSerial::operatorSendsFromTheSerialPage()
     QTest::keyClicks(box, QStringLiteral("HELLO"));
     QTest::mouseClick(send, Qt::LeftButton);
     QCOMPARE(rig.pty.receive(5), QByteArray("HELLO"));
+    // The pause after the text holds only the send.
+    QVERIFY(!send->isEnabled());
+    rig.run(vantrel::SerialLink::PauseAfterSendMs);
     QCOMPARE(find<QLabel>(window, "lblCommPortStatus2")->text(), QStringLiteral("Comm Port is Closed"));
     QCOMPARE(find<QLabel>(window, "lblTab7CommPortStatus1")->text(), QStringLiteral("Comm Port is Closed"));
     QVERIFY(!send->isEnabled());

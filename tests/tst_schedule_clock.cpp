@@ -124,8 +124,8 @@ void TestScheduleClock::secondLostToASettleRunsOnceAtTheFirstTick()
 {
     Rig rig(settingsText(QStringLiteral("07"), QStringLiteral("30")), QTime(7, 29, 50));
     rig.run(7);
-    // The receive loop holds the program over 07:30:00.
-    rig.clock.sleep(4000);
+    // The program is held up over 07:30:00.
+    rig.clock.stall(4000);
     rig.run(1);
     QCOMPARE(rig.firedAt, QList<QTime> { QTime(7, 30, 2) });
     // The rest of the day brings no second run.
@@ -161,7 +161,7 @@ void TestScheduleClock::switchedOnNearTheMinute()
     Rig rig(settingsText(QStringLiteral("07"), QStringLiteral("30"), false), QTime(7, 29, 50));
     rig.run(ticksOff);
     rig.settings.autoTimeUpdate.setChecked(true);
-    rig.clock.sleep(settleMs);
+    rig.clock.stall(settleMs);
     rig.run(60);
     QTEST(rig.firedAt, "fired");
 }
