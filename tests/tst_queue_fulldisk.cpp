@@ -2,6 +2,8 @@
 // small tmpfs of its own; it is filled while an item waits for its retry, two
 // more alerts are acknowledged, the real `vantrel --headless` is killed, the
 // space freed and the program started again: every alert reaches every sign.
+// A volume too small for the journal's whole room gets what it can hold, and a
+// volume made read-only under the running program is said at once.
 // Mounting needs root (as on CI); with VANTREL_REQUIRE_TMPFS=1 the test may not skip.
 // The program's clock runs faster, so its judgements, retry and hold-offs pass
 // in seconds; they keep their order, and every look here has room to spare.
@@ -10,14 +12,19 @@
 #include "PtyPair.h"
 #include "SignSim.h"
 #include "TestRoot.h"
+#include "base/InstallFolder.h"
 #include "queue/QueueJournal.h"
 #include "sign/SignProtocol.h"
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTimer>
 #include <QtTest>
 #include <csignal>
+#include <limits>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -67,6 +74,22 @@ public:
             return -1;
         return static_cast<qint64>(info.f_bavail) * static_cast<qint64>(info.f_frsize);
     }
+    qint64 sizeBytes() const
+    {
+        struct statvfs info { };
+        if (::statvfs(QFile::encodeName(m_folder).constData(), &info) != 0)
+            return -1;
+        return static_cast<qint64>(info.f_blocks) * static_cast<qint64>(info.f_frsize);
+    }
+    // Read-only (or writable again) under whoever has files open there.
+    bool remount(bool readOnly) const
+    {
+        return QProcess::execute(QStringLiteral("mount"),
+                                 { QStringLiteral("-o"),
+                                   readOnly ? QStringLiteral("remount,ro") : QStringLiteral("remount,rw"),
+                                   m_folder })
+            == 0;
+    }
 
 private:
     QString m_folder;
@@ -74,21 +97,54 @@ private:
     bool m_mounted = false;
 };
 
-// Writes until the disk refuses; the bytes written.
-qint64 fill(const QString &path)
+// Writes until the disk refuses, or `limit` bytes; the bytes written.
+qint64 fill(const QString &path, qint64 limit = std::numeric_limits<qint64>::max())
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return -1;
     const QByteArray chunk(4096, 'x');
     qint64 written = 0;
-    for (;;) {
-        const qint64 n = file.write(chunk);
+    while (written < limit) {
+        const qint64 n = file.write(chunk.constData(), std::min<qint64>(chunk.size(), limit - written));
         if (n <= 0)
             break;
         written += n;
     }
     return written;
+}
+
+// Settings for a run on port 1 of the pty pair, and the automatic group.
+void prepare(const test::TestRoot &root, const QByteArray &group)
+{
+    root.write(QStringLiteral("MV/MVSettings1.txt"),
+               "AutoOpenCommPort1;TRUE*\r\nDefaultCommPort; Port 1*\r\n");
+    root.write(QStringLiteral("VantrelInstructions.rtf"), "{\\rtf1 x}");
+    root.write(QStringLiteral("MVAutomatic1.txt"), group);
+}
+
+// The alert goes in on the pty and its acknowledgement comes back.
+bool acknowledged(test::PtyPair &pty, const QByteArray &alert)
+{
+    return pty.send(alert) && pty.receive(9, 15000) == SignProtocol::serialAcknowledgement();
+}
+
+// The health answer over real HTTP.
+QJsonObject health(quint16 port)
+{
+    QProcess curl;
+    curl.start(QStringLiteral("curl"),
+               { QStringLiteral("-s"), QStringLiteral("http://127.0.0.1:%1/health").arg(port) });
+    if (!curl.waitForFinished(10000))
+        return {};
+    return QJsonDocument::fromJson(curl.readAllStandardOutput()).object();
+}
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
 }
 
 // Reads the journal again and again, and remembers whether it was ever seen
@@ -127,21 +183,26 @@ private:
 
 } // namespace
 
+// Skips, or fails where the tmpfs is required.
+#define TMPFS_UNAVAILABLE(why)                                                                               \
+    do {                                                                                                     \
+        if (tmpfsRequired())                                                                                 \
+            QFAIL(qPrintable(QStringLiteral("VANTREL_REQUIRE_TMPFS=1 but ") + (why)));                       \
+        QSKIP(qPrintable(why));                                                                              \
+    } while (false)
+
 class TestQueueFullDisk : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void acknowledgedAlertsSurviveAFullDiskAndAKill();
+    void smallDiskKeepsWhatFits();
+    void readOnlyRemountIsSaid();
 };
 
 void TestQueueFullDisk::acknowledgedAlertsSurviveAFullDiskAndAKill()
 {
-    const auto unavailable = [](const QString &why) {
-        if (tmpfsRequired())
-            QFAIL(qPrintable(QStringLiteral("VANTREL_REQUIRE_TMPFS=1 but ") + why));
-        QSKIP(qPrintable(why));
-    };
     if (::geteuid() != 0)
-        return unavailable(QStringLiteral("mounting a tmpfs needs root"));
+        TMPFS_UNAVAILABLE(QStringLiteral("mounting a tmpfs needs root"));
     if (!SignSim::isAvailable())
         QSKIP(qPrintable(test::signSimMissingReason()));
     test::PtyPair pty;
@@ -150,7 +211,7 @@ void TestQueueFullDisk::acknowledgedAlertsSurviveAFullDiskAndAKill()
     // Room for the program's files and the journal's reserve, little more.
     SmallTmpfs disk(root.path(), QStringLiteral("6m"));
     if (!disk.isMounted())
-        return unavailable(QStringLiteral("the tmpfs could not be mounted: ") + disk.error());
+        TMPFS_UNAVAILABLE(QStringLiteral("the tmpfs could not be mounted: ") + disk.error());
 
     SignSim a(QStringLiteral("127.0.0.2")), b(QStringLiteral("127.0.0.3"));
     // The third sign takes the alert but never acknowledges it: the item waits for its retry.
@@ -244,6 +305,122 @@ void TestQueueFullDisk::acknowledgedAlertsSurviveAFullDiskAndAKill()
     QVERIFY2(watch.reads() > 100, qPrintable(QString::number(watch.reads())));
     second.process.terminate();
     QVERIFY(second.process.waitForFinished(10000));
+}
+
+void TestQueueFullDisk::smallDiskKeepsWhatFits()
+{
+    if (::geteuid() != 0)
+        TMPFS_UNAVAILABLE(QStringLiteral("mounting a tmpfs needs root"));
+    if (!SignSim::isAvailable())
+        QSKIP(qPrintable(test::signSimMissingReason()));
+    test::PtyPair pty;
+    REQUIRE_PTY(pty);
+    test::TestRoot root;
+    SmallTmpfs disk(root.path(), QStringLiteral("2m"));
+    if (!disk.isMounted())
+        TMPFS_UNAVAILABLE(QStringLiteral("the tmpfs could not be mounted: ") + disk.error());
+    // No sign in the group yet: the alerts wait in the queue.
+    prepare(root, "\r\n");
+    const QString filler = root.file(QStringLiteral("filler.bin"));
+    const qint64 used = disk.sizeBytes() - disk.freeBytes();
+    QVERIFY(fill(filler, disk.sizeBytes() * 9 / 10 - used) > 0);
+    QVERIFY2(disk.freeBytes() <= disk.sizeBytes() / 10, qPrintable(QString::number(disk.freeBytes())));
+    const QString journalPath = root.file(QStringLiteral("MV/MVQueue1.txt"));
+
+    HeadlessProcess first;
+    first.start(root.path(), pty.portPath(), {}, HeadlessProcess::fasterClock(ClockRate));
+    QVERIFY2(!first.waitFor(QStringLiteral("Vantrel ready: ")).isEmpty(), qPrintable(first.console()));
+    // Less room than the whole, but room: said, with the system's reason.
+    const QString cut = first.console();
+    QVERIFY2(cut.contains(QStringLiteral("**ERROR-The queue file ") + InstallFolder::display(journalPath)
+                          + QStringLiteral(" keeps room for ")),
+             qPrintable(cut));
+    QVERIFY2(cut.contains(QStringLiteral("No space left on device")), qPrintable(cut));
+    const qint64 smallRoom = QFileInfo(journalPath).size();
+    QVERIFY2(smallRoom > 0 && smallRoom < 2 * QueueJournal::FullRoom, qPrintable(QString::number(smallRoom)));
+
+    QStringList sent;
+    for (const QByteArray &alert :
+         { QByteArray("<ID01><PZ>SMALL DISK ONE"), QByteArray("<ID01><PZ>SMALL DISK TWO"),
+           QByteArray("<ID01><PZ>SMALL DISK THREE") }) {
+        QVERIFY2(acknowledged(pty, alert), qPrintable(first.console()));
+        // On disk before the receiver was answered.
+        const QStringList items = QueueJournal(journalPath).read();
+        QCOMPARE(items.size(), sent.size() + 1);
+        QVERIFY(items.constLast().contains(QString::fromLatin1(alert.mid(10))));
+        sent.append(items.constLast());
+    }
+    QVERIFY2(!first.console().contains(QStringLiteral("cannot be kept on disk")),
+             qPrintable(first.console()));
+    ::kill(static_cast<pid_t>(first.process.processId()), SIGKILL);
+    QVERIFY(first.process.waitForFinished(5000));
+
+    QVERIFY(QFile::remove(filler));
+    SignSim a(QStringLiteral("127.0.0.2")), b(QStringLiteral("127.0.0.3"));
+    QVERIFY(a.start() && b.start());
+    prepare(root, "#Lobby;127.0.0.2*\r\n#Gate;127.0.0.3*\r\n\r\n");
+    HeadlessProcess second;
+    second.start(root.path(), pty.portPath(), {}, HeadlessProcess::fasterClock(ClockRate));
+    QVERIFY2(second.waitFor(QStringLiteral(" restored from the last run"))
+                 .startsWith(QStringLiteral("3 queued item(s) restored")),
+             qPrintable(second.console()));
+    // The room came back, and the journal took it.
+    QVERIFY(QFileInfo(journalPath).size() > 2 * smallRoom);
+    for (const QString &item : sent) {
+        for (SignSim *sign : { &a, &b })
+            QVERIFY2(
+                QTest::qWaitFor([&] { return sign->received().contains(item.toLatin1()); }, 90000),
+                qPrintable(sign->address() + QLatin1Char(' ') + item + QLatin1Char('\n') + second.console()));
+    }
+    second.process.terminate();
+    QVERIFY(second.process.waitForFinished(10000));
+}
+
+void TestQueueFullDisk::readOnlyRemountIsSaid()
+{
+    if (::geteuid() != 0)
+        TMPFS_UNAVAILABLE(QStringLiteral("mounting a tmpfs needs root"));
+    test::PtyPair pty;
+    REQUIRE_PTY(pty);
+    test::TestRoot root;
+    SmallTmpfs disk(root.path(), QStringLiteral("8m"));
+    if (!disk.isMounted())
+        TMPFS_UNAVAILABLE(QStringLiteral("the tmpfs could not be mounted: ") + disk.error());
+    // No sign in the group: what is acknowledged stays queued.
+    prepare(root, "\r\n");
+    const QString journalPath = root.file(QStringLiteral("MV/MVQueue1.txt"));
+    const quint16 port = freePort();
+    HeadlessProcess program;
+    program.start(root.path(), pty.portPath(), { QStringLiteral("--status-port"), QString::number(port) });
+    QVERIFY2(!program.waitFor(QStringLiteral("Vantrel ready: ")).isEmpty(), qPrintable(program.console()));
+    QVERIFY(acknowledged(pty, "<ID01><PZ>BEFORE"));
+    QCOMPARE(health(port).value(QStringLiteral("queueJournal")).toString(), QStringLiteral("kept"));
+
+    QVERIFY(disk.remount(true));
+    QVERIFY(acknowledged(pty, "<ID01><PZ>WHILE READ ONLY"));
+    const QString failed = program.waitFor(QStringLiteral("The queue cannot be kept on disk"));
+    QVERIFY2(failed.contains(InstallFolder::display(journalPath) + QStringLiteral(": Read-only file system")),
+             qPrintable(program.console()));
+    // The alert that met it has a line of its own.
+    QVERIFY2(!program.waitFor(QStringLiteral("An alert was acknowledged while the queue is not kept on disk"))
+                  .isEmpty(),
+             qPrintable(program.console()));
+    QVERIFY(program.console().contains(QStringLiteral("WHILE READ ONLY")));
+    const QJsonObject degraded = health(port);
+    QCOMPARE(degraded.value(QStringLiteral("status")).toString(), QStringLiteral("degraded"));
+    QVERIFY2(degraded.value(QStringLiteral("queueJournal"))
+                 .toString()
+                 .endsWith(QStringLiteral("Read-only file system")),
+             qPrintable(QJsonDocument(degraded).toJson()));
+
+    // Writable again: the next change keeps everything on disk once more.
+    QVERIFY(disk.remount(false));
+    QVERIFY(acknowledged(pty, "<ID01><PZ>AFTER"));
+    QVERIFY(!program.waitFor(QStringLiteral("The queue is kept on disk again")).isEmpty());
+    QCOMPARE(QueueJournal(journalPath).read().size(), 3);
+    QCOMPARE(health(port).value(QStringLiteral("queueJournal")).toString(), QStringLiteral("kept"));
+    program.process.terminate();
+    QVERIFY(program.process.waitForFinished(10000));
 }
 
 QTEST_GUILESS_MAIN(TestQueueFullDisk)
