@@ -191,6 +191,26 @@ private:
         QSKIP(qPrintable(why));                                                                              \
     } while (false)
 
+// An installation folder on a tmpfs of its own, and the pty pair of the receiver.
+struct SmallDisk {
+    explicit SmallDisk(const QString &size)
+        : disk(root.path(), size)
+    {
+    }
+    test::TestRoot root;
+    SmallTmpfs disk;
+    test::PtyPair pty;
+};
+
+#define REQUIRE_SMALL_DISK(rig)                                                                              \
+    do {                                                                                                     \
+        if (::geteuid() != 0)                                                                                \
+            TMPFS_UNAVAILABLE(QStringLiteral("mounting a tmpfs needs root"));                                \
+        if (!(rig).disk.isMounted())                                                                         \
+            TMPFS_UNAVAILABLE(QStringLiteral("the tmpfs could not be mounted: ") + (rig).disk.error());      \
+        REQUIRE_PTY((rig).pty);                                                                              \
+    } while (false)
+
 class TestQueueFullDisk : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -201,17 +221,14 @@ private Q_SLOTS:
 
 void TestQueueFullDisk::acknowledgedAlertsSurviveAFullDiskAndAKill()
 {
-    if (::geteuid() != 0)
-        TMPFS_UNAVAILABLE(QStringLiteral("mounting a tmpfs needs root"));
     if (!SignSim::isAvailable())
         QSKIP(qPrintable(test::signSimMissingReason()));
-    test::PtyPair pty;
-    REQUIRE_PTY(pty);
-    test::TestRoot root;
     // Room for the program's files and the journal's reserve, little more.
-    SmallTmpfs disk(root.path(), QStringLiteral("6m"));
-    if (!disk.isMounted())
-        TMPFS_UNAVAILABLE(QStringLiteral("the tmpfs could not be mounted: ") + disk.error());
+    SmallDisk rig(QStringLiteral("6m"));
+    REQUIRE_SMALL_DISK(rig);
+    const test::TestRoot &root = rig.root;
+    SmallTmpfs &disk = rig.disk;
+    test::PtyPair &pty = rig.pty;
 
     SignSim a(QStringLiteral("127.0.0.2")), b(QStringLiteral("127.0.0.3"));
     // The third sign takes the alert but never acknowledges it: the item waits for its retry.
@@ -309,26 +326,21 @@ void TestQueueFullDisk::acknowledgedAlertsSurviveAFullDiskAndAKill()
 
 void TestQueueFullDisk::smallDiskKeepsWhatFits()
 {
-    if (::geteuid() != 0)
-        TMPFS_UNAVAILABLE(QStringLiteral("mounting a tmpfs needs root"));
     if (!SignSim::isAvailable())
         QSKIP(qPrintable(test::signSimMissingReason()));
-    test::PtyPair pty;
-    REQUIRE_PTY(pty);
-    test::TestRoot root;
-    SmallTmpfs disk(root.path(), QStringLiteral("2m"));
-    if (!disk.isMounted())
-        TMPFS_UNAVAILABLE(QStringLiteral("the tmpfs could not be mounted: ") + disk.error());
+    SmallDisk rig(QStringLiteral("2m"));
+    REQUIRE_SMALL_DISK(rig);
     // No sign in the group yet: the alerts wait in the queue.
-    prepare(root, "\r\n");
-    const QString filler = root.file(QStringLiteral("filler.bin"));
-    const qint64 used = disk.sizeBytes() - disk.freeBytes();
-    QVERIFY(fill(filler, disk.sizeBytes() * 9 / 10 - used) > 0);
-    QVERIFY2(disk.freeBytes() <= disk.sizeBytes() / 10, qPrintable(QString::number(disk.freeBytes())));
-    const QString journalPath = root.file(QStringLiteral("MV/MVQueue1.txt"));
+    prepare(rig.root, "\r\n");
+    const QString filler = rig.root.file(QStringLiteral("filler.bin"));
+    const qint64 used = rig.disk.sizeBytes() - rig.disk.freeBytes();
+    QVERIFY(fill(filler, rig.disk.sizeBytes() * 9 / 10 - used) > 0);
+    QVERIFY2(rig.disk.freeBytes() <= rig.disk.sizeBytes() / 10,
+             qPrintable(QString::number(rig.disk.freeBytes())));
+    const QString journalPath = rig.root.file(QStringLiteral("MV/MVQueue1.txt"));
 
     HeadlessProcess first;
-    first.start(root.path(), pty.portPath(), {}, HeadlessProcess::fasterClock(ClockRate));
+    first.start(rig.root.path(), rig.pty.portPath(), {}, HeadlessProcess::fasterClock(ClockRate));
     QVERIFY2(!first.waitFor(QStringLiteral("Vantrel ready: ")).isEmpty(), qPrintable(first.console()));
     // Less room than the whole, but room: said, with the system's reason.
     const QString cut = first.console();
@@ -343,7 +355,7 @@ void TestQueueFullDisk::smallDiskKeepsWhatFits()
     for (const QByteArray &alert :
          { QByteArray("<ID01><PZ>SMALL DISK ONE"), QByteArray("<ID01><PZ>SMALL DISK TWO"),
            QByteArray("<ID01><PZ>SMALL DISK THREE") }) {
-        QVERIFY2(acknowledged(pty, alert), qPrintable(first.console()));
+        QVERIFY2(acknowledged(rig.pty, alert), qPrintable(first.console()));
         // On disk before the receiver was answered.
         const QStringList items = QueueJournal(journalPath).read();
         QCOMPARE(items.size(), sent.size() + 1);
@@ -358,9 +370,9 @@ void TestQueueFullDisk::smallDiskKeepsWhatFits()
     QVERIFY(QFile::remove(filler));
     SignSim a(QStringLiteral("127.0.0.2")), b(QStringLiteral("127.0.0.3"));
     QVERIFY(a.start() && b.start());
-    prepare(root, "#Lobby;127.0.0.2*\r\n#Gate;127.0.0.3*\r\n\r\n");
+    prepare(rig.root, "#Lobby;127.0.0.2*\r\n#Gate;127.0.0.3*\r\n\r\n");
     HeadlessProcess second;
-    second.start(root.path(), pty.portPath(), {}, HeadlessProcess::fasterClock(ClockRate));
+    second.start(rig.root.path(), rig.pty.portPath(), {}, HeadlessProcess::fasterClock(ClockRate));
     QVERIFY2(second.waitFor(QStringLiteral(" restored from the last run"))
                  .startsWith(QStringLiteral("3 queued item(s) restored")),
              qPrintable(second.console()));
@@ -378,26 +390,21 @@ void TestQueueFullDisk::smallDiskKeepsWhatFits()
 
 void TestQueueFullDisk::readOnlyRemountIsSaid()
 {
-    if (::geteuid() != 0)
-        TMPFS_UNAVAILABLE(QStringLiteral("mounting a tmpfs needs root"));
-    test::PtyPair pty;
-    REQUIRE_PTY(pty);
-    test::TestRoot root;
-    SmallTmpfs disk(root.path(), QStringLiteral("8m"));
-    if (!disk.isMounted())
-        TMPFS_UNAVAILABLE(QStringLiteral("the tmpfs could not be mounted: ") + disk.error());
+    SmallDisk rig(QStringLiteral("8m"));
+    REQUIRE_SMALL_DISK(rig);
     // No sign in the group: what is acknowledged stays queued.
-    prepare(root, "\r\n");
-    const QString journalPath = root.file(QStringLiteral("MV/MVQueue1.txt"));
+    prepare(rig.root, "\r\n");
+    const QString journalPath = rig.root.file(QStringLiteral("MV/MVQueue1.txt"));
     const quint16 port = freePort();
     HeadlessProcess program;
-    program.start(root.path(), pty.portPath(), { QStringLiteral("--status-port"), QString::number(port) });
+    program.start(rig.root.path(), rig.pty.portPath(),
+                  { QStringLiteral("--status-port"), QString::number(port) });
     QVERIFY2(!program.waitFor(QStringLiteral("Vantrel ready: ")).isEmpty(), qPrintable(program.console()));
-    QVERIFY(acknowledged(pty, "<ID01><PZ>BEFORE"));
+    QVERIFY(acknowledged(rig.pty, "<ID01><PZ>BEFORE"));
     QCOMPARE(health(port).value(QStringLiteral("queueJournal")).toString(), QStringLiteral("kept"));
 
-    QVERIFY(disk.remount(true));
-    QVERIFY(acknowledged(pty, "<ID01><PZ>WHILE READ ONLY"));
+    QVERIFY(rig.disk.remount(true));
+    QVERIFY(acknowledged(rig.pty, "<ID01><PZ>WHILE READ ONLY"));
     const QString failed = program.waitFor(QStringLiteral("The queue cannot be kept on disk"));
     QVERIFY2(failed.contains(InstallFolder::display(journalPath) + QStringLiteral(": Read-only file system")),
              qPrintable(program.console()));
@@ -414,8 +421,8 @@ void TestQueueFullDisk::readOnlyRemountIsSaid()
              qPrintable(QJsonDocument(degraded).toJson()));
 
     // Writable again: the next change keeps everything on disk once more.
-    QVERIFY(disk.remount(false));
-    QVERIFY(acknowledged(pty, "<ID01><PZ>AFTER"));
+    QVERIFY(rig.disk.remount(false));
+    QVERIFY(acknowledged(rig.pty, "<ID01><PZ>AFTER"));
     QVERIFY(!program.waitFor(QStringLiteral("The queue is kept on disk again")).isEmpty());
     QCOMPARE(QueueJournal(journalPath).read().size(), 3);
     QCOMPARE(health(port).value(QStringLiteral("queueJournal")).toString(), QStringLiteral("kept"));
