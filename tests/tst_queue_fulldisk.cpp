@@ -12,6 +12,7 @@
 #include "PtyPair.h"
 #include "SignSim.h"
 #include "TestRoot.h"
+#include "Tmpfs.h"
 #include "base/InstallFolder.h"
 #include "queue/QueueJournal.h"
 #include "sign/SignProtocol.h"
@@ -25,77 +26,16 @@
 #include <QtTest>
 #include <csignal>
 #include <limits>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 using namespace vantrel;
 using vantrel::test::HeadlessProcess;
 using vantrel::test::SignSim;
+using vantrel::test::SmallTmpfs;
 
 namespace {
 
 constexpr int ClockRate = 10;
-
-bool tmpfsRequired()
-{
-    return qEnvironmentVariable("VANTREL_REQUIRE_TMPFS") == QLatin1String("1");
-}
-
-// A tmpfs mounted on a folder for as long as the object lives.
-class SmallTmpfs {
-public:
-    SmallTmpfs(const QString &folder, const QString &size)
-        : m_folder(folder)
-    {
-        QProcess mount;
-        mount.start(QStringLiteral("mount"),
-                    { QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                      QStringLiteral("size=") + size, QStringLiteral("tmpfs"), folder });
-        if (!mount.waitForFinished(10000) || mount.exitStatus() != QProcess::NormalExit
-            || mount.exitCode() != 0)
-            m_error = QString::fromLocal8Bit(mount.readAllStandardError()).trimmed() + mount.errorString();
-        else
-            m_mounted = true;
-    }
-    ~SmallTmpfs()
-    {
-        if (m_mounted)
-            QProcess::execute(QStringLiteral("umount"), { QStringLiteral("-l"), m_folder });
-    }
-    Q_DISABLE_COPY_MOVE(SmallTmpfs)
-
-    bool isMounted() const { return m_mounted; }
-    QString error() const { return m_error; }
-
-    qint64 freeBytes() const
-    {
-        struct statvfs info { };
-        if (::statvfs(QFile::encodeName(m_folder).constData(), &info) != 0)
-            return -1;
-        return static_cast<qint64>(info.f_bavail) * static_cast<qint64>(info.f_frsize);
-    }
-    qint64 sizeBytes() const
-    {
-        struct statvfs info { };
-        if (::statvfs(QFile::encodeName(m_folder).constData(), &info) != 0)
-            return -1;
-        return static_cast<qint64>(info.f_blocks) * static_cast<qint64>(info.f_frsize);
-    }
-    // Read-only (or writable again) under whoever has files open there.
-    bool remount(bool readOnly) const
-    {
-        return QProcess::execute(QStringLiteral("mount"),
-                                 { QStringLiteral("-o"),
-                                   readOnly ? QStringLiteral("remount,ro") : QStringLiteral("remount,rw"),
-                                   m_folder })
-            == 0;
-    }
-
-private:
-    QString m_folder;
-    QString m_error;
-    bool m_mounted = false;
-};
 
 // Writes until the disk refuses, or `limit` bytes; the bytes written.
 qint64 fill(const QString &path, qint64 limit = std::numeric_limits<qint64>::max())
@@ -183,14 +123,6 @@ private:
 
 } // namespace
 
-// Skips, or fails where the tmpfs is required.
-#define TMPFS_UNAVAILABLE(why)                                                                               \
-    do {                                                                                                     \
-        if (tmpfsRequired())                                                                                 \
-            QFAIL(qPrintable(QStringLiteral("VANTREL_REQUIRE_TMPFS=1 but ") + (why)));                       \
-        QSKIP(qPrintable(why));                                                                              \
-    } while (false)
-
 // An installation folder on a tmpfs of its own, and the pty pair of the receiver.
 struct SmallDisk {
     explicit SmallDisk(const QString &size)
@@ -204,10 +136,7 @@ struct SmallDisk {
 
 #define REQUIRE_SMALL_DISK(rig)                                                                              \
     do {                                                                                                     \
-        if (::geteuid() != 0)                                                                                \
-            TMPFS_UNAVAILABLE(QStringLiteral("mounting a tmpfs needs root"));                                \
-        if (!(rig).disk.isMounted())                                                                         \
-            TMPFS_UNAVAILABLE(QStringLiteral("the tmpfs could not be mounted: ") + (rig).disk.error());      \
+        REQUIRE_TMPFS((rig).disk);                                                                           \
         REQUIRE_PTY((rig).pty);                                                                              \
     } while (false)
 
