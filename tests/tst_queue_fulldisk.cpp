@@ -144,6 +144,7 @@ class TestQueueFullDisk : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void acknowledgedAlertsSurviveAFullDiskAndAKill();
+    void journalRoomFollowsTheFreeSpace();
     void smallDiskKeepsWhatFits();
     void readOnlyRemountIsSaid();
 };
@@ -251,6 +252,55 @@ void TestQueueFullDisk::acknowledgedAlertsSurviveAFullDiskAndAKill()
     QVERIFY2(watch.reads() > 100, qPrintable(QString::number(watch.reads())));
     second.process.terminate();
     QVERIFY(second.process.waitForFinished(10000));
+}
+
+void TestQueueFullDisk::journalRoomFollowsTheFreeSpace()
+{
+    test::TestRoot root;
+    // Room for the whole reserve and a little more.
+    SmallTmpfs disk(root.path(), QStringLiteral("3m"));
+    REQUIRE_TMPFS(disk);
+    const QString filler = root.file(QStringLiteral("filler.bin"));
+    QVERIFY(fill(filler) > 0);
+    QueueJournal journal(root.file(QStringLiteral("MVQueue1.txt")));
+    QSignalSpy trouble(&journal, &QueueJournal::troubleFound);
+    const QStringList one { QStringLiteral("<ID01><PZ><CC>ONE\r\n<ID01><RPZ>\r\n") };
+    const QStringList two = one + QStringList { QStringLiteral("<ID01><PZ><CC>TWO\r\n<ID01><RPZ>\r\n") };
+
+    // Not even one item fits: the journal is off, with the system's reason.
+    QVERIFY(!journal.write(one));
+    QCOMPARE(journal.errorString(), QStringLiteral("No space left on device"));
+    QVERIFY(!QFile::exists(journal.path()));
+    QVERIFY(!QFile::exists(journal.path() + QStringLiteral(".new")));
+
+    // Room for a few: kept in what there is, and the cut is said once.
+    QVERIFY(QFile::resize(filler, QFileInfo(filler).size() - 64 * 1024));
+    QVERIFY2(journal.write(one), qPrintable(journal.errorString()));
+    QCOMPARE(QueueJournal(journal.path()).read(), one);
+    const qint64 small = journal.regionSize();
+    QVERIFY2(small >= QueueJournal::RegionAlignment && small < QueueJournal::FullRoom,
+             qPrintable(QString::number(small)));
+    QCOMPARE(QFileInfo(journal.path()).size(), 2 * small);
+    QCOMPARE(trouble.count(), 1);
+    const QString line = trouble.at(0).at(0).toString();
+    QVERIFY2(line.startsWith(QStringLiteral("The queue file ") + InstallFolder::display(journal.path())
+                             + QStringLiteral(" keeps room for ")),
+             qPrintable(line));
+    QVERIFY2(line.endsWith(QStringLiteral(
+                 "not 1000: No space left on device; it takes more room when the disk has it.")),
+             qPrintable(line));
+    QVERIFY(journal.write(two));
+    QCOMPARE(QueueJournal(journal.path()).read(), two);
+    QCOMPARE(journal.regionSize(), small);
+    QCOMPARE(trouble.count(), 1);
+
+    // The room came back: the next write takes the whole reserve.
+    QVERIFY(QFile::remove(filler));
+    QVERIFY(journal.write(one));
+    QCOMPARE(journal.regionSize(), QueueJournal::FullRoom);
+    QCOMPARE(QFileInfo(journal.path()).size(), 2 * QueueJournal::FullRoom);
+    QCOMPARE(QueueJournal(journal.path()).read(), one);
+    QCOMPARE(trouble.count(), 1);
 }
 
 void TestQueueFullDisk::smallDiskKeepsWhatFits()
