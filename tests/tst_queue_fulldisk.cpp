@@ -14,6 +14,7 @@
 #include "TestRoot.h"
 #include "Tmpfs.h"
 #include "base/InstallFolder.h"
+#include "base/TextFile.h"
 #include "queue/QueueJournal.h"
 #include "sign/SignProtocol.h"
 
@@ -145,6 +146,8 @@ class TestQueueFullDisk : public QObject {
 private Q_SLOTS:
     void acknowledgedAlertsSurviveAFullDiskAndAKill();
     void journalRoomFollowsTheFreeSpace();
+    void failedWritesNameTheSystemsReason_data();
+    void failedWritesNameTheSystemsReason();
     void smallDiskKeepsWhatFits();
     void readOnlyRemountIsSaid();
 };
@@ -301,6 +304,43 @@ void TestQueueFullDisk::journalRoomFollowsTheFreeSpace()
     QCOMPARE(QFileInfo(journal.path()).size(), 2 * QueueJournal::FullRoom);
     QCOMPARE(QueueJournal(journal.path()).read(), one);
     QCOMPARE(trouble.count(), 1);
+}
+
+void TestQueueFullDisk::failedWritesNameTheSystemsReason_data()
+{
+    QTest::addColumn<bool>("readOnly"); // else full
+    QTest::addColumn<bool>("append"); // else saved whole
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("save, full disk") << false << false << "No space left on device";
+    QTest::newRow("append, full disk") << false << true << "No space left on device";
+    QTest::newRow("save, read-only") << true << false << "Read-only file system";
+    QTest::newRow("append, read-only") << true << true << "Read-only file system";
+}
+
+// What the logs and the settings are written with: the reason is the system's,
+// and the file keeps what it held.
+void TestQueueFullDisk::failedWritesNameTheSystemsReason()
+{
+    QFETCH(bool, readOnly);
+    QFETCH(bool, append);
+    QFETCH(QString, reason);
+    test::TestRoot root;
+    SmallTmpfs disk(root.path(), QStringLiteral("1m"));
+    REQUIRE_TMPFS(disk);
+    root.write(QStringLiteral("log.txt"), "kept\r\n");
+    if (readOnly)
+        QVERIFY(disk.remount(true));
+    else
+        QVERIFY(fill(root.file(QStringLiteral("filler.bin"))) > 0);
+    // More than any last page of the file can take.
+    const QString text = QString(64 * 1024, QLatin1Char('x'));
+    const QString path = root.file(QStringLiteral("log.txt"));
+    const TextFile::WriteResult result = append ? TextFile::append(path, text) : TextFile::save(path, text);
+    QVERIFY(!result.ok);
+    QCOMPARE(result.reason, reason);
+    QCOMPARE(root.bytes(QStringLiteral("log.txt")), QByteArray("kept\r\n"));
+    if (readOnly)
+        QVERIFY(disk.remount(false));
 }
 
 void TestQueueFullDisk::smallDiskKeepsWhatFits()

@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -187,7 +186,7 @@ int replaceWhole(const QString &path, const QByteArray &bytes, qint64 zeros)
 {
     const QByteArray name = QFile::encodeName(path);
     const QByteArray aside = name + ".new";
-    Descriptor fd(::open(aside.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644));
+    Descriptor fd(::open(aside.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666));
     if (fd.get() < 0)
         return errno;
     const auto fail = [&](int error) {
@@ -195,6 +194,11 @@ int replaceWhole(const QString &path, const QByteArray &bytes, qint64 zeros)
         ::unlink(aside.constData());
         return error;
     };
+    // The new file keeps the permissions of the one it replaces (a private file stays private).
+    struct stat before { };
+    if (::lstat(name.constData(), &before) == 0 && S_ISREG(before.st_mode)
+        && ::fchmod(fd.get(), before.st_mode & 07777) != 0)
+        return fail(errno);
     if (const int error = writeAll(fd.get(), bytes.constData(), bytes.size(), 0))
         return fail(error);
     // The zeros are written, not only announced, so the disk really gives the room.
@@ -259,46 +263,50 @@ std::optional<QString> readWhole(const QString &path)
 WriteResult save(const QString &path, const QString &text)
 {
     const auto failed = [](const QString &reason) { return WriteResult { false, reason }; };
-    if (QFileInfo(path).isDir())
+    const QFileInfo info(path);
+    if (info.isDir())
         return failed(QStringLiteral("A folder has the name of the file."));
+    // A link stays a link: its file takes the text.
+    const QString target = info.isSymLink() && info.exists() ? info.canonicalFilePath() : path;
     // Written aside and renamed, so a failed write never leaves half a file.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return failed(file.errorString());
-    const QByteArray bytes = toBytes(text);
-    // The bytes are flushed here: a write refused part way through would
-    // otherwise surface only at commit, which then keeps a cut file.
-    if (file.write(bytes) != bytes.size() || !file.flush() || file.error() != QFileDevice::NoError) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return failed(reason);
-    }
-    if (!file.commit())
-        return failed(file.errorString());
+    if (const int error = replaceWhole(target, toBytes(text)))
+        return failed(errnoText(error));
     return {};
 }
 
 WriteResult append(const QString &path, const QString &text)
 {
-    QFile file(path);
-    // Unbuffered: nothing refused now may go out later when the file is closed.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
-        return { false, file.errorString() };
-    const qint64 before = file.size();
+    Descriptor fd(
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
+    if (fd.get() < 0)
+        return { false, errnoText(errno) };
+    struct stat info { };
+    if (::fstat(fd.get(), &info) != 0)
+        return { false, errnoText(errno) };
     const QByteArray bytes = toBytes(text);
-    // A short write says nothing; the write after it gives the reason (a full disk).
-    qint64 written = 0;
-    while (written < bytes.size()) {
-        const qint64 n = file.write(bytes.constData() + written, bytes.size() - written);
-        if (n <= 0)
+    const char *at = bytes.constData();
+    qint64 left = bytes.size();
+    int error = 0;
+    while (left > 0) {
+        const ssize_t n = ::write(fd.get(), at, static_cast<size_t>(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            // A short write says nothing; the write after it gives the reason (a full disk).
+            error = n < 0 ? errno : ENOSPC;
             break;
-        written += n;
+        }
+        at += n;
+        left -= n;
     }
-    if (written == bytes.size() && file.flush())
+    if (error == 0)
+        error = fd.close();
+    if (error == 0)
         return {};
-    const QString reason = file.errorString();
-    file.resize(before);
-    return { false, reason };
+    // Taken back, so a later try does not leave the text in the file twice;
+    // the reason that counts is the write's, whatever the taking back does.
+    [[maybe_unused]] const int takenBack = ::truncate(QFile::encodeName(path).constData(), info.st_size);
+    return { false, errnoText(error) };
 }
 
 bool restrictToOwner(const QString &path)
