@@ -99,14 +99,23 @@ void TestQueueRestart::tornCopyLeavesTheLastWholeState_data()
     QTest::addColumn<int>("at"); // where in the newest copy the damage starts; -1 for none
     QTest::addColumn<QByteArray>("damage");
     QTest::addColumn<bool>("newestSurvives");
-    // How many items of the newest copy the line says are not restored; empty: no line.
+    // How the line ends that says what of the newest copy is not restored; empty: no line.
     QTest::addColumn<QString>("lost");
-    const QString one = QStringLiteral("1 item of the newer copy is not restored.");
+    const QString one
+        = QStringLiteral("is damaged; the older copy was restored, and 1 item of the newer copy is "
+                         "not restored.");
     QTest::newRow("whole") << -1 << QByteArray() << true << QString();
-    QTest::newRow("header changed") << 12 << QByteArray("9") << false << one;
+    // A header that does not check out cannot say which copy is the newer.
+    QTest::newRow("header changed") << 12 << QByteArray("9") << false
+                                    << QStringLiteral(
+                                           "is damaged and its age cannot be told; the other copy was "
+                                           "restored, and 1 item of the damaged copy is not restored "
+                                           "if it was the newer.");
     QTest::newRow("header cut") << 40 << QByteArray(60, '\0') << false
                                 << QStringLiteral(
-                                       "an unknown number of items of the newer copy are not restored.");
+                                       "is damaged and its age cannot be told; the other copy was "
+                                       "restored, and an unknown number of items of the damaged copy "
+                                       "are not restored if it was the newer.");
     QTest::newRow("record changed") << 120 << QByteArray("X") << false << one;
     QTest::newRow("body cut short") << 100 << QByteArray(400, '\0') << false << one;
     QTest::newRow("record length changed") << 85 << QByteArray("00000003") << false << one;
@@ -147,10 +156,9 @@ void TestQueueRestart::tornCopyLeavesTheLastWholeState()
     } else {
         QCOMPARE(trouble.count(), 1);
         const QString line = trouble.at(0).at(0).toString();
-        QVERIFY2(line.startsWith(QStringLiteral("The newest copy of the queue in ")
-                                 + InstallFolder::display(path) + QStringLiteral(" is damaged")),
+        QVERIFY2(line.contains(QStringLiteral(" of the queue in ") + InstallFolder::display(path)
+                               + QLatin1Char(' ') + lost),
                  qPrintable(line));
-        QVERIFY2(line.endsWith(lost), qPrintable(line));
     }
     QVERIFY(reopened.write(now + QStringList { item.arg(4) }));
     QCOMPARE(QueueJournal(path).read(), now + QStringList { item.arg(4) });

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -84,14 +85,14 @@ struct Copy {
     QStringList items;
 };
 
-// What a copy's header still tells when the copy does not check out: the
-// fields that can be read, whether or not the header's checksum agrees.
+// What a region still tells when its copy does not check out. Its header's
+// fields count only when the header's own checksum agrees; its records count
+// one by one, each by its own checksum.
 struct Torn {
-    bool found = false; // the copy's name is there
-    bool sequenceRead = false;
+    bool headerWhole = false;
     quint64 sequence = 0;
     int count = -1;
-    QStringList readable; // the records whose own checksums agree
+    QStringList readable;
 };
 
 // The records of a body, each that checks out; a record whose framing is
@@ -133,23 +134,21 @@ Torn readTorn(const QByteArray &bytes, qsizetype offset)
 {
     Torn torn;
     const qsizetype size = bytes.size();
-    if (offset < 0 || size - offset < MagicSize)
+    if (offset < 0 || size - offset < HeaderSize)
         return torn;
     const char *h = bytes.constData() + offset;
-    if (std::memcmp(h, Magic, MagicSize) != 0)
-        return torn;
-    torn.found = true;
-    if (size - offset < HeaderSize)
-        return torn;
-    quint64 sequence, count, body;
-    torn.sequenceRead = field(h + SequenceAt, 20, 10, &sequence);
-    torn.sequence = torn.sequenceRead ? sequence : 0;
-    if (field(h + CountAt, 8, 10, &count))
-        torn.count = static_cast<int>(count);
-    // The records as far as the file and the stated body reach.
+    quint64 sequence, region, count, body, bodyCrc, headerCrc;
     qsizetype end = size - offset - HeaderSize;
-    if (field(h + BodyAt, 12, 10, &body) && body < quint64(end))
-        end = static_cast<qsizetype>(body);
+    if (std::memcmp(h, Magic, MagicSize) == 0 && field(h + SequenceAt, 20, 10, &sequence)
+        && field(h + RegionAt, 12, 10, &region) && field(h + CountAt, 8, 10, &count)
+        && field(h + BodyAt, 12, 10, &body) && field(h + BodyCrcAt, 8, 16, &bodyCrc)
+        && field(h + HeaderCrcAt, 8, 16, &headerCrc) && crc32(h, HeaderCrcAt) == headerCrc) {
+        torn.headerWhole = true;
+        torn.sequence = sequence;
+        torn.count = static_cast<int>(std::min<quint64>(count, INT_MAX));
+        if (body < quint64(end))
+            end = static_cast<qsizetype>(body);
+    }
     torn.readable = records(h + HeaderSize, end, nullptr);
     return torn;
 }
@@ -306,30 +305,31 @@ QueueJournal::Found QueueJournal::scan(const QByteArray &bytes)
     if (found.damaged) {
         // No copy checks out: the newest header that can still be read says what was lost.
         Torn newest;
-        for (qsizetype offset = 0; offset + MagicSize <= bytes.size(); offset += RegionAlignment) {
+        for (qsizetype offset = 0; offset + HeaderSize <= bytes.size(); offset += RegionAlignment) {
             const Torn torn = readTorn(bytes, offset);
-            if (torn.found && (!newest.found || torn.sequence > newest.sequence))
+            if (torn.headerWhole && (!newest.headerWhole || torn.sequence > newest.sequence))
                 newest = torn;
         }
         found.loss.held = newest.count;
         found.loss.notRestored = newest.count;
         return found;
     }
-    // The copy written after the one found went to the other region; it is
-    // newer unless its own header says it is older.
-    const qsizetype other = found.offset == 0 ? found.regionSize : 0;
-    if (other + MagicSize > bytes.size() || readCopy(bytes, other, nullptr))
+    // The other region holds the copy written before the one found, or the
+    // one written after it and damaged: its own whole header tells which.
+    const qsizetype region = found.regionSize;
+    const qsizetype other = found.offset == 0 ? region : 0;
+    if (readCopy(bytes, other, nullptr))
+        return found;
+    // A file made anew holds its copy in the first region and zeros in the second.
+    if (found.offset == 0 && bytes.size() >= 2 * region
+        && std::all_of(bytes.constData() + region, bytes.constData() + 2 * region,
+                       [](char c) { return c == 0; }))
         return found;
     const Torn torn = readTorn(bytes, other);
-    if (!torn.found) {
-        // A header cut before its name; a region never written holds only zeros.
-        const QByteArray start = bytes.mid(other, MagicSize);
-        if (start.count('\0') == start.size())
-            return found;
-    } else if (torn.sequenceRead && torn.sequence < found.sequence) {
+    if (torn.headerWhole && torn.sequence < found.sequence)
         return found;
-    }
-    found.loss.newerDamaged = true;
+    found.loss.otherDamaged = true;
+    found.loss.newer = torn.headerWhole;
     found.loss.held = torn.count;
     found.loss.notRestored = notRestored(torn, found.items);
     return found;
@@ -416,15 +416,21 @@ QStringList QueueJournal::read()
         return {};
     }
     takeLayout(found, bytes.size());
-    if (found.loss.newerDamaged) {
-        QString lost = QStringLiteral("an unknown number of items");
-        if (found.loss.notRestored >= 0)
-            lost = itemCount(found.loss.notRestored);
-        Q_EMIT troubleFound(QStringLiteral("The newest copy of the queue in ") + shown()
-                            + QStringLiteral(" is damaged; the older copy was restored, and ") + lost
-                            + QStringLiteral(" of the newer copy ")
-                            + (found.loss.notRestored == 1 ? QStringLiteral("is") : QStringLiteral("are"))
-                            + QStringLiteral(" not restored."));
+    if (found.loss.otherDamaged) {
+        const int lost = found.loss.notRestored;
+        const QString count = lost >= 0 ? itemCount(lost) : QStringLiteral("an unknown number of items");
+        const QString verb = lost == 1 ? QStringLiteral(" is") : QStringLiteral(" are");
+        if (found.loss.newer)
+            Q_EMIT troubleFound(QStringLiteral("The newest copy of the queue in ") + shown()
+                                + QStringLiteral(" is damaged; the older copy was restored, and ") + count
+                                + QStringLiteral(" of the newer copy") + verb
+                                + QStringLiteral(" not restored."));
+        else
+            Q_EMIT troubleFound(QStringLiteral("A copy of the queue in ") + shown()
+                                + QStringLiteral(" is damaged and its age cannot be told; the other copy was "
+                                                 "restored, and ")
+                                + count + QStringLiteral(" of the damaged copy") + verb
+                                + QStringLiteral(" not restored if it was the newer."));
     }
     return found.items;
 }

@@ -50,11 +50,12 @@ public:
     // The bytes of one region; 0 until the file has been read or written.
     qint64 regionSize() const { return m_regionSize; }
 
-    // What a damaged newer copy tells of itself, when the items come from an
-    // older one: how many items it held (-1: not known) and how many of those
-    // are not among the items read.
+    // What the copy beside the one read tells when it does not check out: whether
+    // its header says it is the newer, how many items it held (-1: not known)
+    // and how many of those are not among the items read (-1: not known).
     struct Loss {
-        bool newerDamaged = false;
+        bool otherDamaged = false;
+        bool newer = false;
         int held = -1;
         int notRestored = -1;
     };
