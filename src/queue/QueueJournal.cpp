@@ -294,9 +294,11 @@ QueueJournal::Found QueueJournal::scan(const QByteArray &bytes)
             found.offset = offset;
         }
     }
-    // Only this form begins with its name or holds zero bytes (its unused room).
+    // Only this form begins with its name or holds zero bytes (its unused room);
+    // a file cut short within its name, to nothing at last, is one of it too.
+    const QByteArray name = QByteArray(Magic, MagicSize).left(7);
     found.newForm
-        = found.offset >= 0 || bytes.startsWith(QByteArray(Magic, MagicSize).left(7)) || bytes.contains('\0');
+        = found.offset >= 0 || bytes.startsWith(name) || name.startsWith(bytes) || bytes.contains('\0');
     found.damaged = found.newForm && found.offset < 0;
     if (!found.newForm) {
         found.items = readEarlierForm(bytes);
@@ -400,7 +402,7 @@ QStringList QueueJournal::read()
     // Every form but the earliest keeps at least a header, and the earliest
     // left an empty queue as an empty file: zero bytes here is a file cut short.
     if (bytes.isEmpty()) {
-        m_error = QStringLiteral("it is empty (0 bytes), so the items it held are lost");
+        m_error = QStringLiteral("it is empty (0 bytes), so any items it held are lost");
         return {};
     }
     const Found found = scan(bytes);
