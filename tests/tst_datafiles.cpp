@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QSignalSpy>
 #include <QTest>
+#include <sys/stat.h>
 
 using namespace vantrel;
 
@@ -23,6 +24,7 @@ private Q_SLOTS:
     void emptyCriticalFileIsNoError();
     void criticalFileThatCannotBeCreatedEndsStartup();
     void readOnlyFolderIsNamed_data();
+    void dataFileThatIsNoRegularFileIsNotRead();
     void readOnlyFolderIsNamed();
     void namesResolveWithoutRegardToCase();
     void wholeFileReading_data();
@@ -190,6 +192,23 @@ void TestDataFiles::readOnlyFolderIsNamed()
         QVERIFY2(lines.contains(QStringLiteral("**ERROR-") + named),
                  qPrintable(lines.join(QLatin1Char('\n'))));
     }
+}
+
+void TestDataFiles::dataFileThatIsNoRegularFileIsNotRead()
+{
+    // Read, a FIFO would hold the start for ever and /dev/zero would feed it without end.
+    test::TestRoot root;
+    root.write("VantrelInstructions.rtf", "{\\rtf1 x}");
+    QVERIFY(QDir().mkpath(root.file("MV")));
+    QCOMPARE(::mkfifo(QFile::encodeName(root.file("MV/MVSettings1.txt")).constData(), 0600), 0);
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), root.file("MVRecipients1.txt")));
+    ManualClock clock;
+    test::ScriptedDialogs dialogs;
+    Core core(clock, dialogs, root.path());
+    QVERIFY(core.start());
+    QVERIFY(dialogs.messages().isEmpty());
+    QCOMPARE(core.commSettings.fileText.text(), QString());
+    QVERIFY(core.recipientEditList.lines().isEmpty());
 }
 
 void TestDataFiles::namesResolveWithoutRegardToCase()

@@ -367,6 +367,7 @@ void TestQueueFullDisk::smallDiskKeepsWhatFits()
                           + QStringLiteral(" keeps room for ")),
              qPrintable(cut));
     QVERIFY2(cut.contains(QStringLiteral("No space left on device")), qPrintable(cut));
+    QVERIFY(rig.root.bytes(QStringLiteral("MV/MVErrorLog1.txt")).contains("keeps room for "));
     const qint64 smallRoom = QFileInfo(journalPath).size();
     QVERIFY2(smallRoom > 0 && smallRoom < 2 * QueueJournal::FullRoom, qPrintable(QString::number(smallRoom)));
 
