@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vantrel;
 
@@ -24,6 +25,7 @@ private Q_SLOTS:
     void emptyCriticalFileIsNoError();
     void criticalFileThatCannotBeCreatedEndsStartup();
     void readOnlyFolderIsNamed_data();
+    void dataFileThatIsNoRegularFileIsNotRead_data();
     void dataFileThatIsNoRegularFileIsNotRead();
     void readOnlyFolderIsNamed();
     void namesResolveWithoutRegardToCase();
@@ -194,20 +196,35 @@ void TestDataFiles::readOnlyFolderIsNamed()
     }
 }
 
+void TestDataFiles::dataFileThatIsNoRegularFileIsNotRead_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("linkTo"); // empty: a FIFO
+    QTest::newRow("settings, a FIFO") << "MV/MVSettings1.txt" << QString();
+    QTest::newRow("recipients, a link to /dev/zero") << "MVRecipients1.txt"
+                                                     << "/dev/zero";
+}
+
 void TestDataFiles::dataFileThatIsNoRegularFileIsNotRead()
 {
     // Read, a FIFO would hold the start for ever and /dev/zero would feed it without end.
+    QFETCH(QString, file);
+    QFETCH(QString, linkTo);
     test::TestRoot root;
     root.write("VantrelInstructions.rtf", "{\\rtf1 x}");
-    QVERIFY(QDir().mkpath(root.file("MV")));
-    QCOMPARE(::mkfifo(QFile::encodeName(root.file("MV/MVSettings1.txt")).constData(), 0600), 0);
-    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), root.file("MVRecipients1.txt")));
     ManualClock clock;
     test::ScriptedDialogs dialogs;
     Core core(clock, dialogs, root.path());
+    QVERIFY(QDir().mkpath(root.file("MV")));
+    const QByteArray name = QFile::encodeName(root.file(file));
+    if (linkTo.isEmpty())
+        QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+    else
+        QCOMPARE(::symlink(QFile::encodeName(linkTo).constData(), name.constData()), 0);
     QVERIFY(core.start());
     QVERIFY(dialogs.messages().isEmpty());
-    QCOMPARE(core.commSettings.fileText.text(), QString());
+    // Taken as empty, as an unreadable file is (the other file is made with one empty line).
+    QVERIFY(core.commSettings.fileText.text().trimmed().isEmpty());
     QVERIFY(core.recipientEditList.lines().isEmpty());
 }
 
