@@ -1,5 +1,6 @@
 #include "ScriptedDialogs.h"
 #include "TestRoot.h"
+#include "Tmpfs.h"
 #include "app/Core.h"
 #include "app/DataFiles.h"
 #include "base/Clock.h"
@@ -9,6 +10,8 @@
 #include <QDir>
 #include <QSignalSpy>
 #include <QTest>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vantrel;
 
@@ -21,6 +24,10 @@ private Q_SLOTS:
     void existingFilesAreNeverRewritten();
     void emptyCriticalFileIsNoError();
     void criticalFileThatCannotBeCreatedEndsStartup();
+    void readOnlyFolderIsNamed_data();
+    void dataFileThatIsNoRegularFileIsNotRead_data();
+    void dataFileThatIsNoRegularFileIsNotRead();
+    void readOnlyFolderIsNamed();
     void namesResolveWithoutRegardToCase();
     void wholeFileReading_data();
     void wholeFileReading();
@@ -139,6 +146,86 @@ void TestDataFiles::criticalFileThatCannotBeCreatedEndsStartup()
     Core second(clock, again, root.path());
     QVERIFY(second.start());
     QVERIFY(again.messages().isEmpty());
+}
+
+void TestDataFiles::readOnlyFolderIsNamed_data()
+{
+    QTest::addColumn<bool>("filesThere");
+    QTest::newRow("fresh folder") << false;
+    QTest::newRow("every file there") << true;
+}
+
+void TestDataFiles::readOnlyFolderIsNamed()
+{
+    QFETCH(bool, filesThere);
+    test::TestRoot root;
+    test::SmallTmpfs disk(root.path(), QStringLiteral("1m"));
+    REQUIRE_TMPFS(disk);
+    if (filesThere) {
+        DataFiles::check(InstallFolder(root.path()));
+        root.write("VantrelInstructions.rtf", "{\\rtf1 x}");
+    }
+    QVERIFY(disk.remount(true));
+    ManualClock clock;
+    test::ScriptedDialogs dialogs;
+    Core core(clock, dialogs, root.path());
+    QSignalSpy notices(&core, &Core::noticeReported);
+    QSignalSpy exitSpy(&core, &Core::exitRequested);
+    const QString named
+        = QStringLiteral("The installation folder ") + InstallFolder::display(root.path())
+        + QStringLiteral(
+              " is read-only: Read-only file system. Nothing can be saved there; set VANTREL_ROOT to "
+              "a folder this program may write.");
+    QCOMPARE(core.start(), filesThere);
+    const auto boxes = dialogs.messages();
+    if (!filesThere) {
+        // The folder, not the ten files that could not be made in it.
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.at(0).title, QStringLiteral("Installation Folder Not Available!"));
+        QCOMPARE(boxes.at(0).text, named);
+        QCOMPARE(exitSpy.size(), 1);
+    } else {
+        // It runs on with what it has, and says why nothing will be kept.
+        QVERIFY(boxes.isEmpty());
+        QCOMPARE(exitSpy.size(), 0);
+        QStringList lines;
+        for (const QList<QVariant> &notice : notices)
+            lines << notice.at(0).toString();
+        QVERIFY2(lines.contains(QStringLiteral("**ERROR-") + named),
+                 qPrintable(lines.join(QLatin1Char('\n'))));
+    }
+}
+
+void TestDataFiles::dataFileThatIsNoRegularFileIsNotRead_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("linkTo"); // empty: a FIFO
+    QTest::newRow("settings, a FIFO") << "MV/MVSettings1.txt" << QString();
+    QTest::newRow("recipients, a link to /dev/zero") << "MVRecipients1.txt"
+                                                     << "/dev/zero";
+}
+
+void TestDataFiles::dataFileThatIsNoRegularFileIsNotRead()
+{
+    // Read, a FIFO would hold the start for ever and /dev/zero would feed it without end.
+    QFETCH(QString, file);
+    QFETCH(QString, linkTo);
+    test::TestRoot root;
+    root.write("VantrelInstructions.rtf", "{\\rtf1 x}");
+    ManualClock clock;
+    test::ScriptedDialogs dialogs;
+    Core core(clock, dialogs, root.path());
+    QVERIFY(QDir().mkpath(root.file("MV")));
+    const QByteArray name = QFile::encodeName(root.file(file));
+    if (linkTo.isEmpty())
+        QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+    else
+        QCOMPARE(::symlink(QFile::encodeName(linkTo).constData(), name.constData()), 0);
+    QVERIFY(core.start());
+    QVERIFY(dialogs.messages().isEmpty());
+    // Taken as empty, as an unreadable file is (the other file is made with one empty line).
+    QVERIFY(core.commSettings.fileText.text().trimmed().isEmpty());
+    QVERIFY(core.recipientEditList.lines().isEmpty());
 }
 
 void TestDataFiles::namesResolveWithoutRegardToCase()

@@ -301,14 +301,15 @@ void Core::dataFileCheckAndLoad()
 
     const DataFiles::CheckResult check = DataFiles::check(m_folder);
     if (check.level == DataFiles::CheckResult::Critical) {
-        m_dialogs.message(MessageIcon::Exclamation, QLatin1String(DataFiles::criticalTitle()), check.message);
+        m_dialogs.message(MessageIcon::Exclamation, check.title, check.message);
         m_exiting = true;
         Q_EMIT exitRequested(1);
         return;
     }
+    if (!check.folderProblem.isEmpty())
+        reportError(QStringLiteral("**ERROR-") + check.folderProblem);
     if (check.level == DataFiles::CheckResult::Important)
-        m_dialogs.message(MessageIcon::Exclamation, QLatin1String(DataFiles::importantTitle()),
-                          check.message);
+        m_dialogs.message(MessageIcon::Exclamation, check.title, check.message);
 
     const auto read = [this](int number) {
         return TextFile::readWhole(DataFiles::path(m_folder, number)).value_or(QString());
@@ -405,12 +406,23 @@ void Core::wireSerial()
     connect(&receiveLoop, &ReceiveLoop::alertRead, &incomingBuffer,
             qOverload<QueueItem>(&IncomingBuffer::append));
     connect(&incomingBuffer, &IncomingBuffer::journalFailed, this, [this](const QString &reason) {
+        m_relayStatus.setJournalProblem(reason);
         reportError(QStringLiteral("**ERROR-") + IncomingBuffer::journalFailedText(reason));
     });
     connect(&incomingBuffer, &IncomingBuffer::journalKeptAgain, this, [this] {
+        m_relayStatus.setJournalProblem(QString());
         reportStatus(QStringLiteral("The queue is kept on disk again in ")
                      + InstallFolder::display(queueJournal.path()) + QLatin1Char('.'));
     });
+    connect(&incomingBuffer, &IncomingBuffer::keptInMemoryOnly, this, [this](const QueueItem &item) {
+        if (item.isSerialAlert())
+            reportError(
+                QStringLiteral("**ERROR-An alert was acknowledged while the queue is not kept on disk; "
+                               "it is lost if the program ends before it is delivered: ")
+                + item.rawText.simplified().left(80));
+    });
+    connect(&queueJournal, &QueueJournal::troubleFound, this,
+            [this](const QString &line) { reportError(QStringLiteral("**ERROR-") + line); });
     connect(&serialLink, &SerialLink::portFailed, this, &Core::reportError);
     connect(&serialLink, &SerialLink::unreadDropped, this, &Core::reportError);
     connect(&serialLink, &SerialLink::portRecovered, this, &Core::reportStatus);

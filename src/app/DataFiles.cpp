@@ -81,6 +81,27 @@ CheckResult check(const InstallFolder &folder)
         }
     }
     result.message = result.level == CheckResult::Important ? importantPath : message;
+    result.title = QLatin1String(result.level == CheckResult::Important ? importantTitle() : criticalTitle());
+
+    // A folder nothing can be made in is named as such: the files it lacks are
+    // only what follows from that.
+    for (const QString &folderPath : { folder.root(), folder.path(QStringLiteral("MV")) }) {
+        if (!QFileInfo(folderPath).isDir())
+            continue;
+        const QString reason = InstallFolder::writeProblem(folderPath);
+        if (reason.isEmpty() || !InstallFolder::isReadOnlyReason(reason))
+            continue;
+        result.folderProblem
+            = QStringLiteral("The installation folder ") + InstallFolder::display(folderPath)
+            + QStringLiteral(" is read-only: ") + reason
+            + QStringLiteral(
+                  ". Nothing can be saved there; set VANTREL_ROOT to a folder this program may write.");
+        break;
+    }
+    if (!result.folderProblem.isEmpty() && result.level == CheckResult::Critical) {
+        result.title = QLatin1String(folderTitle());
+        result.message = result.folderProblem;
+    }
     return result;
 }
 

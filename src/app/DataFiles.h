@@ -40,8 +40,12 @@ QString path(const InstallFolder &folder, int number);
 struct CheckResult {
     enum Level { Ok, Important, Critical };
     Level level = Ok;
+    QString title; // the box title
     QString message; // the box text
     QStringList missing; // full paths still missing after creation
+    // Set when the installation folder is read-only: said as an error line
+    // when every file is there, the box text in place of a list when not.
+    QString folderProblem;
 };
 
 // Creates the folders and any missing file 1 to 12, never rewriting one that
@@ -55,6 +59,10 @@ inline const char *criticalTitle()
 inline const char *importantTitle()
 {
     return "Important File Missing!";
+}
+inline const char *folderTitle()
+{
+    return "Installation Folder Not Available!";
 }
 
 } // namespace DataFiles

@@ -45,6 +45,14 @@ void RelayStatus::setQueueLength(int length)
     Q_EMIT changed();
 }
 
+void RelayStatus::setJournalProblem(const QString &reason)
+{
+    if (reason == m_journalProblem)
+        return;
+    m_journalProblem = reason;
+    Q_EMIT changed();
+}
+
 void RelayStatus::setGroup(const QVector<SignTile> &signs)
 {
     m_board.setSigns(signs);

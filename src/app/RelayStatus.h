@@ -34,6 +34,8 @@ public:
     // Invalid while no alert has come since the start.
     QDateTime lastAlertAt() const { return m_lastAlertAt; }
     int queueLength() const { return m_queueLength; }
+    // Why the queue is not kept on disk; empty while it is.
+    QString journalProblem() const { return m_journalProblem; }
     // Lines of the automatic group that name a sign.
     int groupSize() const { return static_cast<int>(m_board.tiles().size()); }
     std::optional<DeliveryResult> lastAutomaticResult() const { return m_lastAutomatic; }
@@ -51,6 +53,7 @@ public:
     // The receiver was answered.
     void noteAlertAcknowledged();
     void setQueueLength(int length);
+    void setJournalProblem(const QString &reason);
     void setGroup(const QVector<SignTile> &signs);
     // A delivery ended; an automatic one also tells the board how each sign did.
     void noteDelivery(Path path, const DeliveryResult &result, const QDateTime &at);
@@ -64,6 +67,7 @@ private:
     PortState m_portState = PortState::Closed;
     QDateTime m_lastAlertAt;
     int m_queueLength = 0;
+    QString m_journalProblem;
     std::optional<DeliveryResult> m_lastAutomatic;
     quint64 m_alertsReceived = 0;
     quint64 m_alertsAcknowledged = 0;

@@ -108,6 +108,9 @@ Health health(const RelayStatus &status)
         return Health::Failing;
     if (last && last->outcome() == DeliveryResult::Outcome::Partial)
         return Health::Degraded;
+    // Alerts still go out, but a restart now would lose them.
+    if (!status.journalProblem().isEmpty())
+        return Health::Degraded;
     return Health::Ok;
 }
 
@@ -129,6 +132,9 @@ QJsonObject healthJson(const RelayStatus &status, const QDateTime &now)
              { QStringLiteral("port"), port },
              { QStringLiteral("secondsSinceLastAlert"), sinceAlert },
              { QStringLiteral("queueLength"), status.queueLength() },
+             { QStringLiteral("queueJournal"),
+               status.journalProblem().isEmpty() ? QJsonValue(QStringLiteral("kept"))
+                                                 : QJsonValue(status.journalProblem()) },
              { QStringLiteral("groupSize"), status.groupSize() },
              { QStringLiteral("lastDelivery"), lastDelivery } };
 }

@@ -82,6 +82,8 @@ Q_SIGNALS:
     void journalFailed(const QString &reason);
     // A write worked again after journalFailed.
     void journalKeptAgain();
+    // An item was queued while the journal fails: it is in memory only.
+    void keptInMemoryOnly(const QueueItem &item);
 
 private:
     void removeItem(int position);
