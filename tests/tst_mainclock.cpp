@@ -86,7 +86,7 @@ void TestMainClock::dateFollowsTheDay_data()
                               << "00:00:00";
     QTest::newRow("a second before midnight")
         << QDateTime(eve, QTime(23, 59, 57)) << QDateTime() << 0 << eve << eve << "23:59:59";
-    QTest::newRow("midnight inside a settle")
+    QTest::newRow("midnight inside a stall")
         << QDateTime(eve, QTime(23, 59, 57)) << QDateTime() << 4000 << eve << newYear << "00:00:02";
     QTest::newRow("clock set back a day")
         << QDateTime(newYear, QTime(0, 0, 5)) << QDateTime(eve, QTime(0, 0, 5)) << 0 << newYear << eve

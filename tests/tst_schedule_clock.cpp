@@ -1,5 +1,5 @@
 // The daily update of the signs' clocks: when it fires over a simulated day,
-// a second 00 lost to a settle, and the set button.
+// a second 00 lost to a late tick, and the set button.
 
 #include "ScriptedDialogs.h"
 #include "TestRoot.h"
@@ -148,7 +148,7 @@ void TestScheduleClock::switchedOnNearTheMinute_data()
     QTest::addColumn<int>("settleMs");
     QTest::addColumn<QList<QTime>>("fired");
     QTest::newRow("on before the minute") << 8 << 0 << QList<QTime> { QTime(7, 30) };
-    QTest::newRow("on before the minute, second 00 lost to a settle")
+    QTest::newRow("on before the minute, second 00 lost to a late tick")
         << 8 << 4000 << QList<QTime> { QTime(7, 30, 3) };
     QTest::newRow("on after second 00") << 11 << 0 << QList<QTime> {};
     QTest::newRow("on after second 00, then a settle") << 11 << 4000 << QList<QTime> {};
