@@ -56,10 +56,11 @@ void TestHeadless::signalsTakeTheNormalWayOut()
     headless.start(root.path());
     QProcess &vantrel = headless.process;
     QVERIFY(vantrel.waitForStarted(5000));
-    // The first launch reports the missing instructions file; then it runs.
-    QByteArray err;
-    QTRY_VERIFY_WITH_TIMEOUT((err += vantrel.readAllStandardError()).contains("Important File Missing!: "),
-                             10000);
+    // The first launch makes its files and runs; the installed instructions stand in
+    // for the folder's own, so nothing is said about them.
+    QVERIFY2(!headless.waitFor(QStringLiteral("Vantrel ready: "), 10000).isEmpty(),
+             qPrintable(headless.console()));
+    QVERIFY(!headless.console().contains(QLatin1String("Important File Missing!")));
     QCOMPARE(root.bytes("MV/MV1.txt"), QByteArray("***\r\n"));
     QVERIFY(vantrel.state() == QProcess::Running);
     ::kill(static_cast<pid_t>(vantrel.processId()), signal);
