@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -40,6 +41,10 @@ private Q_SLOTS:
     void errorWindowMadeOnFirstShowAndOnlyHidden();
     void errorWindowButtons();
     void errorWindowLeavesTheOperatorWhereTheyWere();
+    void errorWindowBesideThePage_data();
+    void errorWindowBesideThePage();
+    void errorWindowComesBackWhereTheOperatorPutIt();
+    void burstOfFailuresBringsTheWindowUpOnce();
     void noticeDoesNotWaitForTheOperator();
 };
 
@@ -246,6 +251,92 @@ void TestGuiLogs::errorWindowLeavesTheOperatorWhereTheyWere()
     errors->move(main->frameGeometry().topLeft());
     f.core.logs.showErrorLog();
     QVERIFY(!errors->frameGeometry().intersects(tabs));
+}
+
+void TestGuiLogs::errorWindowBesideThePage_data()
+{
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<QRect>("main"); // the main window's frame
+    QTest::addColumn<int>("tabsBottom");
+    QTest::addColumn<QRect>("placed"); // the error window's frame, 640x420 asked for
+    QTest::newRow("room on the right")
+        << QRect(0, 0, 1920, 1080) << QRect(0, 0, 1200, 700) << 60 << QRect(1200, 0, 640, 420);
+    QTest::newRow("room below only, at the screen's foot")
+        << QRect(0, 0, 1366, 768) << QRect(0, 0, 1366, 300) << 60 << QRect(726, 348, 640, 420);
+    QTest::newRow("room on the left only")
+        << QRect(0, 0, 1920, 1080) << QRect(700, 0, 1220, 1080) << 60 << QRect(60, 0, 640, 420);
+    // A laptop's screen, all main window: over its foot, clear of the tabs.
+    QTest::newRow("no room: over the foot")
+        << QRect(0, 0, 1366, 728) << QRect(0, 0, 1366, 728) << 80 << QRect(726, 308, 640, 420);
+    QTest::newRow("no room on a short screen: shorter, below the tabs")
+        << QRect(0, 0, 1024, 400) << QRect(0, 0, 1024, 400) << 120 << QRect(384, 121, 640, 279);
+    QTest::newRow("screen not known")
+        << QRect() << QRect(100, 100, 800, 600) << 150 << QRect(900, 100, 640, 420);
+}
+
+void TestGuiLogs::errorWindowBesideThePage()
+{
+    QFETCH(QRect, screen);
+    QFETCH(QRect, main);
+    QFETCH(int, tabsBottom);
+    QTEST(ErrorLogWindow::placeBeside(main, tabsBottom, QSize(640, 420), screen), "placed");
+}
+
+void TestGuiLogs::errorWindowComesBackWhereTheOperatorPutIt()
+{
+    Fixture f;
+    f.clock.advance(1000);
+    MainWindow *window = f.window.get();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    f.core.logs.showErrorLog();
+    ErrorLogWindow *errors = ErrorLogWindow::existing(window);
+    QVERIFY(errors && errors->isVisible());
+    // On the screen, frame and all.
+    const QRect screen = window->screen()->availableGeometry();
+    QVERIFY(screen.contains(errors->frameGeometry()));
+
+    f.core.logs.hideErrorLog();
+    const QPoint put = errors->frameGeometry().topLeft() + QPoint(3, 5);
+    errors->move(put);
+    f.core.logs.showErrorLog();
+    QCOMPARE(errors->frameGeometry().topLeft(), put);
+}
+
+void TestGuiLogs::burstOfFailuresBringsTheWindowUpOnce()
+{
+    Fixture f;
+    f.clock.advance(1000);
+    // Made once and hidden by the operator.
+    f.core.logs.showErrorLog();
+    f.core.logs.hideErrorLog();
+    ErrorLogWindow *errors = ErrorLogWindow::existing(f.window.get());
+    QVERIFY(errors && !errors->isVisible());
+    struct Counter : QObject {
+        int shows = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            shows += event->type() == QEvent::Show;
+            return false;
+        }
+    } counter;
+    errors->installEventFilter(&counter);
+    // Ten signs fail one after the other, each ending asking for the window.
+    QPoint where;
+    for (int i = 0; i < 10; ++i) {
+        f.core.logs.addErrorLine(QStringLiteral("127.0.0.%1 **ERROR-UNable to make connection.").arg(i + 2));
+        f.core.logs.showErrorLog();
+        if (i == 0) {
+            // The operator moves it aside while the burst goes on.
+            where = errors->pos() + QPoint(7, 9);
+            errors->move(where);
+        }
+    }
+    QVERIFY(errors->isVisible());
+    QCOMPARE(counter.shows, 1);
+    QCOMPARE(errors->pos(), where);
+    QCOMPARE(f.window->findChildren<ErrorLogWindow *>().size(), 1);
+    auto *text = Fixture::find<QPlainTextEdit>(errors, QLatin1String("txtError1"));
+    QCOMPARE(text->toPlainText().count(QLatin1String("**ERROR-UNable")), 10);
 }
 
 void TestGuiLogs::noticeDoesNotWaitForTheOperator()

@@ -167,9 +167,15 @@ void TestGuiRelayFirst::noClickBetweenStartAndTheSigns()
     QFETCH(bool, installedCopy);
     // The program with windows, on this test's platform, from a folder of its
     // own so what lies beside it is the test's choice.
-    if (!DataFiles::findInstalled(DataFiles::installedFolders(), DataFiles::Instructions).isEmpty())
-        QSKIP("an installed package's instructions are on this machine");
     test::TestRoot program;
+    // Where the copy looks besides its own folder: the package's data folder, and beside its parent.
+    QStringList elsewhere = DataFiles::installedFolders();
+    elsewhere.removeAll(QCoreApplication::applicationDirPath());
+    elsewhere.removeAll(
+        QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/vantrel")));
+    elsewhere << QDir::cleanPath(program.path() + QStringLiteral("/../share/vantrel"));
+    if (!DataFiles::findInstalled(elsewhere, DataFiles::Instructions).isEmpty())
+        QSKIP("an installed package's instructions are on this machine");
     QVERIFY(QFile::copy(QStringLiteral(VANTREL_BINARY_PATH), program.file(QStringLiteral("vantrel"))));
     QVERIFY(QFile::setPermissions(program.file(QStringLiteral("vantrel")),
                                   QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));

@@ -41,29 +41,57 @@ void ErrorLogWindow::attach(Logs &logs, QWidget *owner, QWidget *keepClear)
     QObject::connect(&logs.errorLogVisible, &FlagState::changed, owner, follow);
 }
 
+QRect ErrorLogWindow::placeBeside(const QRect &from, int tabsBottom, QSize size, const QRect &screen)
+{
+    if (screen.isValid())
+        size = size.boundedTo(screen.size());
+    const auto onScreen = [&screen](QRect place) {
+        if (screen.isValid()) {
+            place.moveLeft(std::clamp(place.left(), screen.left(), screen.right() + 1 - place.width()));
+            place.moveTop(std::clamp(place.top(), screen.top(), screen.bottom() + 1 - place.height()));
+        }
+        return place;
+    };
+    const QPoint tries[] = { { from.right() + 1, from.top() },
+                             { from.right() + 1 - size.width(), from.bottom() + 1 },
+                             { from.left() - size.width(), from.top() } };
+    QRect best;
+    qint64 bestCovered = -1;
+    for (const QPoint &at : tries) {
+        QRect place = onScreen(QRect(at, size));
+        if (place.intersects(from)) {
+            const int lowest = screen.isValid() ? screen.bottom() + 1 - size.height() : place.top();
+            place.moveTop(std::max(lowest, tabsBottom + 1));
+            if (screen.isValid() && place.bottom() > screen.bottom())
+                place.setBottom(screen.bottom()); // shorter rather than past the screen's edge
+        }
+        const QRect covered = place & from;
+        const qint64 area = covered.isEmpty() ? 0 : qint64(covered.width()) * covered.height();
+        if (bestCovered < 0 || area < bestCovered) {
+            best = place;
+            bestCovered = area;
+        }
+    }
+    return best;
+}
+
 void ErrorLogWindow::appear(QWidget *keepClear)
 {
+    // Already up: a burst of failures brings it up once, and it stays where it is.
+    if (isVisible())
+        return;
     if (keepClear && keepClear->isVisible()) {
-        // Over the tabs it would hide the way to every page; below them, at the
-        // right of the window it came from, it covers only part of one page.
-        // Where the operator put it stays, unless that covers the tabs.
+        // Where the operator put it stays, unless that covers the tabs: over them
+        // it would hide the way to every page.
         const QWidget *from = keepClear->window();
         const QRect fromFrame = from->frameGeometry();
         const int tabsBottom = keepClear->mapToGlobal(QPoint(0, keepClear->height() - 1)).y();
         const QRect tabStrip(QPoint(fromFrame.left(), fromFrame.top()),
                              QPoint(fromFrame.right(), tabsBottom));
-        const QRect frame = frameGeometry();
-        if (!m_placed || frame.intersects(tabStrip)) {
-            // move() places the frame: the top-left it is given is the frame's.
-            const QPoint at(std::max(fromFrame.left(), fromFrame.right() + 1 - frame.width()),
-                            tabsBottom + 1);
-            if (const QScreen *screen = from->screen()) {
-                // Shorter rather than past the screen's bottom edge.
-                const int spare = screen->availableGeometry().bottom() + 1 - at.y() - frame.height();
-                if (spare < 0)
-                    resize(width(), std::max(minimumSizeHint().height(), height() + spare));
-            }
-            move(at);
+        if (!m_placed || frameGeometry().intersects(tabStrip)) {
+            const QScreen *screen = from->screen();
+            m_placeFor = { fromFrame, tabsBottom, screen ? screen->availableGeometry() : QRect() };
+            place();
             m_placed = true;
         }
     }
@@ -72,8 +100,24 @@ void ErrorLogWindow::appear(QWidget *keepClear)
         m_returnTo = active;
         m_returnUntil.setRemainingTime(ReturnFocusMs);
     }
+    const QSize frameBefore = frameGeometry().size();
     show();
     raise();
+    // The frame's size is known only once it is shown: placed again with it.
+    if (m_placeFor.from.isValid() && frameGeometry().size() != frameBefore)
+        place();
+    m_placeFor = {};
+}
+
+void ErrorLogWindow::place()
+{
+    const QRect frame = frameGeometry();
+    const QRect spot = placeBeside(m_placeFor.from, m_placeFor.tabsBottom, frame.size(), m_placeFor.screen);
+    if (spot.size() != frame.size())
+        resize(std::max(minimumSizeHint().width(), width() + spot.width() - frame.width()),
+               std::max(minimumSizeHint().height(), height() + spot.height() - frame.height()));
+    // move() places the frame: the top-left it is given is the frame's.
+    move(spot.topLeft());
 }
 
 bool ErrorLogWindow::event(QEvent *event)

@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
 
 namespace vantrel {
@@ -21,6 +22,13 @@ public:
 
     ErrorLogWindow(Logs &logs, QWidget *owner);
 
+    // Where a window of `size` covers least of the window `from` whose tabs end
+    // at `tabsBottom`: beside it on the right, below it, beside it on the left,
+    // each kept on `screen` (when valid). Where every place covers some of it,
+    // never its tabs, and rather its foot than its head, where each page has its
+    // message and result; shorter rather than past the screen's edge.
+    static QRect placeBeside(const QRect &from, int tabsBottom, QSize size, const QRect &screen);
+
 protected:
     bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -28,9 +36,16 @@ protected:
 private:
     // Comes up in front without taking the keyboard from the operator's page.
     void appear(QWidget *keepClear);
+    void place();
 
     Logs &m_logs;
     bool m_placed = false;
+    // What the window is being placed beside, while it comes up.
+    struct PlaceFor {
+        QRect from;
+        int tabsBottom = 0;
+        QRect screen;
+    } m_placeFor;
     // Where the keyboard was when the window came up, while the window system
     // may still hand the keyboard to it.
     QPointer<QWidget> m_returnTo;
