@@ -266,6 +266,11 @@ void TestGuiRelayFirst::noDialogHoldsUpAnAlert()
               core.adminLock.idBox.setText(QStringLiteral("Mv"));
               core.functionMenu.press(1);
           } },
+        { "input",
+          [&] {
+              relay.dialogs.input(QStringLiteral("A question"), QStringLiteral("Your answer:"),
+                                  QStringLiteral("none"));
+          } },
         { "open", [&] { core.composer.openButton.trigger(); } },
         { "save", [&] { core.logs.saveAutoStatusButton.trigger(); } },
     };
