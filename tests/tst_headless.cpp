@@ -21,6 +21,8 @@ private Q_SLOTS:
     void installFolderThatCannotBeMade_data();
     void installFolderThatCannotBeMade();
     void receiverPluggedInLateAndUnplugged();
+    void instructionsFoundWhereThePackagePutsThem_data();
+    void instructionsFoundWhereThePackagePutsThem();
 };
 
 void TestHeadless::criticalFileEndsWithFailure()
@@ -151,6 +153,48 @@ void TestHeadless::receiverPluggedInLateAndUnplugged()
     QVERIFY(root.bytes("MV/MVErrorLog1.txt").contains(failed.toLatin1()));
     // Each failure was told once, not at every attempt.
     QCOMPARE(console.console().count("**ERROR-Comm Port"), 2);
+}
+
+void TestHeadless::instructionsFoundWhereThePackagePutsThem_data()
+{
+    QTest::addColumn<QString>("copy"); // where the instructions lie, below the package's prefix
+    QTest::newRow("in the package's data folder") << "share/vantrel/VantrelInstructions.rtf";
+    QTest::newRow("beside the program") << "bin/VantrelInstructions.rtf";
+    QTest::newRow("nowhere") << QString();
+}
+
+void TestHeadless::instructionsFoundWhereThePackagePutsThem()
+{
+    QFETCH(QString, copy);
+    // The program as a package lays it out, under a prefix of the test's own.
+    test::TestRoot prefix;
+    QVERIFY(QDir().mkpath(prefix.file("bin")));
+    QVERIFY(QFile::copy(QStringLiteral(VANTREL_BINARY_PATH), prefix.file("bin/vantrel")));
+    QVERIFY(QFile::setPermissions(prefix.file("bin/vantrel"),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    if (!copy.isEmpty())
+        prefix.write(copy, "{\\rtf1 Installed\\par}");
+    test::TestRoot root;
+    root.write("MV/MVDurationSettings1.txt", "AutoTimeUpdate1;FALSE*\r\n");
+    QProcess vantrel;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VANTREL_ROOT"), root.path());
+    vantrel.setProcessEnvironment(env);
+    vantrel.start(prefix.file("bin/vantrel"), { QStringLiteral("--headless") });
+    QByteArray err;
+    QVERIFY(QTest::qWaitFor(
+        [&] { return (err += vantrel.readAllStandardError()).contains("Vantrel ready: "); }, 10000));
+    ::kill(static_cast<pid_t>(vantrel.processId()), SIGTERM);
+    QVERIFY(vantrel.waitForFinished(10000));
+    err += vantrel.readAllStandardError();
+    const QByteArray notice
+        = "Important File Missing!: " + root.file("VantrelInstructions.rtf").toLocal8Bit();
+    if (copy.isEmpty() && !err.contains(notice) && QFile::exists(QStringLiteral("/usr/local/share/vantrel")))
+        QSKIP("a package's instructions are installed on this machine");
+    QCOMPARE(err.count(notice), copy.isEmpty() ? 1 : 0);
+    QCOMPARE(root.bytes("MV/MVErrorLog1.txt").contains("Important File Missing! "), copy.isEmpty());
+    // The folder is not given a copy: the installed one is read where it lies.
+    QVERIFY(!QFile::exists(root.file("VantrelInstructions.rtf")));
 }
 
 QTEST_GUILESS_MAIN(TestHeadless)
