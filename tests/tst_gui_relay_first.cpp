@@ -176,9 +176,7 @@ void TestGuiRelayFirst::noClickBetweenStartAndTheSigns()
     elsewhere << QDir::cleanPath(program.path() + QStringLiteral("/../share/vantrel"));
     if (!DataFiles::findInstalled(elsewhere, DataFiles::Instructions).isEmpty())
         QSKIP("an installed package's instructions are on this machine");
-    QVERIFY(QFile::copy(QStringLiteral(VANTREL_BINARY_PATH), program.file(QStringLiteral("vantrel"))));
-    QVERIFY(QFile::setPermissions(program.file(QStringLiteral("vantrel")),
-                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(program.copyProgram(QStringLiteral("vantrel")));
     if (installedCopy)
         program.write(QStringLiteral("VantrelInstructions.rtf"), "{\\rtf1 Installed\\par}");
 

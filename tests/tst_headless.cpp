@@ -168,10 +168,7 @@ void TestHeadless::instructionsFoundWhereThePackagePutsThem()
     QFETCH(QString, copy);
     // The program as a package lays it out, under a prefix of the test's own.
     test::TestRoot prefix;
-    QVERIFY(QDir().mkpath(prefix.file("bin")));
-    QVERIFY(QFile::copy(QStringLiteral(VANTREL_BINARY_PATH), prefix.file("bin/vantrel")));
-    QVERIFY(QFile::setPermissions(prefix.file("bin/vantrel"),
-                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(prefix.copyProgram("bin/vantrel"));
     if (!copy.isEmpty())
         prefix.write(copy, "{\\rtf1 Installed\\par}");
     test::TestRoot root;
