@@ -206,7 +206,8 @@ void TestGuiRelayFirst::noClickBetweenStartAndTheSigns()
         QTest::qWaitFor([&] { return descriptorsOn(vantrel.processId(), pty.portPath()) > inherited; }, 5000),
         "the receive port did not open within 5 s of the start");
     const qint64 openedAfter = sinceStart.elapsed();
-    QTest::qWait(std::max(0, 1000 - static_cast<int>(sinceStart.elapsed())));
+    // (A moment more, so the alert is not taken for what waited at the opening.)
+    QTest::qWait(std::max(100, 1000 - static_cast<int>(sinceStart.elapsed())));
     QVERIFY(pty.send(Alert));
     QElapsedTimer sinceAlert;
     sinceAlert.start();
