@@ -256,30 +256,40 @@ void TestGuiLogs::errorWindowLeavesTheOperatorWhereTheyWere()
 void TestGuiLogs::errorWindowBesideThePage_data()
 {
     QTest::addColumn<QRect>("screen");
-    QTest::addColumn<QRect>("main"); // the main window's frame
-    QTest::addColumn<int>("tabsBottom");
-    QTest::addColumn<QRect>("placed"); // the error window's frame, 640x420 asked for
+    QTest::addColumn<QRect>("main"); // the main window's frame; its tabs end at y 60
+    QTest::addColumn<QList<QRect>>("kept"); // what its page keeps in sight
+    QTest::addColumn<QRect>("placed"); // the error window's frame, 640x420 asked for, at least 150 high
+    const QRect laptop(0, 0, 1366, 768);
+    const QRect usual(0, 0, 1280, 680); // the main window's own size
     QTest::newRow("room on the right")
-        << QRect(0, 0, 1920, 1080) << QRect(0, 0, 1200, 700) << 60 << QRect(1200, 0, 640, 420);
-    QTest::newRow("room below only, at the screen's foot")
-        << QRect(0, 0, 1366, 768) << QRect(0, 0, 1366, 300) << 60 << QRect(726, 348, 640, 420);
+        << QRect(0, 0, 1920, 1080) << QRect(0, 0, 1200, 700) << QList<QRect>() << QRect(1200, 0, 640, 420);
+    QTest::newRow("room below only") << laptop << QRect(0, 0, 1366, 300) << QList<QRect>()
+                                     << QRect(726, 300, 640, 420);
     QTest::newRow("room on the left only")
-        << QRect(0, 0, 1920, 1080) << QRect(700, 0, 1220, 1080) << 60 << QRect(60, 0, 640, 420);
-    // A laptop's screen, all main window: over its foot, clear of the tabs.
-    QTest::newRow("no room: over the foot")
-        << QRect(0, 0, 1366, 728) << QRect(0, 0, 1366, 728) << 80 << QRect(726, 308, 640, 420);
-    QTest::newRow("no room on a short screen: shorter, below the tabs")
-        << QRect(0, 0, 1024, 400) << QRect(0, 0, 1024, 400) << 120 << QRect(384, 121, 640, 279);
+        << QRect(0, 0, 1920, 1080) << QRect(700, 0, 1220, 1080) << QList<QRect>() << QRect(60, 0, 640, 420);
+    QTest::newRow("no room: below the kept result, as tall as fits")
+        << laptop << usual << QList<QRect> { QRect(11, 476, 1258, 22) } << QRect(640, 498, 640, 270);
+    QTest::newRow("no room: the lowest kept part counts")
+        << laptop << usual
+        << QList<QRect> { QRect(11, 476, 1258, 22), QRect(768, 60, 502, 540), QRect(11, 90, 500, 40) }
+        << QRect(640, 600, 640, 168);
+    QTest::newRow("no room, kept down to the foot: no shorter than its least")
+        << laptop << usual << QList<QRect> { QRect(0, 60, 1280, 600) } << QRect(640, 618, 640, 150);
+    QTest::newRow("no room, nothing kept: at the screen's foot")
+        << laptop << usual << QList<QRect>() << QRect(640, 348, 640, 420);
+    QTest::newRow("a short screen: shorter, below the tabs")
+        << QRect(0, 0, 1024, 400) << QRect(0, 0, 1024, 400) << QList<QRect>() << QRect(384, 61, 640, 339);
     QTest::newRow("screen not known")
-        << QRect() << QRect(100, 100, 800, 600) << 150 << QRect(900, 100, 640, 420);
+        << QRect() << QRect(100, 100, 800, 600) << QList<QRect>() << QRect(900, 100, 640, 420);
 }
 
 void TestGuiLogs::errorWindowBesideThePage()
 {
     QFETCH(QRect, screen);
     QFETCH(QRect, main);
-    QFETCH(int, tabsBottom);
-    QTEST(ErrorLogWindow::placeBeside(main, tabsBottom, QSize(640, 420), screen), "placed");
+    QFETCH(QList<QRect>, kept);
+    const ErrorLogWindow::Placement beside { main, main.top() + 60, screen, kept };
+    QTEST(ErrorLogWindow::placeBeside(beside, QSize(640, 420), 150), "placed");
 }
 
 void TestGuiLogs::errorWindowComesBackWhereTheOperatorPutIt()

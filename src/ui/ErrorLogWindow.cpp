@@ -25,15 +25,16 @@ constexpr int ReturnFocusMs = 1000;
 
 } // namespace
 
-void ErrorLogWindow::attach(Logs &logs, QWidget *owner, QWidget *keepClear)
+void ErrorLogWindow::attach(Logs &logs, QWidget *owner, QWidget *keepClear,
+                            const std::function<QList<QWidget *>()> &keptInSight)
 {
     const QPointer<QWidget> clear(keepClear);
-    const auto follow = [&logs, owner, clear] {
+    const auto follow = [&logs, owner, clear, keptInSight] {
         ErrorLogWindow *window = existing(owner);
         if (logs.errorLogVisible.isChecked()) {
             if (!window)
                 window = new ErrorLogWindow(logs, owner);
-            window->appear(clear);
+            window->appear(clear, keptInSight ? keptInSight() : QList<QWidget *>());
         } else if (window) {
             window->hide();
         }
@@ -41,8 +42,10 @@ void ErrorLogWindow::attach(Logs &logs, QWidget *owner, QWidget *keepClear)
     QObject::connect(&logs.errorLogVisible, &FlagState::changed, owner, follow);
 }
 
-QRect ErrorLogWindow::placeBeside(const QRect &from, int tabsBottom, QSize size, const QRect &screen)
+QRect ErrorLogWindow::placeBeside(const Placement &beside, QSize size, int minimumHeight)
 {
+    const QRect &from = beside.from;
+    const QRect &screen = beside.screen;
     if (screen.isValid())
         size = size.boundedTo(screen.size());
     const auto onScreen = [&screen](QRect place) {
@@ -55,27 +58,22 @@ QRect ErrorLogWindow::placeBeside(const QRect &from, int tabsBottom, QSize size,
     const QPoint tries[] = { { from.right() + 1, from.top() },
                              { from.right() + 1 - size.width(), from.bottom() + 1 },
                              { from.left() - size.width(), from.top() } };
-    QRect best;
-    qint64 bestCovered = -1;
     for (const QPoint &at : tries) {
-        QRect place = onScreen(QRect(at, size));
-        if (place.intersects(from)) {
-            const int lowest = screen.isValid() ? screen.bottom() + 1 - size.height() : place.top();
-            place.moveTop(std::max(lowest, tabsBottom + 1));
-            if (screen.isValid() && place.bottom() > screen.bottom())
-                place.setBottom(screen.bottom()); // shorter rather than past the screen's edge
-        }
-        const QRect covered = place & from;
-        const qint64 area = covered.isEmpty() ? 0 : qint64(covered.width()) * covered.height();
-        if (bestCovered < 0 || area < bestCovered) {
-            best = place;
-            bestCovered = area;
-        }
+        const QRect place = onScreen(QRect(at, size));
+        if (!place.intersects(from))
+            return place;
     }
-    return best;
+    // No room: over the foot of the page, below what it keeps in sight, as tall as fits there.
+    int top = beside.tabsBottom + 1;
+    for (const QRect &part : beside.kept)
+        top = std::max(top, part.bottom() + 1);
+    const int bottom = screen.isValid() ? screen.bottom() : from.bottom();
+    const int height = std::min(size.height(), std::max(minimumHeight, bottom + 1 - top));
+    return onScreen(
+        QRect(QPoint(from.right() + 1 - size.width(), bottom + 1 - height), QSize(size.width(), height)));
 }
 
-void ErrorLogWindow::appear(QWidget *keepClear)
+void ErrorLogWindow::appear(QWidget *keepClear, const QList<QWidget *> &keptInSight)
 {
     // Already up: a burst of failures brings it up once, and it stays where it is.
     if (isVisible())
@@ -90,7 +88,11 @@ void ErrorLogWindow::appear(QWidget *keepClear)
                              QPoint(fromFrame.right(), tabsBottom));
         if (!m_placed || frameGeometry().intersects(tabStrip)) {
             const QScreen *screen = from->screen();
-            m_placeFor = { fromFrame, tabsBottom, screen ? screen->availableGeometry() : QRect() };
+            m_placeFor = { fromFrame, tabsBottom, screen ? screen->availableGeometry() : QRect(), {} };
+            for (const QWidget *part : keptInSight) {
+                if (part->isVisible())
+                    m_placeFor.kept << QRect(part->mapToGlobal(QPoint()), part->size());
+            }
             place();
             m_placed = true;
         }
@@ -112,7 +114,8 @@ void ErrorLogWindow::appear(QWidget *keepClear)
 void ErrorLogWindow::place()
 {
     const QRect frame = frameGeometry();
-    const QRect spot = placeBeside(m_placeFor.from, m_placeFor.tabsBottom, frame.size(), m_placeFor.screen);
+    const int frameHeight = frame.height() - height();
+    const QRect spot = placeBeside(m_placeFor, frame.size(), minimumSizeHint().height() + frameHeight);
     if (spot.size() != frame.size())
         resize(std::max(minimumSizeHint().width(), width() + spot.width() - frame.width()),
                std::max(minimumSizeHint().height(), height() + spot.height() - frame.height()));

@@ -107,7 +107,11 @@ MainWindow::MainWindow(Core &core, QWidget *parent)
     setCentralWidget(central);
     // Below the pages, so every page answers whether the relay is working.
     setStatusBar(new RelayStatusBar(core.relayStatus(), core.mainClock));
-    ErrorLogWindow::attach(core.logs, this, m_tabs->tabBar());
+    ErrorLogWindow::attach(core.logs, this, m_tabs->tabBar(), [this] {
+        const auto *scroller = qobject_cast<QScrollArea *>(m_tabs->currentWidget());
+        const auto *page = scroller ? qobject_cast<Page *>(scroller->widget()) : nullptr;
+        return page ? page->keptInSight() : QList<QWidget *>();
+    });
     // Fits a 1366x768 screen with a taskbar, frame included, and shows every tab caption.
     resize(1280, 680);
 
