@@ -28,10 +28,11 @@ fi
 deb=$(ls -t "$build"/vantrel_*.deb | head -n1)
 listing=$(dpkg-deb -c "$deb")
 for path in ./usr/bin/vantrel ./usr/bin/vantrel-signsim ./usr/lib/systemd/system/vantrel.service \
-            ./usr/share/doc/vantrel/README.md ./usr/share/man/man1/vantrel.1; do
+            ./usr/share/doc/vantrel/README.md ./usr/share/man/man1/vantrel.1 \
+            ./usr/share/vantrel/VantrelInstructions.rtf; do
     if ! grep -q " $path\$" <<<"$listing"; then
         echo "$deb lacks $path" >&2
         exit 1
     fi
 done
-echo "$(basename "$deb"): binary, simulator, unit, README and manual page present"
+echo "$(basename "$deb"): binary, simulator, unit, README, manual page and instructions present"

@@ -4,6 +4,7 @@
 #include "app/SystemdNotifier.h"
 #include "base/Clock.h"
 #include "base/InstallFolder.h"
+#include "base/InstanceLock.h"
 #include "base/UserDialogs.h"
 
 #ifdef VANTREL_WITH_GUI
@@ -12,6 +13,7 @@
 #include "ui/WidgetDialogs.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #endif
 
 #include <QCoreApplication>
@@ -205,6 +207,9 @@ bool argumentsAreKnown()
 }
 
 #ifdef VANTREL_WITH_GUI
+// How long the box of a refused second start stays up when nobody closes it.
+constexpr int RefusalBoxMs = 20000;
+
 bool hasDisplay()
 {
 #if defined(Q_OS_LINUX)
@@ -281,10 +286,29 @@ private:
     int m_status = 0;
 };
 
+// One program per installation folder. A second start refuses before it touches
+// anything of the first; null then, and the process ends with status 2.
+std::unique_ptr<vantrel::InstanceLock> lockInstallFolder(const std::function<void(const QString &)> &tell)
+{
+    const QString root = vantrel::InstallFolder::defaultRoot();
+    auto lock = std::make_unique<vantrel::InstanceLock>(root);
+    if (lock->take() != vantrel::InstanceLock::Result::HeldElsewhere)
+        return lock; // taken, or a folder start-up itself reports on
+    const QString text = vantrel::InstanceLock::refusalText(root, lock->holderPid());
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+    std::fflush(stderr);
+    if (tell)
+        tell(text);
+    return nullptr;
+}
+
 int runHeadless(int argc, char **argv, const Options &options)
 {
     QCoreApplication app(argc, argv);
     if (!argumentsAreKnown())
+        return 2;
+    const auto lock = lockInstallFolder({});
+    if (!lock)
         return 2;
     vantrel::HeadlessDialogs dialogs;
     CoreRun run(dialogs, options);
@@ -353,6 +377,19 @@ int main(int argc, char **argv)
     }
     QApplication app(argc, argv);
     if (!argumentsAreKnown())
+        return 2;
+    const auto lock = lockInstallFolder([&options](const QString &text) {
+        // Said on stderr already; the box goes by itself, so a start nobody watches still ends.
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Vantrel"), text, QMessageBox::Ok);
+        vantrel::SystemClock clock(options.clockRate);
+        vantrel::Timer *timeout = clock.createTimer(&box);
+        timeout->setSingleShot(true);
+        timeout->setInterval(RefusalBoxMs);
+        QObject::connect(timeout, &vantrel::Timer::timeout, &box, &QMessageBox::accept);
+        timeout->start();
+        box.exec();
+    });
+    if (!lock)
         return 2;
     vantrel::WidgetDialogs dialogs;
     CoreRun run(dialogs, options);

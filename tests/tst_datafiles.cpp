@@ -5,9 +5,11 @@
 #include "app/DataFiles.h"
 #include "base/Clock.h"
 #include "base/InstallFolder.h"
+#include "base/RtfReader.h"
 #include "base/TextFile.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
 #include <sys/stat.h>
@@ -21,6 +23,9 @@ private Q_SLOTS:
     void firstLaunchCreatesEveryFileExactly_data();
     void firstLaunchCreatesEveryFileExactly();
     void firstLaunchReportsMissingInstructions();
+    void installedInstructionsStandIn_data();
+    void installedInstructionsStandIn();
+    void shippedInstructionsRead();
     void existingFilesAreNeverRewritten();
     void emptyCriticalFileIsNoError();
     void criticalFileThatCannotBeCreatedEndsStartup();
@@ -74,13 +79,62 @@ void TestDataFiles::firstLaunchReportsMissingInstructions()
     ManualClock clock;
     test::ScriptedDialogs dialogs;
     Core core(clock, dialogs, root.path());
+    core.installedDocumentFolders.clear(); // no installed copy either
     QVERIFY(core.start());
-    const auto boxes = dialogs.messages();
+    // Told without waiting for anyone: a box that does not hold start-up, and a line in the error log.
+    QVERIFY(dialogs.messages().isEmpty());
+    const auto boxes = dialogs.notices();
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes.at(0).title, QStringLiteral("Important File Missing!"));
     QCOMPARE(boxes.at(0).text, InstallFolder::display(root.file("VantrelInstructions.rtf")));
     QCOMPARE(int(boxes.at(0).icon), int(MessageIcon::Exclamation));
     QVERIFY(core.instructions.text().isEmpty());
+    const QString line
+        = "Important File Missing! " + InstallFolder::display(root.file("VantrelInstructions.rtf"));
+    QVERIFY2(core.logs.errorText.text().contains(line), qPrintable(core.logs.errorText.text()));
+    QVERIFY(root.bytes("MV/MVErrorLog1.txt").contains(line.toLatin1()));
+}
+
+void TestDataFiles::installedInstructionsStandIn_data()
+{
+    QTest::addColumn<bool>("ownCopy");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("none in the folder: the installed one") << false << "Installed guide";
+    QTest::newRow("the folder's own comes first") << true << "Site guide";
+}
+
+void TestDataFiles::installedInstructionsStandIn()
+{
+    QFETCH(bool, ownCopy);
+    QFETCH(QString, shown);
+    test::TestRoot root;
+    test::TestRoot installed;
+    installed.write("share/vantrel/VantrelInstructions.rtf", "{\\rtf1 Installed guide\\par}");
+    if (ownCopy)
+        root.write("VantrelInstructions.rtf", "{\\rtf1 Site guide\\par}");
+    ManualClock clock;
+    test::ScriptedDialogs dialogs;
+    Core core(clock, dialogs, root.path());
+    core.installedDocumentFolders = { installed.file("nowhere"), installed.file("share/vantrel") };
+    QVERIFY(core.start());
+    QVERIFY(dialogs.shown.isEmpty());
+    QVERIFY(!core.logs.errorText.text().contains(QLatin1String("Important File Missing!")));
+    QVERIFY2(core.instructions.text().contains(shown), qPrintable(core.instructions.text()));
+    // The folder is left as it was: the installed copy is read where it lies.
+    QCOMPARE(QFileInfo::exists(root.file("VantrelInstructions.rtf")), ownCopy);
+}
+
+void TestDataFiles::shippedInstructionsRead()
+{
+    // The document the package installs reads as rich text, and says what the program does.
+    const QString shipped = QStringLiteral(VANTREL_TEST_DATA "/../../packaging/VantrelInstructions.rtf");
+    QFile file(shipped);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString html = RtfReader::toHtml(file.readAll());
+    for (const char *part : { "How an alert flows", "The pages", "Where the files live", "MVQueue1.txt",
+                              "Send Automatic", "port 2000" })
+        QVERIFY2(html.contains(QLatin1String(part)), part);
+    QVERIFY(!html.contains(QLatin1String("\\par")));
 }
 
 void TestDataFiles::existingFilesAreNeverRewritten()

@@ -49,6 +49,7 @@ Core::Core(Clock &clock, UserDialogs &dialogs, const QString &root, QObject *par
     , signClockUpdate({ clock, dialogs, durationSettings, composer, incomingBuffer })
     , m_splashTimer(clock.createTimer(this))
 {
+    installedDocumentFolders = DataFiles::installedFolders();
     m_splashTimer->setInterval(1000);
     m_splashTimer->setSingleShot(true);
     connect(m_splashTimer, &Timer::timeout, this, &Core::handleSplashTimeout);
@@ -120,6 +121,9 @@ void Core::wireAdminLock()
             << &settingsSaveButton;
     for (int page = 0; page < MainPage; ++page)
         lockSet << &exitButtons[page];
+    // The settings of the Scheduler, e-mail paging and FTP pages decide what
+    // reaches the signs and the pagers too: their Save buttons are held as well.
+    lockSet << functionMenu.button(6) << functionMenu.button(10) << functionMenu.button(15);
     adminLock.setLockSet(lockSet);
     // A port choice opens the port and enables its buttons; an action choice
     // enables Control Msg's Continue.
@@ -186,6 +190,9 @@ void Core::wireSchedule()
 void Core::wireStatus()
 {
     connect(&serialLink, &SerialLink::portStateChanged, &m_relayStatus, &RelayStatus::setPort);
+    connect(&serialLink, &SerialLink::portStateChanged, &portAlarm, &PortAlarm::setPort);
+    connect(&portAlarm, &PortAlarm::changed, &m_relayStatus,
+            [this] { m_relayStatus.setPortNotOpenSince(portAlarm.since()); });
     connect(&receiveLoop, &ReceiveLoop::alertRead, &m_relayStatus,
             [this] { m_relayStatus.noteAlertRead(m_clock.now()); });
     connect(&receiveLoop, &ReceiveLoop::alertReceived, &m_relayStatus, &RelayStatus::noteAlertAcknowledged);
@@ -308,8 +315,10 @@ void Core::dataFileCheckAndLoad()
     }
     if (!check.folderProblem.isEmpty())
         reportError(QStringLiteral("**ERROR-") + check.folderProblem);
-    if (check.level == DataFiles::CheckResult::Important)
-        m_dialogs.message(MessageIcon::Exclamation, check.title, check.message);
+    // Only the instructions are important: an installed copy stands in for them.
+    if (check.level == DataFiles::CheckResult::Important
+        && DataFiles::findInstalled(installedDocumentFolders, DataFiles::Instructions).isEmpty())
+        reportStartupNotice(check.title, check.message);
 
     const auto read = [this](int number) {
         return TextFile::readWhole(DataFiles::path(m_folder, number)).value_or(QString());
@@ -341,8 +350,28 @@ void Core::dataFileCheckAndLoad()
     EmailSettings::restrictToOwner(emailPath);
     emailSettings.read(read(DataFiles::EmailSettings));
 
-    if (const auto rtf = TextFile::readBytes(DataFiles::path(m_folder, DataFiles::Instructions)))
+    loadInstructions();
+}
+
+void Core::loadInstructions()
+{
+    QString path = DataFiles::path(m_folder, DataFiles::Instructions);
+    if (!QFileInfo::exists(path))
+        path = DataFiles::findInstalled(installedDocumentFolders, DataFiles::Instructions);
+    if (path.isEmpty())
+        return;
+    if (const auto rtf = TextFile::readBytes(path))
         instructions.setText(RtfReader::toHtml(*rtf));
+}
+
+void Core::reportStartupNotice(const QString &title, const QString &text)
+{
+    QString line = text;
+    line.replace(crlf(), QStringLiteral(" "));
+    logs.addErrorLine(logs.timeStamp() + QLatin1Char(' ') + title + QLatin1Char(' ') + line.trimmed());
+    logs.saveErrorLog();
+    // An unattended run prints the box as its console line.
+    m_dialogs.notice(MessageIcon::Exclamation, title, text);
 }
 
 void Core::handleSplashTimeout()
@@ -361,6 +390,7 @@ void Core::handleSplashTimeout()
         serialLink.showNotOpen();
     // Either way, the socket state follows the port's.
     automaticDelivery.path.showSocketState();
+    portAlarm.watch();
     const QString ready = readyLine();
     Q_EMIT noticeReported(ready);
     Q_EMIT relayReady(ready);

@@ -3,6 +3,7 @@
 #include "admin/AdminLock.h"
 #include "admin/FunctionMenu.h"
 #include "app/MainClock.h"
+#include "app/PortAlarm.h"
 #include "app/RelayStatus.h"
 #include "base/ControlState.h"
 #include "base/InstallFolder.h"
@@ -80,6 +81,8 @@ public:
     ActionState splashExitButton; // cmdFlashExit1
     FlagState mainWindowVisible;
     TextState instructions; // rtxtInstructions1, as HTML
+    // Where the installed instructions are looked for when the folder has none.
+    QStringList installedDocumentFolders;
     std::array<ActionState, PageCount> exitButtons; // cmdExitArray1, one per page
     ActionState settingsSaveButton; // cmdSettingsSave1
 
@@ -88,6 +91,8 @@ public:
     EmailSettings emailSettings;
     EmailSuppression emailSuppression { m_clock }; // the no-e-mail mark after a clock update
     MainClock mainClock;
+    // Loud while the receive port is not open.
+    PortAlarm portAlarm { m_clock };
 
     // Lists and queues owned by their subsystems.
     // Recipients and groups.
@@ -154,6 +159,10 @@ private:
     // False when the installation folder cannot be made: the box has been shown.
     bool makeInstallFolder();
     void dataFileCheckAndLoad();
+    // A start-up notice goes to the error log and is shown without waiting for
+    // anyone: the port opens whether or not it has been read.
+    void reportStartupNotice(const QString &title, const QString &text);
+    void loadInstructions();
     // Items an earlier run left in the queue's journal are queued again.
     void restoreQueue();
     void handleSplashTimeout();

@@ -3,6 +3,7 @@
 #include "base/InstallFolder.h"
 #include "base/TextFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -103,6 +104,31 @@ CheckResult check(const InstallFolder &folder)
         result.message = result.folderProblem;
     }
     return result;
+}
+
+QStringList installedFolders()
+{
+    QStringList folders;
+#ifdef VANTREL_DATA_DIR
+    folders << QStringLiteral(VANTREL_DATA_DIR);
+#endif
+    if (QCoreApplication::instance()) {
+        const QString program = QCoreApplication::applicationDirPath();
+        folders << QDir::cleanPath(program + QStringLiteral("/../share/vantrel")) << program;
+    }
+    folders.removeDuplicates();
+    return folders;
+}
+
+QString findInstalled(const QStringList &folders, int number)
+{
+    const QString name = QFileInfo(QLatin1String(file(number).relativePath)).fileName();
+    for (const QString &folder : folders) {
+        const QFileInfo candidate(QDir(folder).filePath(name));
+        if (candidate.isFile() && candidate.isReadable())
+            return candidate.absoluteFilePath();
+    }
+    return {};
 }
 
 } // namespace vantrel::DataFiles

@@ -52,6 +52,13 @@ struct CheckResult {
 // exists, then reports what is still missing.
 CheckResult check(const InstallFolder &folder);
 
+// Where an installed copy of an operator's document is looked for when the
+// installation folder has none: the package's data folder, then beside the
+// program (a build run, or a package moved as a whole).
+QStringList installedFolders();
+// The first of `folders` that holds file `number` by its own name; empty when none does.
+QString findInstalled(const QStringList &folders, int number);
+
 inline const char *criticalTitle()
 {
     return "Critical File Missing!";

@@ -24,6 +24,14 @@ void RelayStatus::setPort(int portIndex, PortState state)
     Q_EMIT changed();
 }
 
+void RelayStatus::setPortNotOpenSince(const QDateTime &since)
+{
+    if (since == m_portNotOpenSince)
+        return;
+    m_portNotOpenSince = since;
+    Q_EMIT changed();
+}
+
 void RelayStatus::noteAlertRead(const QDateTime &at)
 {
     ++m_alertsReceived;

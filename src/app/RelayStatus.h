@@ -31,6 +31,8 @@ public:
     // "Port N": the receive port as the operator chooses it.
     QString portName() const { return m_portName; }
     PortState portState() const { return m_portState; }
+    // Since when the receive port has not been open; invalid while it is.
+    QDateTime portNotOpenSince() const { return m_portNotOpenSince; }
     // Invalid while no alert has come since the start.
     QDateTime lastAlertAt() const { return m_lastAlertAt; }
     int queueLength() const { return m_queueLength; }
@@ -48,6 +50,7 @@ public:
 
     // Fed by Core.
     void setPort(int portIndex, PortState state);
+    void setPortNotOpenSince(const QDateTime &since);
     // An alert was read and queued (kept on disk), before the receiver is answered.
     void noteAlertRead(const QDateTime &at);
     // The receiver was answered.
@@ -65,6 +68,7 @@ private:
     SignBoard m_board;
     QString m_portName = QStringLiteral("Port 1");
     PortState m_portState = PortState::Closed;
+    QDateTime m_portNotOpenSince;
     QDateTime m_lastAlertAt;
     int m_queueLength = 0;
     QString m_journalProblem;

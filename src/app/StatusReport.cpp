@@ -118,6 +118,12 @@ QJsonObject healthJson(const RelayStatus &status, const QDateTime &now)
 {
     QJsonObject port { { QStringLiteral("name"), status.portName() },
                        { QStringLiteral("state"), portStateName(status.portState()) } };
+    // How long no alert could come in: the first thing a watcher needs when the port is not open.
+    if (const QDateTime since = status.portNotOpenSince(); since.isValid()) {
+        port.insert(QStringLiteral("notOpenSince"), since.toUTC().toString(Qt::ISODate));
+        port.insert(QStringLiteral("secondsNotOpen"),
+                    static_cast<double>(std::max<qint64>(0, since.secsTo(now))));
+    }
     QJsonValue sinceAlert = QJsonValue::Null;
     if (status.lastAlertAt().isValid())
         sinceAlert = static_cast<double>(std::max<qint64>(0, status.lastAlertAt().secsTo(now)));
@@ -212,7 +218,10 @@ QByteArray page(const RelayStatus &status, const QDateTime &now, int refreshSeco
     const auto fact = [&out](const char *name, const QString &value) {
         out += QByteArray("<dt>") + name + "</dt><dd>" + html(value) + "</dd>\n";
     };
-    fact("Receive port", status.portName() + QStringLiteral(": ") + portStateName(status.portState()));
+    QString port = status.portName() + QStringLiteral(": ") + portStateName(status.portState());
+    if (const QDateTime since = status.portNotOpenSince(); since.isValid())
+        port += QStringLiteral(", not open since ") + ageText(since, now);
+    fact("Receive port", port);
     fact("Last alert", ageText(status.lastAlertAt(), now));
     fact("Queue", QString::number(status.queueLength()) + QStringLiteral(" waiting"));
     const std::optional<DeliveryResult> last = status.lastAutomaticResult();
