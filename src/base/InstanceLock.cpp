@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 #endif
 
@@ -38,20 +39,6 @@ QString InstanceLock::refusalText(const QString &root, qint64 pid)
 
 #if defined(Q_OS_UNIX)
 
-namespace {
-
-struct flock wholeFile(short type)
-{
-    struct flock region = {};
-    region.l_type = type;
-    region.l_whence = SEEK_SET;
-    region.l_start = 0;
-    region.l_len = 0; // to the end, however long the file grows
-    return region;
-}
-
-} // namespace
-
 InstanceLock::Result InstanceLock::take()
 {
     const InstallFolder folder(m_root);
@@ -61,16 +48,17 @@ InstanceLock::Result InstanceLock::take()
     }
     m_path = folder.path(fileName());
     const QByteArray name = QFile::encodeName(m_path);
-    // Not handed to programs this one starts: they must not keep the folder held.
-    m_fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // Held open for reading only: a descriptor open for writing would keep the
+    // volume from being remounted read-only while the program runs. Not handed
+    // to programs this one starts: they must not keep the folder held.
+    m_fd = ::open(name.constData(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
     if (m_fd < 0) {
         m_error = QString::fromLocal8Bit(std::strerror(errno));
         return Result::Unavailable;
     }
-    struct flock region = wholeFile(F_WRLCK);
-    if (::fcntl(m_fd, F_SETLK, &region) != 0) {
+    if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
-        if (error != EACCES && error != EAGAIN) {
+        if (error != EWOULDBLOCK) {
             m_error = QString::fromLocal8Bit(std::strerror(error));
             ::close(m_fd);
             m_fd = -1;
@@ -81,20 +69,18 @@ InstanceLock::Result InstanceLock::take()
         m_fd = -1;
         return Result::HeldElsewhere;
     }
-    // The pid in the file is for a person looking; the kernel's record is what counts.
+    // The pid in the file is for a person looking; the kernel's lock is what counts.
     const QByteArray pid = QByteArray::number(QCoreApplication::applicationPid()) + '\n';
-    if (::ftruncate(m_fd, 0) == 0) {
-        [[maybe_unused]] const auto written
-            = ::pwrite(m_fd, pid.constData(), static_cast<size_t>(pid.size()), 0);
+    const int out = ::open(name.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (out >= 0) {
+        [[maybe_unused]] const auto written = ::write(out, pid.constData(), static_cast<size_t>(pid.size()));
+        ::close(out);
     }
     return Result::Taken;
 }
 
 qint64 InstanceLock::findHolder() const
 {
-    struct flock region = wholeFile(F_WRLCK);
-    if (::fcntl(m_fd, F_GETLK, &region) == 0 && region.l_type != F_UNLCK && region.l_pid > 0)
-        return region.l_pid;
     char text[32] = {};
     const auto got = ::pread(m_fd, text, sizeof text - 1, 0);
     return got > 0 ? QByteArray(text, static_cast<int>(got)).trimmed().toLongLong() : 0;

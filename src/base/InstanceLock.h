@@ -6,7 +6,7 @@
 namespace vantrel {
 
 // One program per installation folder: two on one folder would fight over the
-// receive port and write the same files. The lock is a record lock on a file in
+// receive port and write the same files. The lock is an flock on a file in
 // the folder, which the kernel releases however the holder ends (SIGKILL and
 // power cuts included), so a lock left by a dead process never keeps a new one out.
 class InstanceLock final {
@@ -36,7 +36,7 @@ public:
     QString path() const { return m_path; }
 
 private:
-    // The holder of the lock as the kernel knows it, else the pid it wrote.
+    // The pid the holder wrote into the file; 0 when it cannot be read.
     qint64 findHolder() const;
 
     QString m_root;
