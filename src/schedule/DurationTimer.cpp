@@ -7,6 +7,7 @@
 #include "sign/SignProtocol.h"
 
 #include <QLocale>
+#include <algorithm>
 
 namespace vantrel {
 
@@ -46,10 +47,17 @@ void DurationTimer::check(const QueueItem &item)
     if (!m_testMode)
         incomingText.setText(item.command);
 
-    const DurationReading reading = DurationText::read(incomingText.text(), m_clock.now(), QLocale::system());
-    if (reading.shownText)
-        m_durationText = *reading.shownText;
-    m_totalSeconds = reading.totalSeconds;
+    if (item.expires.isValid() && !m_testMode) {
+        // An alert whose source says when it ends runs until then, whatever its words say.
+        m_totalSeconds = std::max<qint64>(1, m_clock.now().secsTo(item.expires));
+        m_durationText = DurationText::hoursMinutesSeconds(m_totalSeconds);
+    } else {
+        const DurationReading reading
+            = DurationText::read(incomingText.text(), m_clock.now(), QLocale::system());
+        if (reading.shownText)
+            m_durationText = *reading.shownText;
+        m_totalSeconds = reading.totalSeconds;
+    }
 
     durationLabel.setText(m_durationText);
     startTimeLabel.setText(m_clock.now().toString(QStringLiteral("HH:mm")));

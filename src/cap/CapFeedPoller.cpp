@@ -1,0 +1,308 @@
+#include "cap/CapFeedPoller.h"
+
+#include "base/Clock.h"
+#include "cap/CapAlert.h"
+#include "cap/CapIntake.h"
+
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+#include <algorithm>
+
+namespace vantrel {
+
+namespace {
+
+const QLatin1String atom("http://www.w3.org/2005/Atom");
+constexpr int PauseFactor = 8;
+constexpr int TransferTimeoutMs = 30000;
+
+} // namespace
+
+struct CapFeedPoller::State {
+    Feed feed;
+    int index = 0;
+    Timer *timer = nullptr;
+    QByteArray etag;
+    QByteArray lastModified;
+    bool failing = false;
+    int failures = 0;
+    bool busy = false;
+    // Entry links fetched and taken, so a changed feed fetches only its new entries.
+    QSet<QString> linksTaken;
+    QStringList linksToFetch;
+    QSet<QString> linksInFeed;
+};
+
+CapFeedPoller::CapFeedPoller(CapIntake &intake, Clock &clock, QObject *parent)
+    : QObject(parent)
+    , m_intake(intake)
+    , m_clock(clock)
+{
+}
+
+CapFeedPoller::~CapFeedPoller() = default;
+
+std::vector<CapFeedPoller::Feed> CapFeedPoller::readFeeds(const QString &text, QStringList *problems)
+{
+    std::vector<Feed> feeds;
+    for (const QString &raw : text.split(QLatin1Char('\n'))) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        const QStringList parts = line.split(QLatin1Char(';'));
+        Feed feed;
+        feed.url = QUrl(parts.value(0).trimmed());
+        bool number = false;
+        feed.seconds = parts.value(1).trimmed().toInt(&number);
+        QString codes = parts.value(2).trimmed();
+        if (codes.endsWith(QLatin1Char('*')))
+            codes.chop(1);
+        for (const QString &code :
+             codes.split(QRegularExpression(QStringLiteral("[,\\s]+")), Qt::SkipEmptyParts))
+            feed.codes.append(code);
+        const QString scheme = feed.url.scheme();
+        if (!feed.url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+            if (problems)
+                problems->append(
+                    QStringLiteral("'%1' names no http or https address; the line is left out").arg(line));
+            continue;
+        }
+        if (!number || feed.seconds < 1) {
+            if (problems)
+                problems->append(
+                    QStringLiteral(
+                        "'%1' gives no interval of a whole number of seconds; the line is left out")
+                        .arg(line));
+            continue;
+        }
+        feeds.push_back(feed);
+    }
+    return feeds;
+}
+
+QStringList CapFeedPoller::setFeeds(const QString &text)
+{
+    QStringList problems;
+    m_feeds.clear();
+    for (const Feed &feed : readFeeds(text, &problems)) {
+        auto state = std::make_unique<State>();
+        state->feed = feed;
+        state->index = static_cast<int>(m_feeds.size());
+        state->timer = m_clock.createTimer(this);
+        state->timer->setSingleShot(true);
+        State *raw = state.get();
+        connect(state->timer, &Timer::timeout, this, [this, raw] { poll(*raw); });
+        m_feeds.push_back(std::move(state));
+    }
+    return problems;
+}
+
+void CapFeedPoller::start()
+{
+    for (const auto &state : m_feeds)
+        poll(*state);
+}
+
+int CapFeedPoller::pauseSeconds(int index) const
+{
+    const State &state = *m_feeds.at(static_cast<size_t>(index));
+    const qint64 grown = static_cast<qint64>(state.feed.seconds) << std::min(state.failures, 3);
+    return static_cast<int>(std::min<qint64>(grown, static_cast<qint64>(state.feed.seconds) * PauseFactor));
+}
+
+void CapFeedPoller::schedule(State &state)
+{
+    state.timer->start(pauseSeconds(state.index) * 1000);
+}
+
+void CapFeedPoller::poll(State &state)
+{
+    if (state.busy)
+        return;
+    state.busy = true;
+    QNetworkRequest request(state.feed.url);
+    request.setTransferTimeout(TransferTimeoutMs);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    if (!state.etag.isEmpty())
+        request.setRawHeader("If-None-Match", state.etag);
+    if (!state.lastModified.isEmpty())
+        request.setRawHeader("If-Modified-Since", state.lastModified);
+    QNetworkReply *reply = m_network.get(request);
+    connect(reply, &QNetworkReply::finished, this, [this, &state, reply] { handleFeed(state, reply); });
+}
+
+namespace {
+
+// Why the reply is no answer to use; empty when it is one.
+QString replyProblem(QNetworkReply *reply)
+{
+    const int code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() != QNetworkReply::NoError && code < 400)
+        return reply->errorString();
+    if (code >= 400 || code == 0)
+        return QStringLiteral("HTTP %1").arg(code);
+    return QString();
+}
+
+} // namespace
+
+void CapFeedPoller::handleFeed(State &state, QNetworkReply *reply)
+{
+    reply->deleteLater();
+    if (const QString problem = replyProblem(reply); !problem.isEmpty()) {
+        failed(state, problem);
+        return;
+    }
+    const int code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (code == 304) {
+        succeeded(state, "not_modified");
+        return;
+    }
+    const QByteArray body = reply->read(CapAlert::MaximumDocumentBytes * 16 + 1);
+    QString problem;
+    const QStringList links = takeDocument(state, body, &problem);
+    if (!problem.isEmpty()) {
+        failed(state, problem);
+        return;
+    }
+    state.etag = reply->rawHeader("ETag");
+    state.lastModified = reply->rawHeader("Last-Modified");
+    // Links no longer in the feed are forgotten, so the set stays the feed's size.
+    state.linksInFeed = QSet<QString>(links.cbegin(), links.cend());
+    state.linksTaken.intersect(state.linksInFeed);
+    state.linksToFetch.clear();
+    for (const QString &link : links) {
+        if (!state.linksTaken.contains(link))
+            state.linksToFetch.append(link);
+    }
+    fetchNextLink(state);
+}
+
+QStringList CapFeedPoller::takeDocument(State &state, const QByteArray &body, QString *problem)
+{
+    QStringList links;
+    QXmlStreamReader reader(body);
+    if (!reader.readNextStartElement()) {
+        *problem = reader.hasError() ? reader.errorString() : QStringLiteral("an empty document");
+        return links;
+    }
+    if (CapAlert::isAlertElement(reader)) {
+        const std::optional<CapAlert> alert = CapAlert::read(reader, problem);
+        if (alert)
+            m_intake.take(*alert, state.feed.codes);
+        return links;
+    }
+    if (reader.name() != QLatin1String("feed") || reader.namespaceUri() != atom) {
+        *problem = QStringLiteral("neither an Atom feed nor a CAP alert");
+        return links;
+    }
+    while (reader.readNextStartElement()) {
+        if (reader.name() != QLatin1String("entry")) {
+            reader.skipCurrentElement();
+            continue;
+        }
+        bool held = false;
+        QString link;
+        while (reader.readNextStartElement()) {
+            if (reader.name() == QLatin1String("link")) {
+                const auto attributes = reader.attributes();
+                const QString rel = attributes.value(QLatin1String("rel")).toString();
+                const QString type = attributes.value(QLatin1String("type")).toString();
+                // The CAP document of the entry, or its page when nothing says which is CAP.
+                const bool page = rel.isEmpty() || rel == QLatin1String("alternate");
+                if (type.contains(QLatin1String("cap")) || (link.isEmpty() && page))
+                    link = attributes.value(QLatin1String("href")).toString();
+                reader.skipCurrentElement();
+            } else if (reader.name() == QLatin1String("content")) {
+                while (reader.readNextStartElement()) {
+                    if (CapAlert::isAlertElement(reader)) {
+                        QString ignored;
+                        if (const std::optional<CapAlert> alert = CapAlert::read(reader, &ignored)) {
+                            m_intake.take(*alert, state.feed.codes);
+                            held = true;
+                        }
+                    } else {
+                        reader.skipCurrentElement();
+                    }
+                }
+            } else {
+                reader.skipCurrentElement();
+            }
+        }
+        if (!held && !link.isEmpty())
+            links.append(state.feed.url.resolved(QUrl(link)).toString());
+    }
+    if (reader.hasError())
+        *problem = QStringLiteral("not well-formed XML (line %1: %2)")
+                       .arg(reader.lineNumber())
+                       .arg(reader.errorString());
+    return links;
+}
+
+void CapFeedPoller::fetchNextLink(State &state)
+{
+    if (state.linksToFetch.isEmpty()) {
+        succeeded(state, "ok");
+        return;
+    }
+    const QString link = state.linksToFetch.takeFirst();
+    QNetworkRequest request { QUrl(link) };
+    request.setTransferTimeout(TransferTimeoutMs);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    QNetworkReply *reply = m_network.get(request);
+    connect(reply, &QNetworkReply::finished, this,
+            [this, &state, reply, link] { handleLinked(state, reply, link); });
+}
+
+void CapFeedPoller::handleLinked(State &state, QNetworkReply *reply, const QString &link)
+{
+    reply->deleteLater();
+    if (const QString problem = replyProblem(reply); !problem.isEmpty()) {
+        failed(state, link + QStringLiteral(": ") + problem);
+        return;
+    }
+    const QByteArray body = reply->read(CapAlert::MaximumDocumentBytes + 1);
+    const std::optional<CapAlert> alert = [&] {
+        QString problem;
+        std::optional<CapAlert> parsed = CapAlert::parse(body, &problem);
+        if (!parsed)
+            Q_EMIT statusLine(QStringLiteral("CAP feed entry %1 left out: %2.").arg(link, problem));
+        return parsed;
+    }();
+    if (alert)
+        m_intake.take(*alert, state.feed.codes);
+    // Taken or not a CAP alert: either way not fetched again while the feed lists it.
+    state.linksTaken.insert(link);
+    fetchNextLink(state);
+}
+
+void CapFeedPoller::succeeded(State &state, const char *result)
+{
+    ++m_results[QLatin1String(result)];
+    state.busy = false;
+    if (state.failing)
+        Q_EMIT statusLine(QStringLiteral("CAP feed %1 answers again.").arg(state.feed.url.toDisplayString()));
+    state.failing = false;
+    state.failures = 0;
+    schedule(state);
+    Q_EMIT pollEnded(state.index);
+}
+
+void CapFeedPoller::failed(State &state, const QString &reason)
+{
+    ++m_results[QStringLiteral("failed")];
+    state.busy = false;
+    state.linksToFetch.clear();
+    if (!state.failing)
+        Q_EMIT errorLine(
+            QStringLiteral("**ERROR-CAP feed %1 fails: %2; it is tried again with a growing pause.")
+                .arg(state.feed.url.toDisplayString(), reason));
+    state.failing = true;
+    ++state.failures;
+    schedule(state);
+    Q_EMIT pollEnded(state.index);
+}
+
+} // namespace vantrel

@@ -1,0 +1,318 @@
+// CAP alerts pushed over real HTTP to the program's own wiring (the core and
+// its CAP intake), delivered to simulated signs on loopback: the 202 is the
+// acknowledgement, the same alert twice is sent once, every refusal queues
+// nothing, and a journal that cannot be written is never answered 202.
+
+#include "CapSample.h"
+#include "ScriptedDialogs.h"
+#include "SignSim.h"
+#include "TestRoot.h"
+#include "app/CapIntakeWiring.h"
+#include "app/Core.h"
+#include "base/Clock.h"
+#include "queue/QueueJournal.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace vantrel;
+using vantrel::test::CapSample;
+using vantrel::test::SignSim;
+
+namespace {
+
+struct Reply {
+    int status = 0;
+    QJsonObject json;
+    QByteArray raw;
+};
+
+// The core started on virtual time with these signs as its automatic group,
+// and its CAP intake listening on a free port of 127.0.0.1.
+struct PushedCore {
+    explicit PushedCore(const QStringList &signs)
+    {
+        QByteArray group;
+        for (const QString &address : signs)
+            group += "#Sign;" + address.toLatin1() + "*\r\n";
+        root.write(QStringLiteral("MVAutomatic1.txt"), group + "\r\n");
+        root.write(QStringLiteral("MV/MVSettings1.txt"),
+                   "AutoOpenCommPort1;FALSE*\r\nDefaultCommPort; Port 1*\r\n");
+    }
+    bool start()
+    {
+        if (!core.start()) {
+            for (const auto &shown : dialogs.shown)
+                qWarning("%s: %s", qPrintable(shown.title), qPrintable(shown.text));
+            return false;
+        }
+        clock.advance(1000); // the splash second
+        return cap.start(QHostAddress::LocalHost, 0) && cap.pushPort() != 0;
+    }
+    QByteArray token() const
+    {
+        return root.bytes(CapIntakeWiring::tokenFile()).split('\r').first().trimmed();
+    }
+    Reply request(const QByteArray &method, const QByteArray &body,
+                  const QByteArray &contentType = "application/cap+xml",
+                  const QByteArray &authorization = "valid")
+    {
+        QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/cap").arg(cap.pushPort())));
+        if (!contentType.isEmpty())
+            request.setRawHeader("Content-Type", contentType);
+        if (authorization == "valid")
+            request.setRawHeader("Authorization", "Bearer " + token());
+        else if (!authorization.isEmpty())
+            request.setRawHeader("Authorization", authorization);
+        QNetworkReply *reply = network.sendCustomRequest(request, method, body);
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        Reply out;
+        if (!finished.wait(10000))
+            return out;
+        out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        out.raw = reply->readAll();
+        out.json = QJsonDocument::fromJson(out.raw).object();
+        reply->deleteLater();
+        return out;
+    }
+    Reply post(const QByteArray &body) { return request("POST", body); }
+    // Moves virtual time on in steps, letting socket events run between.
+    void run(int ms)
+    {
+        for (int elapsed = 0; elapsed < ms; elapsed += 100) {
+            clock.advance(100);
+            QTest::qWait(1);
+        }
+    }
+    bool runUntilQueueEmpty(int maxMs = 60000)
+    {
+        for (int elapsed = 0; elapsed < maxMs; elapsed += 100) {
+            if (core.incomingBuffer.isEmpty())
+                return true;
+            run(100);
+        }
+        return core.incomingBuffer.isEmpty();
+    }
+    QString statusLog() const { return core.logs.autoStatus.text(); }
+    QString errorLog() const { return core.logs.errorText.text(); }
+
+    test::TestRoot root;
+    ManualClock clock;
+    test::ScriptedDialogs dialogs;
+    Core core { clock, dialogs, root.path() };
+    CapIntakeWiring cap { core };
+    QNetworkAccessManager network;
+};
+
+QByteArray signCommand(const QString &text)
+{
+    return "<ID01><PZ><CC>" + text.toLatin1() + "\r\n<ID01><RPZ>\r\n";
+}
+
+const QString sampleText = QStringLiteral("Tornado Warning for Lake County: Take shelter now.");
+
+} // namespace
+
+class TestCapPush : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void pushedAlertReachesEverySignOnce();
+    void refusalsQueueNothing_data();
+    void refusalsQueueNothing();
+    void journalNotWrittenIsNotAcknowledged();
+    void tokenIsMadeOnceAndPrivate();
+};
+
+void TestCapPush::initTestCase()
+{
+    if (!SignSim::isAvailable())
+        QSKIP(qPrintable(test::signSimMissingReason()));
+}
+
+void TestCapPush::pushedAlertReachesEverySignOnce()
+{
+    SignSim a(QStringLiteral("127.0.41.1")), b(QStringLiteral("127.0.41.2")), c(QStringLiteral("127.0.41.3"));
+    QVERIFY(a.start() && b.start() && c.start());
+    PushedCore f({ a.address(), b.address(), c.address() });
+    QVERIFY(f.start());
+    QSignalSpy errorWindow(&f.core.logs, &Logs::errorLogShowRequested);
+
+    CapSample sample;
+    const QByteArray sent = signCommand(sampleText);
+    const Reply accepted = f.post(sample.xml());
+    QCOMPARE(accepted.status, 202);
+    QCOMPARE(accepted.json.value(QStringLiteral("identifier")).toString(), sample.identifier);
+    const auto item = static_cast<quint64>(accepted.json.value(QStringLiteral("item")).toInteger());
+    QVERIFY(item != 0);
+    // Answered once on disk.
+    QCOMPARE(QueueJournal(f.root.file(QStringLiteral("MV/MVQueue1.txt"))).read(),
+             QStringList { QString::fromLatin1(sent) });
+    QVERIFY(f.core.incomingBuffer.contains(item));
+    // Sent on the 202 itself: no virtual time passes until every sign has it.
+    const QDateTime answeredAt = f.clock.now();
+    for (SignSim *sign : { &a, &b, &c }) {
+        QVERIFY2(sign->waitForReceived(sent), qPrintable(sign->address()));
+        QVERIFY(sign->waitForReplies(1));
+    }
+    QCOMPARE(f.clock.now(), answeredAt);
+    QVERIFY(f.runUntilQueueEmpty());
+    QVERIFY(
+        f.statusLog().contains(QStringLiteral("CAP alert queued (CAP: warnings@lake.example LK-2026-001).")));
+
+    // The same alert again: known, nothing sent.
+    const Reply again = f.post(sample.xml());
+    QCOMPARE(again.status, 200);
+    QCOMPARE(again.json, QJsonObject({ { QStringLiteral("duplicate"), true } }));
+    QVERIFY(f.core.incomingBuffer.isEmpty());
+
+    // Refused requests in between queue nothing.
+    QCOMPARE(f.request("POST", sample.xml(), "application/cap+xml", "").status, 401);
+    QCOMPARE(f.request("POST", sample.xml(), "application/cap+xml", "Bearer nope").status, 401);
+    QCOMPARE(f.post(QByteArray(300 * 1024, 'x')).status, 413);
+    // Malformed XML and another document: 400 with the reason.
+    const std::pair<QByteArray, QString> badDocuments[] = {
+        { "<alert xmlns=\"urn:oasis:names:tc:emergency:cap:1.2\"><identifier>",
+          QStringLiteral("not well-formed XML") },
+        { "<html><body>alert</body></html>", QStringLiteral("not a CAP 1.1 or 1.2 alert") },
+    };
+    for (const auto &[document, reason] : badDocuments) {
+        const Reply refused = f.post(document);
+        QCOMPARE(refused.status, 400);
+        QVERIFY2(refused.json.value(QStringLiteral("error")).toString().contains(reason),
+                 refused.raw.constData());
+    }
+    f.run(3000);
+    QVERIFY(f.core.incomingBuffer.isEmpty());
+    for (SignSim *sign : { &a, &b, &c }) {
+        QCOMPARE(sign->received().count(sent), 1);
+        QCOMPARE(sign->connectionCount(), 1);
+    }
+    // Two refusals for want of a token, one error line.
+    QCOMPARE(f.errorLog().count(QStringLiteral("CAP push refused from 127.0.0.1: no valid token")), 1);
+
+    // Then an alert is still delivered.
+    CapSample next;
+    next.identifier = QStringLiteral("LK-2026-002");
+    next.infos[0].headline = QStringLiteral("Tornado Warning extended");
+    QCOMPARE(f.post(next.xml()).status, 202);
+    const QByteArray nextSent = signCommand(QStringLiteral("Tornado Warning extended: Take shelter now."));
+    // Everything each sign got: the two alerts, once each, nothing between.
+    for (SignSim *sign : { &a, &b, &c })
+        QVERIFY2(sign->waitForReceived(sent + nextSent), qPrintable(sign->address()));
+    QVERIFY(f.runUntilQueueEmpty());
+    QCOMPARE(errorWindow.size(), 0);
+
+    // How every request was answered, for /metrics.
+    const QByteArray metrics = f.cap.metrics();
+    for (const char *line : { "vantrel_cap_requests_total{result=\"queued\"} 2",
+                              "vantrel_cap_requests_total{result=\"duplicate\"} 1",
+                              "vantrel_cap_requests_total{result=\"unauthorized\"} 2",
+                              "vantrel_cap_requests_total{result=\"too_large\"} 1",
+                              "vantrel_cap_requests_total{result=\"invalid\"} 2" })
+        QVERIFY2(metrics.contains(QByteArray(line) + '\n'), metrics.constData());
+}
+
+void TestCapPush::refusalsQueueNothing_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QByteArray>("authorization");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("status");
+    const QByteArray alert = CapSample().xml();
+    QTest::newRow("no token") << QByteArray("POST") << QByteArray("application/cap+xml") << QByteArray()
+                              << alert << 401;
+    QTest::newRow("token of another scheme") << QByteArray("POST") << QByteArray("application/cap+xml")
+                                             << QByteArray("Basic dXNlcjpwYXNz") << alert << 401;
+    QTest::newRow("token one character short")
+        << QByteArray("POST") << QByteArray("application/cap+xml") << QByteArray("short") << alert << 401;
+    QTest::newRow("over 256 KiB") << QByteArray("POST") << QByteArray("application/cap+xml")
+                                  << QByteArray("valid")
+                                  << QByteArray(alert).replace("<scope>",
+                                                               QByteArray(256 * 1024, ' ') + "<scope>")
+                                  << 413;
+    QTest::newRow("plain text") << QByteArray("POST") << QByteArray("text/plain") << QByteArray("valid")
+                                << alert << 415;
+    QTest::newRow("no content type") << QByteArray("POST") << QByteArray() << QByteArray("valid") << alert
+                                     << 415;
+    QTest::newRow("XML with a charset") << QByteArray("POST") << QByteArray("application/xml; charset=utf-8")
+                                        << QByteArray("valid") << QByteArray("<alert/>") << 400;
+    QTest::newRow("GET") << QByteArray("GET") << QByteArray() << QByteArray("valid") << QByteArray() << 405;
+    QTest::newRow("PUT") << QByteArray("PUT") << QByteArray("application/cap+xml") << QByteArray("valid")
+                         << alert << 405;
+    QTest::newRow("empty body") << QByteArray("POST") << QByteArray("text/xml") << QByteArray("valid")
+                                << QByteArray() << 400;
+}
+
+void TestCapPush::refusalsQueueNothing()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, authorization);
+    QFETCH(QByteArray, body);
+    QFETCH(int, status);
+    PushedCore f({ QStringLiteral("127.0.41.9") });
+    QVERIFY(f.start());
+    if (authorization == "short")
+        authorization = "Bearer " + f.token().chopped(1);
+    const Reply reply = f.request(method, body, contentType, authorization);
+    QCOMPARE(reply.status, status);
+    QVERIFY2(!reply.json.value(QStringLiteral("error")).toString().isEmpty(), reply.raw.constData());
+    QVERIFY(f.core.incomingBuffer.isEmpty());
+    QVERIFY(QueueJournal(f.root.file(QStringLiteral("MV/MVQueue1.txt"))).read().isEmpty());
+    // Refused, so not taken: the alert itself is queued when it comes right.
+    if (body == CapSample().xml())
+        QCOMPARE(f.post(body).status, 202);
+}
+
+void TestCapPush::journalNotWrittenIsNotAcknowledged()
+{
+    PushedCore f({ QStringLiteral("127.0.41.9") });
+    // A folder in the journal's place: no write of it can succeed.
+    QVERIFY(QDir().mkpath(f.root.file(QStringLiteral("MV/MVQueue1.txt"))));
+    QVERIFY(f.start());
+    const Reply refused = f.post(CapSample().xml());
+    QCOMPARE(refused.status, 503);
+    QCOMPARE(refused.json.value(QStringLiteral("error")).toString(),
+             QStringLiteral("the queue cannot be kept on disk"));
+    QVERIFY(f.core.incomingBuffer.isEmpty());
+    QVERIFY(f.errorLog().contains(
+        QStringLiteral("CAP push refused (LK-2026-001): the queue cannot be kept on disk.")));
+}
+
+void TestCapPush::tokenIsMadeOnceAndPrivate()
+{
+    QByteArray first;
+    test::TestRoot root;
+    {
+        PushedCore f({ QStringLiteral("127.0.41.9") });
+        QVERIFY(f.start());
+        first = f.token();
+        QCOMPARE(first.size(), 64);
+        QVERIFY(QByteArray::fromHex(first).toHex() == first);
+        // User, group and others: read and write for the user alone.
+        QCOMPARE(QFile(f.root.file(CapIntakeWiring::tokenFile())).permissions() & 0x0FFF,
+                 QFileDevice::ReadUser | QFileDevice::WriteUser);
+        const QString line = QStringLiteral("A new CAP push token was written to ");
+        QVERIFY(f.statusLog().contains(line));
+        // Where, never what.
+        QVERIFY(!f.statusLog().contains(QString::fromLatin1(first)));
+        // Another intake finds it and makes none.
+        CapIntakeWiring second(f.core);
+        QVERIFY(second.start(QHostAddress::LocalHost, 0));
+        QCOMPARE(f.token(), first);
+        QCOMPARE(f.statusLog().count(line), 1);
+    }
+    // Another installation, another token.
+    PushedCore other({ QStringLiteral("127.0.41.9") });
+    QVERIFY(other.start());
+    QVERIFY(other.token() != first);
+}
+
+QTEST_GUILESS_MAIN(TestCapPush)
+#include "tst_cap_push.moc"
