@@ -85,6 +85,9 @@ std::vector<CapFeedPoller::Feed> CapFeedPoller::readFeeds(const QString &text, Q
 QStringList CapFeedPoller::setFeeds(const QString &text)
 {
     QStringList problems;
+    // A reply still under way for a feed that goes is dropped with its timer.
+    for (const auto &state : m_feeds)
+        delete state->timer;
     m_feeds.clear();
     for (const Feed &feed : readFeeds(text, &problems)) {
         auto state = std::make_unique<State>();
@@ -130,7 +133,8 @@ void CapFeedPoller::poll(State &state)
     if (!state.lastModified.isEmpty())
         request.setRawHeader("If-Modified-Since", state.lastModified);
     QNetworkReply *reply = m_network.get(request);
-    connect(reply, &QNetworkReply::finished, this, [this, &state, reply] { handleFeed(state, reply); });
+    connect(reply, &QNetworkReply::finished, state.timer,
+            [this, &state, reply] { handleFeed(state, reply); });
 }
 
 namespace {
@@ -252,7 +256,7 @@ void CapFeedPoller::fetchNextLink(State &state)
     request.setTransferTimeout(TransferTimeoutMs);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkReply *reply = m_network.get(request);
-    connect(reply, &QNetworkReply::finished, this,
+    connect(reply, &QNetworkReply::finished, state.timer,
             [this, &state, reply, link] { handleLinked(state, reply, link); });
 }
 

@@ -1,0 +1,278 @@
+// CAP feeds polled from a real HTTP server on loopback (Python's http.server):
+// an Atom feed whose entries hold or link alerts, the feed's area codes, the
+// conditional request that finds nothing new, and a feed that stops answering
+// and comes back, said once each way, asked again after a growing pause.
+
+#include "CapSample.h"
+#include "TestRoot.h"
+#include "base/Clock.h"
+#include "cap/CapFeedPoller.h"
+#include "cap/CapIntake.h"
+#include "queue/IncomingBuffer.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QtTest>
+
+using namespace vantrel;
+using vantrel::test::CapSample;
+
+namespace {
+
+const QString python = QStringLiteral("/usr/bin/python3");
+const QString address = QStringLiteral("127.0.42.1");
+
+// python3 -m http.server on a folder of its own; stopped and started again on the same port.
+class FeedServer {
+public:
+    FeedServer()
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress(address), 0);
+        m_port = probe.serverPort();
+    }
+    ~FeedServer() { stop(); }
+    Q_DISABLE_COPY_MOVE(FeedServer)
+
+    bool start()
+    {
+        const qsizetype before = log().count("Serving HTTP");
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start(python,
+                        { QStringLiteral("-u"), QStringLiteral("-m"), QStringLiteral("http.server"),
+                          QString::number(m_port), QStringLiteral("--bind"), address,
+                          QStringLiteral("--directory"), m_dir.path() });
+        return QTest::qWaitFor([&] { return log().count("Serving HTTP") > before; }, 10000);
+    }
+    void stop()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    void put(const QString &name, const QByteArray &bytes)
+    {
+        QFile file(m_dir.filePath(name));
+        if (!file.open(QIODevice::WriteOnly))
+            return;
+        file.write(bytes);
+        file.flush();
+        // Each version a later second, or a conditional request could not tell them apart.
+        file.setFileTime(QDateTime::currentDateTime().addSecs(++m_versions * 10),
+                         QFileDevice::FileModificationTime);
+    }
+    QString url(const QString &name) const
+    {
+        return QStringLiteral("http://%1:%2/%3").arg(address).arg(m_port).arg(name);
+    }
+    // Everything it logged, requests included ("GET /feed.xml HTTP/1.1" 200).
+    QByteArray log()
+    {
+        m_log += m_process.readAll();
+        return m_log;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    QByteArray m_log;
+    quint16 m_port = 0;
+    int m_versions = 0;
+};
+
+QByteArray atomFeed(const QList<QByteArray> &entries)
+{
+    QByteArray feed
+        = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<feed xmlns=\"http://www.w3.org/2005/Atom\">"
+          "<title>Lake County alerts</title><id>urn:lake</id><updated>2026-12-14T10:00:00Z</updated>";
+    for (const QByteArray &entry : entries)
+        feed += "<entry><id>urn:entry</id><title>alert</title><updated>2026-12-14T10:00:00Z</updated>" + entry
+            + "</entry>";
+    return feed + "</feed>\n";
+}
+
+QByteArray inlineEntry(const CapSample &sample)
+{
+    QByteArray xml = sample.xml();
+    xml = xml.mid(xml.indexOf("<alert"));
+    return "<content type=\"text/xml\">" + xml + "</content>";
+}
+
+CapSample sample(const char *identifier, const char *headline, const char *geocode)
+{
+    CapSample s;
+    s.identifier = QLatin1String(identifier);
+    s.infos[0].headline = QLatin1String(headline);
+    s.infos[0].geocodes = { QLatin1String(geocode) };
+    return s;
+}
+
+QString command(const char *headline)
+{
+    return QStringLiteral("<ID01><PZ><CC>") + QLatin1String(headline)
+        + QStringLiteral(": Take shelter now.\r\n<ID01><RPZ>\r\n");
+}
+
+struct Polling {
+    Polling() { QDir(root.path()).mkpath(QStringLiteral("MV")); }
+    // Moves time on by `seconds` and waits for the poll that brings.
+    bool pollAfter(int seconds)
+    {
+        const qsizetype before = ended.size();
+        clock.advance(seconds * 1000LL);
+        return QTest::qWaitFor([&] { return ended.size() > before; }, 15000);
+    }
+    ManualClock clock;
+    IncomingBuffer buffer;
+    test::TestRoot root;
+    CapIntake intake { clock, buffer, root.file(QStringLiteral("MV/MVCapSeen1.txt")) };
+    CapFeedPoller poller { intake, clock };
+    QSignalSpy ended { &poller, &CapFeedPoller::pollEnded };
+    QSignalSpy errors { &poller, &CapFeedPoller::errorLine };
+    QSignalSpy status { &poller, &CapFeedPoller::statusLine };
+    QSignalSpy intakeLines { &intake, &CapIntake::statusLine };
+};
+
+} // namespace
+
+class TestCapFeed : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void feedLines_data();
+    void feedLines();
+    void feedEntriesQueuedOnceAndFailureSaidOnce();
+    void singleAlertAsFeed();
+};
+
+void TestCapFeed::initTestCase()
+{
+    if (QProcess::execute(python, { QStringLiteral("-c"), QStringLiteral("import http.server") }) != 0)
+        QSKIP("python3 with http.server is needed for the feed server");
+}
+
+void TestCapFeed::feedLines_data()
+{
+    QTest::addColumn<QString>("text");
+    // "url seconds codes" per feed taken.
+    QTest::addColumn<QStringList>("feeds");
+    QTest::addColumn<int>("problems");
+    QTest::newRow("codes, star at the end") << "http://a.example/feed;60;039085,039035*\r\n"
+                                            << QStringList { "http://a.example/feed 60 039085|039035" } << 0;
+    QTest::newRow("no codes") << "https://b.example/cap.xml;300;*\r\n"
+                              << QStringList { "https://b.example/cap.xml 300 " } << 0;
+    QTest::newRow("no codes, no star") << "https://b.example/cap.xml;300\r\n"
+                                       << QStringList { "https://b.example/cap.xml 300 " } << 0;
+    QTest::newRow("blank lines and comments") << "\r\n# state feed\r\nhttp://a.example/f;10;1*\r\n\r\n"
+                                              << QStringList { "http://a.example/f 10 1" } << 0;
+    QTest::newRow("not http") << "ftp://a.example/feed;60;*\r\nhttp://a.example/f;10;*\r\n"
+                              << QStringList { "http://a.example/f 10 " } << 1;
+    QTest::newRow("no interval") << "http://a.example/feed;;*\r\nhttp://a.example/feed;soon;*\r\n"
+                                 << QStringList() << 2;
+    QTest::newRow("zero interval") << "http://a.example/feed;0;*\r\n" << QStringList() << 1;
+}
+
+void TestCapFeed::feedLines()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, feeds);
+    QFETCH(int, problems);
+    QStringList said;
+    QStringList taken;
+    for (const CapFeedPoller::Feed &feed : CapFeedPoller::readFeeds(text, &said))
+        taken.append(feed.url.toString() + QLatin1Char(' ') + QString::number(feed.seconds) + QLatin1Char(' ')
+                     + feed.codes.join(QLatin1Char('|')));
+    QCOMPARE(taken, feeds);
+    QCOMPARE(said.size(), problems);
+}
+
+void TestCapFeed::feedEntriesQueuedOnceAndFailureSaidOnce()
+{
+    FeedServer server;
+    server.put(QStringLiteral("alert2.xml"), sample("LK-2", "Flood Warning", "039085").xml());
+    server.put(QStringLiteral("feed.xml"),
+               atomFeed({ inlineEntry(sample("LK-1", "Tornado Warning", "039085")),
+                          "<link rel=\"alternate\" type=\"application/cap+xml\" href=\"alert2.xml\"/>",
+                          inlineEntry(sample("OTHER-1", "Ice Warning", "039035")) }));
+    QVERIFY(server.start());
+    Polling p;
+    QVERIFY(p.poller.setFeeds(server.url(QStringLiteral("feed.xml")) + QStringLiteral(";60;039085*\r\n"))
+                .isEmpty());
+    p.poller.start();
+    QVERIFY(QTest::qWaitFor([&] { return p.ended.size() == 1; }, 15000));
+
+    // Two of the three: the third is for another county.
+    QCOMPARE(p.buffer.items(), (QStringList { command("Tornado Warning"), command("Flood Warning") }));
+    QStringList lines;
+    for (const QList<QVariant> &line : p.intakeLines)
+        lines.append(line.at(0).toString());
+    QCOMPARE(lines.filter(QStringLiteral("CAP alert queued")).size(), 2);
+    QCOMPARE(lines.filter(QStringLiteral("OTHER-1): none of its areas is in the feed's codes.")).size(), 1);
+    QCOMPARE(p.errors.size(), 0);
+    QCOMPARE(p.poller.pauseSeconds(0), 60);
+
+    // The next poll asks with the date it was given: nothing new, nothing fetched again.
+    QVERIFY(p.pollAfter(60));
+    QCOMPARE(p.buffer.count(), 2);
+    QCOMPARE(server.log().count("GET /feed.xml HTTP/1.1\" 304"), 1);
+    QCOMPARE(server.log().count("GET /alert2.xml"), 1);
+    QCOMPARE(p.poller.results().value(QStringLiteral("ok")), 1U);
+    QCOMPARE(p.poller.results().value(QStringLiteral("not_modified")), 1U);
+
+    // The server goes: one error line, and the pause grows to eight intervals.
+    server.stop();
+    QVERIFY(p.pollAfter(60));
+    QCOMPARE(p.errors.size(), 1);
+    QVERIFY2(p.errors.at(0).at(0).toString().startsWith(QStringLiteral("**ERROR-CAP feed ")
+                                                        + server.url(QStringLiteral("feed.xml"))
+                                                        + QStringLiteral(" fails: ")),
+             qPrintable(p.errors.at(0).at(0).toString()));
+    for (const int pause : { 120, 240, 480 }) {
+        QCOMPARE(p.poller.pauseSeconds(0), pause);
+        // Not asked before its pause is over.
+        const qsizetype polls = p.ended.size();
+        p.clock.advance((pause - 1) * 1000LL);
+        QTest::qWait(50);
+        QCOMPARE(p.ended.size(), polls);
+        QVERIFY(p.pollAfter(1));
+    }
+    QCOMPARE(p.poller.pauseSeconds(0), 480);
+    QCOMPARE(p.errors.size(), 1);
+    QCOMPARE(p.status.size(), 0);
+
+    // Back: one line, the usual interval again, and still nothing queued twice.
+    QVERIFY(server.start());
+    QVERIFY(p.pollAfter(480));
+    QCOMPARE(p.status.size(), 1);
+    QCOMPARE(p.status.at(0).at(0).toString(),
+             QStringLiteral("CAP feed %1 answers again.").arg(server.url(QStringLiteral("feed.xml"))));
+    QCOMPARE(p.poller.pauseSeconds(0), 60);
+    QCOMPARE(p.errors.size(), 1);
+    QCOMPARE(p.buffer.count(), 2);
+    QCOMPARE(p.poller.results().value(QStringLiteral("failed")), 4U);
+}
+
+void TestCapFeed::singleAlertAsFeed()
+{
+    FeedServer server;
+    server.put(QStringLiteral("cap.xml"), sample("LK-9", "Tornado Warning", "039085").xml());
+    QVERIFY(server.start());
+    Polling p;
+    QVERIFY(p.poller.setFeeds(server.url(QStringLiteral("cap.xml")) + QStringLiteral(";30;*\r\n")).isEmpty());
+    p.poller.start();
+    QVERIFY(QTest::qWaitFor([&] { return p.ended.size() == 1; }, 15000));
+    QCOMPARE(p.buffer.items(), QStringList { command("Tornado Warning") });
+    // A page that is neither feed nor alert is a failing feed.
+    server.put(QStringLiteral("cap.xml"), "<html><body>moved</body></html>");
+    QVERIFY(p.pollAfter(30));
+    QCOMPARE(p.errors.size(), 1);
+    QVERIFY2(p.errors.at(0).at(0).toString().contains(QStringLiteral("neither an Atom feed nor a CAP alert")),
+             qPrintable(p.errors.at(0).at(0).toString()));
+    QCOMPARE(p.buffer.count(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestCapFeed)
+#include "tst_cap_feed.moc"
