@@ -4,109 +4,20 @@
 // nothing, and a journal that cannot be written is never answered 202.
 
 #include "CapSample.h"
-#include "ScriptedDialogs.h"
+#include "PushedCore.h"
 #include "SignSim.h"
-#include "TestRoot.h"
-#include "app/CapIntakeWiring.h"
-#include "app/Core.h"
-#include "base/Clock.h"
 #include "queue/QueueJournal.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QtTest>
 
 using namespace vantrel;
 using vantrel::test::CapSample;
+using vantrel::test::PushedCore;
+using vantrel::test::Reply;
 using vantrel::test::SignSim;
 
 namespace {
-
-struct Reply {
-    int status = 0;
-    QJsonObject json;
-    QByteArray raw;
-};
-
-// The core started on virtual time with these signs as its automatic group,
-// and its CAP intake listening on a free port of 127.0.0.1.
-struct PushedCore {
-    explicit PushedCore(const QStringList &signs)
-    {
-        QByteArray group;
-        for (const QString &address : signs)
-            group += "#Sign;" + address.toLatin1() + "*\r\n";
-        root.write(QStringLiteral("MVAutomatic1.txt"), group + "\r\n");
-        root.write(QStringLiteral("MV/MVSettings1.txt"),
-                   "AutoOpenCommPort1;FALSE*\r\nDefaultCommPort; Port 1*\r\n");
-    }
-    bool start()
-    {
-        if (!core.start()) {
-            for (const auto &shown : dialogs.shown)
-                qWarning("%s: %s", qPrintable(shown.title), qPrintable(shown.text));
-            return false;
-        }
-        clock.advance(1000); // the splash second
-        return cap.start(QHostAddress::LocalHost, 0) && cap.pushPort() != 0;
-    }
-    QByteArray token() const
-    {
-        return root.bytes(CapIntakeWiring::tokenFile()).split('\r').first().trimmed();
-    }
-    Reply request(const QByteArray &method, const QByteArray &body,
-                  const QByteArray &contentType = "application/cap+xml",
-                  const QByteArray &authorization = "valid")
-    {
-        QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/cap").arg(cap.pushPort())));
-        if (!contentType.isEmpty())
-            request.setRawHeader("Content-Type", contentType);
-        if (authorization == "valid")
-            request.setRawHeader("Authorization", "Bearer " + token());
-        else if (!authorization.isEmpty())
-            request.setRawHeader("Authorization", authorization);
-        QNetworkReply *reply = network.sendCustomRequest(request, method, body);
-        QSignalSpy finished(reply, &QNetworkReply::finished);
-        Reply out;
-        if (!finished.wait(10000))
-            return out;
-        out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        out.raw = reply->readAll();
-        out.json = QJsonDocument::fromJson(out.raw).object();
-        reply->deleteLater();
-        return out;
-    }
-    Reply post(const QByteArray &body) { return request("POST", body); }
-    // Moves virtual time on in steps, letting socket events run between.
-    void run(int ms)
-    {
-        for (int elapsed = 0; elapsed < ms; elapsed += 100) {
-            clock.advance(100);
-            QTest::qWait(1);
-        }
-    }
-    bool runUntilQueueEmpty(int maxMs = 60000)
-    {
-        for (int elapsed = 0; elapsed < maxMs; elapsed += 100) {
-            if (core.incomingBuffer.isEmpty())
-                return true;
-            run(100);
-        }
-        return core.incomingBuffer.isEmpty();
-    }
-    QString statusLog() const { return core.logs.autoStatus.text(); }
-    QString errorLog() const { return core.logs.errorText.text(); }
-
-    test::TestRoot root;
-    ManualClock clock;
-    test::ScriptedDialogs dialogs;
-    Core core { clock, dialogs, root.path() };
-    CapIntakeWiring cap { core };
-    QNetworkAccessManager network;
-};
 
 QByteArray signCommand(const QString &text)
 {
