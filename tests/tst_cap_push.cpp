@@ -6,6 +6,7 @@
 #include "CapSample.h"
 #include "PushedCore.h"
 #include "SignSim.h"
+#include "app/StatusReport.h"
 #include "queue/QueueJournal.h"
 
 #include <QSignalSpy>
@@ -64,6 +65,15 @@ void TestCapPush::pushedAlertReachesEverySignOnce()
     QCOMPARE(QueueJournal(f.root.file(QStringLiteral("MV/MVQueue1.txt"))).read(),
              QStringList { QString::fromLatin1(sent) });
     QVERIFY(f.core.incomingBuffer.contains(item));
+    // The status shows where the last alert came from.
+    const QString origin = QStringLiteral("CAP: warnings@lake.example LK-2026-001");
+    QCOMPARE(f.core.relayStatus().lastAlertOrigin(), origin);
+    QCOMPARE(StatusReport::healthJson(f.core.relayStatus(), f.clock.now())
+                 .value(QStringLiteral("lastAlertOrigin")),
+             QJsonValue(origin));
+    QVERIFY(StatusReport::page(f.core.relayStatus(), f.clock.now()).contains(", from " + origin.toUtf8()));
+    // The receive port's own counts stay the port's.
+    QCOMPARE(f.core.relayStatus().alertsReceived(), 0U);
     // Sent on the 202 itself: no virtual time passes until every sign has it.
     const QDateTime answeredAt = f.clock.now();
     for (SignSim *sign : { &a, &b, &c }) {

@@ -64,7 +64,9 @@ void TestCapRestart::killedAfterTheAnswerDeliversAfterRestart()
     root.write(QStringLiteral("VantrelInstructions.rtf"), "{\\rtf1 x}");
     root.write(QStringLiteral("MVAutomatic1.txt"), "#Lobby;127.0.44.1*\r\n\r\n");
     const quint16 port = freePort();
-    const QStringList options { QStringLiteral("--cap-port"), QString::number(port) };
+    const quint16 statusPort = freePort();
+    const QStringList options { QStringLiteral("--cap-port"), QString::number(port),
+                                QStringLiteral("--status-port"), QString::number(statusPort) };
     const QString journalPath = root.file(QStringLiteral("MV/MVQueue1.txt"));
 
     CapSample alert;
@@ -108,6 +110,17 @@ void TestCapRestart::killedAfterTheAnswerDeliversAfterRestart()
              QJsonObject({ { QStringLiteral("duplicate"), true } }));
     QTest::qWait(500);
     QCOMPARE(sign.received(), sent);
+
+    // /metrics of the status endpoint counts how pushes were answered.
+    QNetworkAccessManager network;
+    QNetworkReply *metrics
+        = network.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/metrics").arg(statusPort))));
+    QSignalSpy finished(metrics, &QNetworkReply::finished);
+    QVERIFY(finished.wait(10000));
+    const QByteArray text = metrics->readAll();
+    QVERIFY2(text.contains("\nvantrel_cap_requests_total{result=\"duplicate\"} 1\n"), text.constData());
+    QVERIFY2(text.contains("# TYPE vantrel_cap_feed_polls_total counter\n"), text.constData());
+    QVERIFY2(text.contains("\nvantrel_alerts_received_total 0\n"), text.constData());
 }
 
 QTEST_GUILESS_MAIN(TestCapRestart)

@@ -15,6 +15,7 @@ CapIntakeWiring::CapIntakeWiring(Core &core, QObject *parent)
 {
     connect(&intake, &CapIntake::statusLine, &core, &Core::reportStatusLine);
     connect(&intake, &CapIntake::errorLine, &core, &Core::reportFailure);
+    connect(&intake, &CapIntake::alertQueued, &core, &Core::noteAlertQueued);
     connect(&intake, &CapIntake::alertQueued, this, &CapIntakeWiring::handleQueued);
     connect(&intake, &CapIntake::cancelReceived, this, &CapIntakeWiring::handleCancel);
     // As the serial port is not read during a walk, a CAP alert waits for the walk to start every sign.

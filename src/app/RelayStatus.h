@@ -33,6 +33,8 @@ public:
     PortState portState() const { return m_portState; }
     // Invalid while no alert has come since the start.
     QDateTime lastAlertAt() const { return m_lastAlertAt; }
+    // Where it came from: "serial port", or "CAP: <sender> <identifier>"; empty before the first.
+    QString lastAlertOrigin() const { return m_lastAlertOrigin; }
     int queueLength() const { return m_queueLength; }
     // Lines of the automatic group that name a sign.
     int groupSize() const { return static_cast<int>(m_board.tiles().size()); }
@@ -50,6 +52,9 @@ public:
     void noteAlertRead(const QDateTime &at);
     // The receiver was answered.
     void noteAlertAcknowledged();
+    // An alert from another source was queued (kept on disk) and answered;
+    // the receive port's counts stay the port's.
+    void noteAlertFrom(const QString &origin, const QDateTime &at);
     void setQueueLength(int length);
     void setGroup(const QVector<SignTile> &signs);
     // A delivery ended; an automatic one also tells the board how each sign did.
@@ -63,6 +68,7 @@ private:
     QString m_portName = QStringLiteral("Port 1");
     PortState m_portState = PortState::Closed;
     QDateTime m_lastAlertAt;
+    QString m_lastAlertOrigin;
     int m_queueLength = 0;
     std::optional<DeliveryResult> m_lastAutomatic;
     quint64 m_alertsReceived = 0;

@@ -128,6 +128,8 @@ QJsonObject healthJson(const RelayStatus &status, const QDateTime &now)
     return { { QStringLiteral("status"), healthName(health(status)) },
              { QStringLiteral("port"), port },
              { QStringLiteral("secondsSinceLastAlert"), sinceAlert },
+             { QStringLiteral("lastAlertOrigin"),
+               status.lastAlertOrigin().isEmpty() ? QJsonValue() : QJsonValue(status.lastAlertOrigin()) },
              { QStringLiteral("queueLength"), status.queueLength() },
              { QStringLiteral("groupSize"), status.groupSize() },
              { QStringLiteral("lastDelivery"), lastDelivery } };
@@ -207,7 +209,10 @@ QByteArray page(const RelayStatus &status, const QDateTime &now, int refreshSeco
         out += QByteArray("<dt>") + name + "</dt><dd>" + html(value) + "</dd>\n";
     };
     fact("Receive port", status.portName() + QStringLiteral(": ") + portStateName(status.portState()));
-    fact("Last alert", ageText(status.lastAlertAt(), now));
+    fact("Last alert",
+         status.lastAlertOrigin().isEmpty()
+             ? ageText(status.lastAlertAt(), now)
+             : ageText(status.lastAlertAt(), now) + QStringLiteral(", from ") + status.lastAlertOrigin());
     fact("Queue", QString::number(status.queueLength()) + QStringLiteral(" waiting"));
     const std::optional<DeliveryResult> last = status.lastAutomaticResult();
     fact("Last delivery", last ? last->text() : QStringLiteral("none since the start"));
