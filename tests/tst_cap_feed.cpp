@@ -5,6 +5,7 @@
 
 #include "CapSample.h"
 #include "TestRoot.h"
+#include "app/CommissionCheck.h"
 #include "base/Clock.h"
 #include "cap/CapFeedPoller.h"
 #include "cap/CapIntake.h"
@@ -24,14 +25,19 @@ namespace {
 const QString python = QStringLiteral("/usr/bin/python3");
 const QString address = QStringLiteral("127.0.42.1");
 
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress(address), 0);
+    return probe.serverPort();
+}
+
 // python3 -m http.server on a folder of its own; stopped and started again on the same port.
 class FeedServer {
 public:
     FeedServer()
+        : m_port(freePort())
     {
-        QTcpServer probe;
-        probe.listen(QHostAddress(address), 0);
-        m_port = probe.serverPort();
     }
     ~FeedServer() { stop(); }
     Q_DISABLE_COPY_MOVE(FeedServer)
@@ -79,7 +85,7 @@ private:
     QTemporaryDir m_dir;
     QProcess m_process;
     QByteArray m_log;
-    quint16 m_port = 0;
+    quint16 m_port;
     int m_versions = 0;
 };
 
@@ -146,6 +152,7 @@ private Q_SLOTS:
     void feedLines();
     void feedEntriesQueuedOnceAndFailureSaidOnce();
     void singleAlertAsFeed();
+    void checkReportsTokenAndFeeds();
 };
 
 void TestCapFeed::initTestCase()
@@ -272,6 +279,50 @@ void TestCapFeed::singleAlertAsFeed()
     QVERIFY2(p.errors.at(0).at(0).toString().contains(QStringLiteral("neither an Atom feed nor a CAP alert")),
              qPrintable(p.errors.at(0).at(0).toString()));
     QCOMPARE(p.buffer.count(), 1);
+}
+
+void TestCapFeed::checkReportsTokenAndFeeds()
+{
+    FeedServer server;
+    server.put(QStringLiteral("feed.xml"), atomFeed({}));
+    server.put(QStringLiteral("cap.xml"), sample("LK-9", "Tornado Warning", "039085").xml());
+    QVERIFY(server.start());
+    // A port nobody listens on.
+    const quint16 closed
+        = FeedServer().url(QString()).section(QLatin1Char(':'), 2).section(QLatin1Char('/'), 0, 0).toUShort();
+    test::TestRoot root;
+    root.write(QStringLiteral("MV/MVCapFeeds1.txt"),
+               (server.url(QStringLiteral("feed.xml")) + QStringLiteral(";60;*\r\n")
+                + server.url(QStringLiteral("cap.xml")) + QStringLiteral(";60;039085*\r\nhttp://") + address
+                + QLatin1Char(':') + QString::number(closed)
+                + QStringLiteral("/gone.xml;60;*\r\nftp://x/y;60;*\r\n"))
+                   .toLatin1());
+    root.write(QStringLiteral("MV/MVCapToken1.txt"), "abc\r\n");
+    QFile::setPermissions(root.file(QStringLiteral("MV/MVCapToken1.txt")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+    SystemClock clock;
+    CommissionCheck check(clock, root.path());
+    QSignalSpy finished(&check, &CommissionCheck::finished);
+    check.start();
+    QVERIFY(finished.wait(15000));
+    const QString report = check.report().join(QLatin1Char('\n'));
+    for (const QString &line : {
+             QStringLiteral("CAP feeds of MV/MVCapFeeds1.txt: 3"),
+             QStringLiteral("  ") + server.url(QStringLiteral("feed.xml"))
+                 + QStringLiteral(": ok, HTTP 200, an Atom feed"),
+             QStringLiteral("  ") + server.url(QStringLiteral("cap.xml"))
+                 + QStringLiteral(": ok, HTTP 200, a CAP alert"),
+             QStringLiteral("CAP push token: MV/MVCapToken1.txt readable by others"),
+             QStringLiteral("  MV/MVCapToken1.txt may be read by others than its owner (chmod 600 it)."),
+             QStringLiteral("  MV/MVCapFeeds1.txt: 'ftp://x/y;60;*' names no http or https address; the line "
+                            "is left out"),
+         })
+        QVERIFY2(check.report().contains(line), qPrintable(report));
+    QVERIFY2(report.contains(QStringLiteral("/gone.xml: NOT REACHED: ")), qPrintable(report));
+    QVERIFY2(report.contains(QStringLiteral("/gone.xml cannot be read: ")), qPrintable(report));
+    QCOMPARE(check.exitStatus(), int(CommissionCheck::NotReachable));
+    // The token is not shown.
+    QVERIFY(!report.contains(QStringLiteral("abc")));
 }
 
 QTEST_GUILESS_MAIN(TestCapFeed)
