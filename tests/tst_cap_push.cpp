@@ -7,6 +7,7 @@
 #include "PushedCore.h"
 #include "SignSim.h"
 #include "app/StatusReport.h"
+#include "notify/EmailPaging.h"
 #include "queue/QueueJournal.h"
 
 #include <QSignalSpy>
@@ -38,6 +39,7 @@ private Q_SLOTS:
     void refusalsQueueNothing();
     void journalNotWrittenIsNotAcknowledged();
     void tokenIsMadeOnceAndPrivate();
+    void pagedAndUploadedWithItsText();
 };
 
 void TestCapPush::initTestCase()
@@ -233,6 +235,36 @@ void TestCapPush::tokenIsMadeOnceAndPrivate()
     PushedCore other({ QStringLiteral("127.0.41.9") });
     QVERIFY(other.start());
     QVERIFY(other.token() != first);
+}
+
+void TestCapPush::pagedAndUploadedWithItsText()
+{
+    SignSim sign(QStringLiteral("127.0.41.20"));
+    QVERIFY(sign.start());
+    PushedCore f({ sign.address() });
+    // Paging on; the upload asked for goes to a site where nothing listens.
+    f.root.write(QStringLiteral("MV/MVEmailSettings1.txt"),
+                 "AutoActivateEmail1;TRUE*\r\nAutoActivateWav1;FALSE*\r\nAutoActivateFtp1;TRUE*\r\n"
+                 "AutoActivateNetSend1;FALSE*\r\nTO1: Pager group*\r\nToFTP: 127.0.41.21:2121*\r\n"
+                 "FtpID: user*\r\nFtpPW: pass*\r\n");
+    QVERIFY(f.start());
+    QSignalSpy written(&f.core.emailPaging, &EmailPaging::requestWritten);
+    QSignalSpy uploads(&f.core.emailPaging, &EmailPaging::automaticFtpUploadRequested);
+
+    CapSample sample;
+    sample.infos[0].headline = QStringLiteral("Tempête à Łódź");
+    QCOMPARE(f.post(sample.xml()).status, 202);
+    // The pager gets the Latin-1 text; the sign only what it can show.
+    const QString message = QStringLiteral("Tempête à Lódz: Take shelter now.");
+    QCOMPARE(written.size(), 1);
+    QCOMPARE(written.at(0).at(0).toString(),
+             QStringLiteral("TO: Pager group\r\nMSG: ") + message + "\r\n\r\n");
+    QCOMPARE(uploads.size(), 1);
+    QCOMPARE(uploads.at(0).at(0).toString(), message + "\r\n");
+    QVERIFY(sign.waitForReceived("<ID01><PZ><CC>Temp te   L dz: Take shelter now.\r\n<ID01><RPZ>\r\n"));
+    // A duplicate pages nothing.
+    QCOMPARE(f.post(sample.xml()).status, 200);
+    QCOMPARE(written.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestCapPush)
