@@ -4,12 +4,14 @@
 // and comes back, said once each way, asked again after a growing pause.
 
 #include "CapSample.h"
+#include "PushedCore.h"
 #include "TestRoot.h"
 #include "app/CommissionCheck.h"
 #include "base/Clock.h"
 #include "cap/CapFeedPoller.h"
 #include "cap/CapIntake.h"
 #include "queue/IncomingBuffer.h"
+#include "queue/QueueJournal.h"
 
 #include <QDir>
 #include <QProcess>
@@ -153,6 +155,8 @@ private Q_SLOTS:
     void feedEntriesQueuedOnceAndFailureSaidOnce();
     void singleAlertAsFeed();
     void checkReportsTokenAndFeeds();
+    void alertNotKeptIsAskedForAgain();
+    void feedFileIsReadByTheProgramsWiring();
 };
 
 void TestCapFeed::initTestCase()
@@ -323,6 +327,58 @@ void TestCapFeed::checkReportsTokenAndFeeds()
     QCOMPARE(check.exitStatus(), int(CommissionCheck::NotReachable));
     // The token is not shown.
     QVERIFY(!report.contains(QStringLiteral("abc")));
+}
+
+void TestCapFeed::alertNotKeptIsAskedForAgain()
+{
+    FeedServer server;
+    server.put(QStringLiteral("alert2.xml"), sample("LK-2", "Flood Warning", "039085").xml());
+    server.put(QStringLiteral("feed.xml"), atomFeed({ "<link href=\"alert2.xml\"/>" }));
+    QVERIFY(server.start());
+    Polling p;
+    // A folder in the journal's place: nothing can be kept on disk.
+    const QString journalPath = p.root.file(QStringLiteral("MV/MVQueue1.txt"));
+    QVERIFY(QDir().mkpath(journalPath));
+    QueueJournal journal(journalPath);
+    p.buffer.setJournal(&journal);
+    QVERIFY(
+        p.poller.setFeeds(server.url(QStringLiteral("feed.xml")) + QStringLiteral(";60;*\r\n")).isEmpty());
+    p.poller.start();
+    QVERIFY(QTest::qWaitFor([&] { return p.ended.size() == 1; }, 15000));
+    QCOMPARE(p.buffer.count(), 0);
+    QCOMPARE(p.errors.size(), 1);
+    QVERIFY2(p.errors.at(0).at(0).toString().contains(QStringLiteral("the queue cannot be kept on disk")),
+             qPrintable(p.errors.at(0).at(0).toString()));
+
+    // The disk is back: the feed and its alert are asked for again, not answered 304.
+    QVERIFY(QDir(journalPath).removeRecursively());
+    QVERIFY(p.pollAfter(120));
+    QCOMPARE(p.buffer.items(), QStringList { command("Flood Warning") });
+    QCOMPARE(QueueJournal(journalPath).read(), QStringList { command("Flood Warning") });
+    QCOMPARE(server.log().count("GET /alert2.xml HTTP/1.1\" 200"), 2);
+    QCOMPARE(p.status.size(), 1);
+}
+
+void TestCapFeed::feedFileIsReadByTheProgramsWiring()
+{
+    FeedServer server;
+    server.put(QStringLiteral("feed.xml"),
+               atomFeed({ inlineEntry(sample("LK-1", "Tornado Warning", "039085")) }));
+    QVERIFY(server.start());
+    test::PushedCore f({});
+    f.root.write(
+        QStringLiteral("MV/MVCapFeeds1.txt"),
+        (server.url(QStringLiteral("feed.xml")) + QStringLiteral(";60;39085*\r\nnot a feed\r\n")).toLatin1());
+    QVERIFY(f.start());
+    QVERIFY(QTest::qWaitFor([&] { return f.core.incomingBuffer.count() == 1; }, 15000));
+    QCOMPARE(f.core.incomingBuffer.queuedItems().at(0).source,
+             QStringLiteral("CAP: warnings@lake.example LK-1"));
+    QCOMPARE(f.core.relayStatus().lastAlertOrigin(), QStringLiteral("CAP: warnings@lake.example LK-1"));
+    QVERIFY(f.statusLog().contains(QStringLiteral("CAP alert queued (CAP: warnings@lake.example LK-1).")));
+    QVERIFY2(f.errorLog().contains(
+                 QStringLiteral("**ERROR-MV/MVCapFeeds1.txt: 'not a feed' names no http or https address")),
+             qPrintable(f.errorLog()));
+    QTRY_VERIFY(f.cap.metrics().contains("vantrel_cap_feed_polls_total{result=\"ok\"} 1\n"));
 }
 
 QTEST_GUILESS_MAIN(TestCapFeed)

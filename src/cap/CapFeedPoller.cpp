@@ -26,6 +26,12 @@ struct CapFeedPoller::State {
     Timer *timer = nullptr;
     QByteArray etag;
     QByteArray lastModified;
+    // Those of the answer being taken: kept only once all its alerts are queued,
+    // so a poll cut short asks for the whole feed again.
+    QByteArray newEtag;
+    QByteArray newLastModified;
+    // An alert of this poll could not be queued for want of the journal.
+    bool notKept = false;
     bool failing = false;
     int failures = 0;
     bool busy = false;
@@ -125,6 +131,7 @@ void CapFeedPoller::poll(State &state)
     if (state.busy)
         return;
     state.busy = true;
+    state.notKept = false;
     QNetworkRequest request(state.feed.url);
     request.setTransferTimeout(TransferTimeoutMs);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -171,8 +178,12 @@ void CapFeedPoller::handleFeed(State &state, QNetworkReply *reply)
         failed(state, problem);
         return;
     }
-    state.etag = reply->rawHeader("ETag");
-    state.lastModified = reply->rawHeader("Last-Modified");
+    if (state.notKept) {
+        failed(state, notKeptReason());
+        return;
+    }
+    state.newEtag = reply->rawHeader("ETag");
+    state.newLastModified = reply->rawHeader("Last-Modified");
     // Links no longer in the feed are forgotten, so the set stays the feed's size.
     state.linksInFeed = QSet<QString>(links.cbegin(), links.cend());
     state.linksTaken.intersect(state.linksInFeed);
@@ -195,7 +206,7 @@ QStringList CapFeedPoller::takeDocument(State &state, const QByteArray &body, QS
     if (CapAlert::isAlertElement(reader)) {
         const std::optional<CapAlert> alert = CapAlert::read(reader, problem);
         if (alert)
-            m_intake.take(*alert, state.feed.codes);
+            take(state, *alert);
         return links;
     }
     if (reader.name() != QLatin1String("feed") || reader.namespaceUri() != atom) {
@@ -224,7 +235,7 @@ QStringList CapFeedPoller::takeDocument(State &state, const QByteArray &body, QS
                     if (CapAlert::isAlertElement(reader)) {
                         QString ignored;
                         if (const std::optional<CapAlert> alert = CapAlert::read(reader, &ignored)) {
-                            m_intake.take(*alert, state.feed.codes);
+                            take(state, *alert);
                             held = true;
                         }
                     } else {
@@ -245,9 +256,24 @@ QStringList CapFeedPoller::takeDocument(State &state, const QByteArray &body, QS
     return links;
 }
 
+QString CapFeedPoller::notKeptReason()
+{
+    return QStringLiteral("the queue cannot be kept on disk, the alert is asked for again");
+}
+
+bool CapFeedPoller::take(State &state, const CapAlert &alert)
+{
+    if (m_intake.take(alert, state.feed.codes).result != CapIntake::Outcome::Result::NotKept)
+        return true;
+    state.notKept = true;
+    return false;
+}
+
 void CapFeedPoller::fetchNextLink(State &state)
 {
     if (state.linksToFetch.isEmpty()) {
+        state.etag = state.newEtag;
+        state.lastModified = state.newLastModified;
         succeeded(state, "ok");
         return;
     }
@@ -275,8 +301,10 @@ void CapFeedPoller::handleLinked(State &state, QNetworkReply *reply, const QStri
             Q_EMIT statusLine(QStringLiteral("CAP feed entry %1 left out: %2.").arg(link, problem));
         return parsed;
     }();
-    if (alert)
-        m_intake.take(*alert, state.feed.codes);
+    if (alert && !take(state, *alert)) {
+        failed(state, link + QStringLiteral(": ") + notKeptReason());
+        return;
+    }
     // Taken or not a CAP alert: either way not fetched again while the feed lists it.
     state.linksTaken.insert(link);
     fetchNextLink(state);

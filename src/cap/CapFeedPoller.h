@@ -14,6 +14,7 @@ class QNetworkReply;
 
 namespace vantrel {
 
+struct CapAlert;
 class CapIntake;
 class Clock;
 class Timer;
@@ -60,6 +61,9 @@ private:
     void handleLinked(State &state, QNetworkReply *reply, const QString &link);
     // The document is a feed or an alert; the links of its entries that hold no alert.
     QStringList takeDocument(State &state, const QByteArray &body, QString *problem);
+    // False when the journal could not keep it: the poll is tried again.
+    bool take(State &state, const CapAlert &alert);
+    static QString notKeptReason();
     void fetchNextLink(State &state);
     void succeeded(State &state, const char *result);
     void failed(State &state, const QString &reason);
