@@ -115,8 +115,15 @@ void TestCapPush::pushedAlertReachesEverySignOnce()
         QCOMPARE(sign->received().count(sent), 1);
         QCOMPARE(sign->connectionCount(), 1);
     }
-    // Two refusals for want of a token, one error line.
-    QCOMPARE(f.errorLog().count(QStringLiteral("CAP push refused from 127.0.0.1: no valid token")), 1);
+    // Two refusals for want of a token, one error line; another a minute after the first.
+    const QString noToken = QStringLiteral("CAP push refused from 127.0.0.1: no valid token");
+    QCOMPARE(f.errorLog().count(noToken), 1);
+    f.run(50 * 1000, 1000);
+    QCOMPARE(f.request("POST", sample.xml(), "application/cap+xml", "").status, 401);
+    QCOMPARE(f.errorLog().count(noToken), 1);
+    f.run(10 * 1000, 1000);
+    QCOMPARE(f.request("POST", sample.xml(), "application/cap+xml", "").status, 401);
+    QCOMPARE(f.errorLog().count(noToken), 2);
 
     // Then an alert is still delivered.
     CapSample next;
@@ -134,7 +141,7 @@ void TestCapPush::pushedAlertReachesEverySignOnce()
     const QByteArray metrics = f.cap.metrics();
     for (const char *line : { "vantrel_cap_requests_total{result=\"queued\"} 2",
                               "vantrel_cap_requests_total{result=\"duplicate\"} 1",
-                              "vantrel_cap_requests_total{result=\"unauthorized\"} 2",
+                              "vantrel_cap_requests_total{result=\"unauthorized\"} 4",
                               "vantrel_cap_requests_total{result=\"too_large\"} 1",
                               "vantrel_cap_requests_total{result=\"invalid\"} 2" })
         QVERIFY2(metrics.contains(QByteArray(line) + '\n'), metrics.constData());
