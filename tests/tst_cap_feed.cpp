@@ -156,6 +156,7 @@ private Q_SLOTS:
     void singleAlertAsFeed();
     void checkReportsTokenAndFeeds();
     void alertNotKeptIsAskedForAgain();
+    void oversizedEntryIsNotRead();
     void feedFileIsReadByTheProgramsWiring();
 };
 
@@ -357,6 +358,26 @@ void TestCapFeed::alertNotKeptIsAskedForAgain()
     QCOMPARE(QueueJournal(journalPath).read(), QStringList { command("Flood Warning") });
     QCOMPARE(server.log().count("GET /alert2.xml HTTP/1.1\" 200"), 2);
     QCOMPARE(p.status.size(), 1);
+}
+
+void TestCapFeed::oversizedEntryIsNotRead()
+{
+    FeedServer server;
+    CapSample big = sample("LK-BIG", "Tornado Warning", "039085");
+    big.infos[0].instruction = QString(300 * 1024, QLatin1Char('x'));
+    server.put(QStringLiteral("big.xml"), big.xml());
+    server.put(QStringLiteral("feed.xml"), atomFeed({ "<link href=\"big.xml\"/>" }));
+    QVERIFY(server.start());
+    Polling p;
+    QVERIFY(
+        p.poller.setFeeds(server.url(QStringLiteral("feed.xml")) + QStringLiteral(";60;*\r\n")).isEmpty());
+    p.poller.start();
+    QVERIFY(QTest::qWaitFor([&] { return p.ended.size() == 1; }, 15000));
+    QCOMPARE(p.buffer.count(), 0);
+    QCOMPARE(p.errors.size(), 1);
+    QVERIFY2(
+        p.errors.at(0).at(0).toString().contains(QStringLiteral("big.xml: the document is over 256 KiB")),
+        qPrintable(p.errors.at(0).at(0).toString()));
 }
 
 void TestCapFeed::feedFileIsReadByTheProgramsWiring()

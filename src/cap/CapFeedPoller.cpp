@@ -17,6 +17,8 @@ namespace {
 const QLatin1String atom("http://www.w3.org/2005/Atom");
 constexpr int PauseFactor = 8;
 constexpr int TransferTimeoutMs = 30000;
+// A feed of many entries, each an alert of the largest size, is still far below this.
+constexpr qint64 FeedLimitBytes = 16 * CapAlert::MaximumDocumentBytes;
 
 } // namespace
 
@@ -126,20 +128,39 @@ void CapFeedPoller::schedule(State &state)
     state.timer->start(pauseSeconds(state.index) * 1000);
 }
 
+QNetworkRequest CapFeedPoller::requestFor(const QUrl &url)
+{
+    QNetworkRequest request(url);
+    request.setTransferTimeout(TransferTimeoutMs);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    return request;
+}
+
+QNetworkReply *CapFeedPoller::get(const QNetworkRequest &request, qint64 limit)
+{
+    QNetworkReply *reply = m_network.get(request);
+    // A document past its bound is not read into memory whole.
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply, limit](qint64 received, qint64) {
+        if (received <= limit)
+            return;
+        reply->setProperty("tooLarge", limit);
+        reply->abort();
+    });
+    return reply;
+}
+
 void CapFeedPoller::poll(State &state)
 {
     if (state.busy)
         return;
     state.busy = true;
     state.notKept = false;
-    QNetworkRequest request(state.feed.url);
-    request.setTransferTimeout(TransferTimeoutMs);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    QNetworkRequest request = requestFor(state.feed.url);
     if (!state.etag.isEmpty())
         request.setRawHeader("If-None-Match", state.etag);
     if (!state.lastModified.isEmpty())
         request.setRawHeader("If-Modified-Since", state.lastModified);
-    QNetworkReply *reply = m_network.get(request);
+    QNetworkReply *reply = get(request, FeedLimitBytes);
     connect(reply, &QNetworkReply::finished, state.timer,
             [this, &state, reply] { handleFeed(state, reply); });
 }
@@ -149,6 +170,8 @@ namespace {
 // Why the reply is no answer to use; empty when it is one.
 QString replyProblem(QNetworkReply *reply)
 {
+    if (const QVariant limit = reply->property("tooLarge"); limit.isValid())
+        return QStringLiteral("the document is over %1 KiB").arg(limit.toLongLong() / 1024);
     const int code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError && code < 400)
         return reply->errorString();
@@ -171,7 +194,7 @@ void CapFeedPoller::handleFeed(State &state, QNetworkReply *reply)
         succeeded(state, "not_modified");
         return;
     }
-    const QByteArray body = reply->read(CapAlert::MaximumDocumentBytes * 16 + 1);
+    const QByteArray body = reply->readAll();
     QString problem;
     const QStringList links = takeDocument(state, body, &problem);
     if (!problem.isEmpty()) {
@@ -278,10 +301,7 @@ void CapFeedPoller::fetchNextLink(State &state)
         return;
     }
     const QString link = state.linksToFetch.takeFirst();
-    QNetworkRequest request { QUrl(link) };
-    request.setTransferTimeout(TransferTimeoutMs);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    QNetworkReply *reply = m_network.get(request);
+    QNetworkReply *reply = get(requestFor(QUrl(link)), CapAlert::MaximumDocumentBytes);
     connect(reply, &QNetworkReply::finished, state.timer,
             [this, &state, reply, link] { handleLinked(state, reply, link); });
 }
@@ -293,7 +313,7 @@ void CapFeedPoller::handleLinked(State &state, QNetworkReply *reply, const QStri
         failed(state, link + QStringLiteral(": ") + problem);
         return;
     }
-    const QByteArray body = reply->read(CapAlert::MaximumDocumentBytes + 1);
+    const QByteArray body = reply->readAll();
     const std::optional<CapAlert> alert = [&] {
         QString problem;
         std::optional<CapAlert> parsed = CapAlert::parse(body, &problem);

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QMap>
 #include <QNetworkAccessManager>
+#include <QNetworkRequest>
 #include <QObject>
 #include <QSet>
 #include <QStringList>
@@ -56,6 +57,9 @@ Q_SIGNALS:
 
 private:
     struct State;
+    static QNetworkRequest requestFor(const QUrl &url);
+    // The reply is aborted once it brings more than `limit` bytes.
+    QNetworkReply *get(const QNetworkRequest &request, qint64 limit);
     void poll(State &state);
     void handleFeed(State &state, QNetworkReply *reply);
     void handleLinked(State &state, QNetworkReply *reply, const QString &link);
