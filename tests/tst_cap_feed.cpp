@@ -126,6 +126,15 @@ QString command(const char *headline)
 
 struct Polling {
     Polling() { QDir(root.path()).mkpath(QStringLiteral("MV")); }
+    // Polls the feed of this line ("URL;seconds;codes*") once; false when the
+    // line is not taken or the poll does not end.
+    bool firstPoll(const QString &line)
+    {
+        if (!poller.setFeeds(line).isEmpty())
+            return false;
+        poller.start();
+        return QTest::qWaitFor([&] { return ended.size() == 1; }, 15000);
+    }
     // Moves time on by `seconds` and waits for the poll that brings.
     bool pollAfter(int seconds)
     {
@@ -211,10 +220,7 @@ void TestCapFeed::feedEntriesQueuedOnceAndFailureSaidOnce()
                           inlineEntry(sample("OTHER-1", "Ice Warning", "039035")) }));
     QVERIFY(server.start());
     Polling p;
-    QVERIFY(p.poller.setFeeds(server.url(QStringLiteral("feed.xml")) + QStringLiteral(";60;039085*\r\n"))
-                .isEmpty());
-    p.poller.start();
-    QVERIFY(QTest::qWaitFor([&] { return p.ended.size() == 1; }, 15000));
+    QVERIFY(p.firstPoll(server.url(QStringLiteral("feed.xml")) + QStringLiteral(";60;039085*\r\n")));
 
     // Two of the three: the third is for another county.
     QCOMPARE(p.buffer.items(), (QStringList { command("Tornado Warning"), command("Flood Warning") }));
@@ -273,9 +279,7 @@ void TestCapFeed::singleAlertAsFeed()
     server.put(QStringLiteral("cap.xml"), sample("LK-9", "Tornado Warning", "039085").xml());
     QVERIFY(server.start());
     Polling p;
-    QVERIFY(p.poller.setFeeds(server.url(QStringLiteral("cap.xml")) + QStringLiteral(";30;*\r\n")).isEmpty());
-    p.poller.start();
-    QVERIFY(QTest::qWaitFor([&] { return p.ended.size() == 1; }, 15000));
+    QVERIFY(p.firstPoll(server.url(QStringLiteral("cap.xml")) + QStringLiteral(";30;*\r\n")));
     QCOMPARE(p.buffer.items(), QStringList { command("Tornado Warning") });
     // A page that is neither feed nor alert is a failing feed.
     server.put(QStringLiteral("cap.xml"), "<html><body>moved</body></html>");
@@ -342,10 +346,7 @@ void TestCapFeed::alertNotKeptIsAskedForAgain()
     QVERIFY(QDir().mkpath(journalPath));
     QueueJournal journal(journalPath);
     p.buffer.setJournal(&journal);
-    QVERIFY(
-        p.poller.setFeeds(server.url(QStringLiteral("feed.xml")) + QStringLiteral(";60;*\r\n")).isEmpty());
-    p.poller.start();
-    QVERIFY(QTest::qWaitFor([&] { return p.ended.size() == 1; }, 15000));
+    QVERIFY(p.firstPoll(server.url(QStringLiteral("feed.xml")) + QStringLiteral(";60;*\r\n")));
     QCOMPARE(p.buffer.count(), 0);
     QCOMPARE(p.errors.size(), 1);
     QVERIFY2(p.errors.at(0).at(0).toString().contains(QStringLiteral("the queue cannot be kept on disk")),
@@ -369,10 +370,7 @@ void TestCapFeed::oversizedEntryIsNotRead()
     server.put(QStringLiteral("feed.xml"), atomFeed({ "<link href=\"big.xml\"/>" }));
     QVERIFY(server.start());
     Polling p;
-    QVERIFY(
-        p.poller.setFeeds(server.url(QStringLiteral("feed.xml")) + QStringLiteral(";60;*\r\n")).isEmpty());
-    p.poller.start();
-    QVERIFY(QTest::qWaitFor([&] { return p.ended.size() == 1; }, 15000));
+    QVERIFY(p.firstPoll(server.url(QStringLiteral("feed.xml")) + QStringLiteral(";60;*\r\n")));
     QCOMPARE(p.buffer.count(), 0);
     QCOMPARE(p.errors.size(), 1);
     QVERIFY2(
