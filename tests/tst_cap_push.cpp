@@ -11,6 +11,7 @@
 #include "queue/QueueJournal.h"
 
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QtTest>
 
 using namespace vantrel;
@@ -40,6 +41,8 @@ private Q_SLOTS:
     void journalNotWrittenIsNotAcknowledged();
     void tokenIsMadeOnceAndPrivate();
     void pagedAndUploadedWithItsText();
+    void skippedAlertIsAnsweredWithItsReason();
+    void portInUseIsAnErrorLine();
 };
 
 void TestCapPush::initTestCase()
@@ -272,6 +275,35 @@ void TestCapPush::pagedAndUploadedWithItsText()
     // A duplicate pages nothing.
     QCOMPARE(f.post(sample.xml()).status, 200);
     QCOMPARE(written.size(), 1);
+}
+
+void TestCapPush::skippedAlertIsAnsweredWithItsReason()
+{
+    PushedCore f({ QStringLiteral("127.0.41.9") });
+    QVERIFY(f.start());
+    CapSample test;
+    test.status = QStringLiteral("Test");
+    const Reply reply = f.post(test.xml());
+    QCOMPARE(reply.status, 200);
+    QCOMPARE(reply.json,
+             QJsonObject({ { QStringLiteral("identifier"), test.identifier },
+                           { QStringLiteral("skipped"), QStringLiteral("status Test is not relayed") } }));
+    QVERIFY(f.core.incomingBuffer.isEmpty());
+    QVERIFY(f.statusLog().contains(QStringLiteral(
+        "CAP alert not queued (CAP: warnings@lake.example LK-2026-001): status Test is not relayed.")));
+}
+
+void TestCapPush::portInUseIsAnErrorLine()
+{
+    QTcpServer taken;
+    QVERIFY(taken.listen(QHostAddress::LocalHost, 0));
+    PushedCore f({ QStringLiteral("127.0.41.9") });
+    QVERIFY(f.core.start());
+    QVERIFY(!f.cap.start(QHostAddress::LocalHost, taken.serverPort()));
+    QCOMPARE(f.cap.pushPort(), 0);
+    const QString line = QStringLiteral("**ERROR-The CAP push intake cannot listen on 127.0.0.1 port %1: ")
+                             .arg(taken.serverPort());
+    QVERIFY2(f.errorLog().contains(line), qPrintable(f.errorLog()));
 }
 
 QTEST_GUILESS_MAIN(TestCapPush)
