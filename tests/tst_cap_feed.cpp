@@ -16,7 +16,10 @@
 #include <QDir>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace vantrel;
@@ -44,14 +47,25 @@ public:
     ~FeedServer() { stop(); }
     Q_DISABLE_COPY_MOVE(FeedServer)
 
-    bool start()
+    // Over TLS with this certificate and key when given.
+    bool start(const QString &certificate = QString(), const QString &key = QString())
     {
         const qsizetype before = log().count("Serving HTTP");
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_process.start(python,
-                        { QStringLiteral("-u"), QStringLiteral("-m"), QStringLiteral("http.server"),
-                          QString::number(m_port), QStringLiteral("--bind"), address,
-                          QStringLiteral("--directory"), m_dir.path() });
+                        { QStringLiteral("-u"), QStringLiteral("-c"), QStringLiteral(R"(
+import functools, http.server, ssl, sys
+address, port, folder, certificate, key = sys.argv[1:6]
+handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=folder)
+server = http.server.ThreadingHTTPServer((address, int(port)), handler)
+if certificate:
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(certificate, key)
+    server.socket = context.wrap_socket(server.socket, server_side=True)
+print("Serving HTTP", flush=True)
+server.serve_forever()
+)"),
+                          address, QString::number(m_port), m_dir.path(), certificate, key });
         return QTest::qWaitFor([&] { return log().count("Serving HTTP") > before; }, 10000);
     }
     void stop()
@@ -72,14 +86,15 @@ public:
         file.setFileTime(QDateTime::currentDateTime().addSecs(++m_versions * 10),
                          QFileDevice::FileModificationTime);
     }
-    QString url(const QString &name) const
+    QString url(const QString &name, const QString &scheme = QStringLiteral("http")) const
     {
-        return QStringLiteral("http://%1:%2/%3").arg(address).arg(m_port).arg(name);
+        return QStringLiteral("%1://%2:%3/%4").arg(scheme, address).arg(m_port).arg(name);
     }
     // Everything it logged, requests included ("GET /feed.xml HTTP/1.1" 200).
     QByteArray log()
     {
-        m_log += m_process.readAll();
+        if (m_process.isOpen())
+            m_log += m_process.readAll();
         return m_log;
     }
 
@@ -167,6 +182,7 @@ private Q_SLOTS:
     void alertNotKeptIsAskedForAgain();
     void oversizedEntryIsNotRead();
     void feedFileIsReadByTheProgramsWiring();
+    void httpsFeedIsTakenOnlyFromATrustedServer();
 };
 
 void TestCapFeed::initTestCase()
@@ -398,6 +414,52 @@ void TestCapFeed::feedFileIsReadByTheProgramsWiring()
                  QStringLiteral("**ERROR-MV/MVCapFeeds1.txt: 'not a feed' names no http or https address")),
              qPrintable(f.errorLog()));
     QTRY_VERIFY(f.cap.metrics().contains("vantrel_cap_feed_polls_total{result=\"ok\"} 1\n"));
+}
+
+void TestCapFeed::httpsFeedIsTakenOnlyFromATrustedServer()
+{
+    if (!QSslSocket::supportsSsl())
+        QSKIP("Qt has no TLS backend here");
+    // A certificate of its own for the server's address, trusted by no one yet.
+    QTemporaryDir keys;
+    const QString certificate = keys.filePath(QStringLiteral("cert.pem"));
+    const QString key = keys.filePath(QStringLiteral("key.pem"));
+    const int made
+        = QProcess::execute(QStringLiteral("openssl"),
+                            { QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                              QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"),
+                              QStringLiteral("1"), QStringLiteral("-subj"), QStringLiteral("/CN=") + address,
+                              QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:") + address,
+                              QStringLiteral("-keyout"), key, QStringLiteral("-out"), certificate });
+    if (made != 0)
+        QSKIP("openssl cannot make a test certificate here");
+    FeedServer server;
+    server.put(QStringLiteral("feed.xml"),
+               atomFeed({ inlineEntry(sample("LK-TLS", "Tornado Warning", "039085")) }));
+    QVERIFY(server.start(certificate, key));
+
+    const QString line
+        = server.url(QStringLiteral("feed.xml"), QStringLiteral("https")) + QStringLiteral(";60;*\r\n");
+    {
+        // Not a certificate authority of the system: refused, nothing queued.
+        Polling untrusting;
+        QVERIFY(untrusting.firstPoll(line));
+        QCOMPARE(untrusting.buffer.count(), 0);
+        QCOMPARE(untrusting.errors.size(), 1);
+        QVERIFY2(untrusting.errors.at(0).at(0).toString().contains(QStringLiteral("SSL handshake failed")),
+                 qPrintable(untrusting.errors.at(0).at(0).toString()));
+    }
+    // Trusted as the system's authorities are: taken.
+    const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusting = before;
+    trusting.addCaCertificates(certificate);
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    Polling p;
+    const bool polled = p.firstPoll(line);
+    QSslConfiguration::setDefaultConfiguration(before);
+    QVERIFY(polled);
+    QVERIFY2(p.errors.isEmpty(), qPrintable(p.errors.value(0).value(0).toString()));
+    QCOMPARE(p.buffer.items(), QStringList { command("Tornado Warning") });
 }
 
 QTEST_GUILESS_MAIN(TestCapFeed)
