@@ -36,50 +36,55 @@ bool CapIntakeWiring::start(const QHostAddress &address, std::optional<quint16> 
     const std::optional<QString> settings = TextFile::readWhole(m_core.folder().path(settingsFile()));
     intake.setSettings(CapSettings::read(settings.value_or(QString())));
     intake.load();
+    const bool pushing = !port || startPush(address, *port);
+    startPolling();
+    return pushing;
+}
 
-    bool ok = true;
-    if (port) {
-        const QString tokenPath = m_core.folder().path(tokenFile());
-        const CapToken::Loaded token = CapToken::loadOrMake(tokenPath);
-        if (token.made)
-            m_core.reportStatusLine(
-                QStringLiteral("A new CAP push token was written to %1 (readable by its owner only).")
-                    .arg(InstallFolder::display(tokenPath)));
-        if (token.token.isEmpty()) {
-            m_core.reportFailure(QStringLiteral("**ERROR-The CAP push intake is off: ") + token.problem
-                                 + QLatin1Char('.'));
-            ok = false;
-        } else {
-            m_push = std::make_unique<CapPushServer>(intake, m_core.clock(), token.token);
-            connect(m_push.get(), &CapPushServer::statusLine, &m_core, &Core::reportStatusLine);
-            connect(m_push.get(), &CapPushServer::errorLine, &m_core, &Core::reportFailure);
-            if (m_push->listen(address, *port)) {
-                m_core.reportStatusLine(QStringLiteral("CAP push intake on http://%1:%2/cap")
-                                            .arg(address.toString())
-                                            .arg(m_push->port()));
-            } else {
-                m_core.reportFailure(
-                    QStringLiteral("**ERROR-The CAP push intake cannot listen on %1 port %2: %3.")
-                        .arg(address.toString())
-                        .arg(*port)
-                        .arg(m_push->error()));
-                m_push.reset();
-                ok = false;
-            }
-        }
+bool CapIntakeWiring::startPush(const QHostAddress &address, quint16 port)
+{
+    const QString tokenPath = m_core.folder().path(tokenFile());
+    const CapToken::Loaded token = CapToken::loadOrMake(tokenPath);
+    if (token.made)
+        m_core.reportStatusLine(
+            QStringLiteral("A new CAP push token was written to %1 (readable by its owner only).")
+                .arg(InstallFolder::display(tokenPath)));
+    if (token.token.isEmpty()) {
+        m_core.reportFailure(QStringLiteral("**ERROR-The CAP push intake is off: ") + token.problem
+                             + QLatin1Char('.'));
+        return false;
     }
+    m_push = std::make_unique<CapPushServer>(intake, m_core.clock(), token.token);
+    connect(m_push.get(), &CapPushServer::statusLine, &m_core, &Core::reportStatusLine);
+    connect(m_push.get(), &CapPushServer::errorLine, &m_core, &Core::reportFailure);
+    const QString host = address.protocol() == QAbstractSocket::IPv6Protocol
+        ? QLatin1Char('[') + address.toString() + QLatin1Char(']')
+        : address.toString();
+    if (!m_push->listen(address, port)) {
+        m_core.reportFailure(QStringLiteral("**ERROR-The CAP push intake cannot listen on %1 port %2: %3.")
+                                 .arg(address.toString())
+                                 .arg(port)
+                                 .arg(m_push->error()));
+        m_push.reset();
+        return false;
+    }
+    m_core.reportStatusLine(
+        QStringLiteral("CAP push intake on http://%1:%2/cap").arg(host).arg(m_push->port()));
+    return true;
+}
 
+void CapIntakeWiring::startPolling()
+{
     const std::optional<QString> feeds = TextFile::readWhole(m_core.folder().path(feedsFile()));
-    if (feeds) {
-        m_poller = std::make_unique<CapFeedPoller>(intake, m_core.clock());
-        connect(m_poller.get(), &CapFeedPoller::statusLine, &m_core, &Core::reportStatusLine);
-        connect(m_poller.get(), &CapFeedPoller::errorLine, &m_core, &Core::reportFailure);
-        for (const QString &problem : m_poller->setFeeds(*feeds))
-            m_core.reportFailure(QStringLiteral("**ERROR-") + InstallFolder::display(feedsFile())
-                                 + QStringLiteral(": ") + problem);
-        m_poller->start();
-    }
-    return ok;
+    if (!feeds)
+        return;
+    m_poller = std::make_unique<CapFeedPoller>(intake, m_core.clock());
+    connect(m_poller.get(), &CapFeedPoller::statusLine, &m_core, &Core::reportStatusLine);
+    connect(m_poller.get(), &CapFeedPoller::errorLine, &m_core, &Core::reportFailure);
+    for (const QString &problem : m_poller->setFeeds(*feeds))
+        m_core.reportFailure(QStringLiteral("**ERROR-") + InstallFolder::display(feedsFile())
+                             + QStringLiteral(": ") + problem);
+    m_poller->start();
 }
 
 quint16 CapIntakeWiring::pushPort() const

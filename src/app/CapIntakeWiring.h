@@ -45,6 +45,8 @@ public:
     CapIntake intake;
 
 private:
+    bool startPush(const QHostAddress &address, quint16 port);
+    void startPolling();
     void handleQueued(const QueueItem &alert);
     void dispatchWaiting();
     void handleCancel(const QStringList &references);
