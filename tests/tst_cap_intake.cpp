@@ -59,6 +59,7 @@ private Q_SLOTS:
     void takenAlertsOutliveARestartAndStayBounded();
     void cancelRemovesTheWaitingAlertOnly();
     void journalThatCannotBeWrittenQueuesNothing();
+    void takenListThatCannotBeWrittenIsSaidOnce();
     void classifierStillColoursSerialAlerts();
 };
 
@@ -445,6 +446,38 @@ void TestCapIntake::journalThatCannotBeWrittenQueuesNothing()
     QVERIFY(QDir(root.file(QStringLiteral("MV/MVQueue1.txt"))).removeRecursively());
     QCOMPARE(intake.take(sample.xml()).result, Result::Queued);
     QCOMPARE(QueueJournal(journal.path()).read().size(), 1);
+}
+
+void TestCapIntake::takenListThatCannotBeWrittenIsSaidOnce()
+{
+    Intake f;
+    // A folder in the list's place.
+    QVERIFY(QDir().mkpath(f.root.file(QStringLiteral("MV/MVCapSeen1.txt"))));
+    QSignalSpy errors(&f.intake, &CapIntake::errorLine);
+    CapSample sample;
+    for (const char *identifier : { "A", "B", "C" }) {
+        sample.identifier = QLatin1String(identifier);
+        // Queued all the same: the alert itself is on disk.
+        QCOMPARE(f.intake.take(sample.xml()).result, Result::Queued);
+    }
+    QCOMPARE(errors.size(), 1);
+    QVERIFY(errors.at(0).at(0).toString().startsWith(
+        QStringLiteral("**ERROR-The list of CAP alerts taken cannot be written to ")));
+    // Known for this run still.
+    QCOMPARE(f.intake.take(sample.xml()).result, Result::Duplicate);
+    // Writable again, and failing again later: said again.
+    QVERIFY(QDir(f.root.file(QStringLiteral("MV/MVCapSeen1.txt"))).removeRecursively());
+    sample.identifier = QStringLiteral("D");
+    QCOMPARE(f.intake.take(sample.xml()).result, Result::Queued);
+    // The keys the failed writes missed are in the file again.
+    CapSeen reread(f.root.file(QStringLiteral("MV/MVCapSeen1.txt")));
+    reread.load();
+    QCOMPARE(reread.count(), 4);
+    QVERIFY(QFile::remove(f.root.file(QStringLiteral("MV/MVCapSeen1.txt"))));
+    QVERIFY(QDir().mkpath(f.root.file(QStringLiteral("MV/MVCapSeen1.txt"))));
+    sample.identifier = QStringLiteral("E");
+    QCOMPARE(f.intake.take(sample.xml()).result, Result::Queued);
+    QCOMPARE(errors.size(), 2);
 }
 
 void TestCapIntake::classifierStillColoursSerialAlerts()

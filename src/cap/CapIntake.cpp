@@ -134,10 +134,16 @@ CapIntake::Outcome CapIntake::cancel(const CapAlert &alert)
 
 void CapIntake::remember(const QString &key)
 {
-    if (!m_seen.add(key))
-        Q_EMIT errorLine(QStringLiteral("**ERROR-The list of CAP alerts taken cannot be written to ")
-                         + InstallFolder::display(m_seen.path())
-                         + QStringLiteral("; an alert sent again after a restart would be queued again."));
+    const bool kept = m_seen.add(key);
+    // Said once when the file starts failing, not at every alert.
+    if (kept || m_seenFailing) {
+        m_seenFailing = !kept;
+        return;
+    }
+    m_seenFailing = true;
+    Q_EMIT errorLine(QStringLiteral("**ERROR-The list of CAP alerts taken cannot be written to ")
+                     + InstallFolder::display(m_seen.path())
+                     + QStringLiteral("; an alert sent again after a restart would be queued again."));
 }
 
 } // namespace vantrel

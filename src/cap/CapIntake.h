@@ -69,6 +69,7 @@ private:
     IncomingBuffer &m_buffer;
     CapSeen m_seen;
     CapSettings m_settings;
+    bool m_seenFailing = false;
 };
 
 } // namespace vantrel

@@ -48,14 +48,16 @@ bool CapSeen::add(const QString &key)
         m_keys.remove(m_order.takeFirst());
     // One line added per alert; the file is rewritten with the kept keys only
     // when it has grown to twice their number.
-    if (m_linesInFile < 2 * Kept && TextFile::append(m_path, line(key))) {
+    // After a failed write the file lacks keys: only a whole rewrite mends it.
+    if (!m_rewrite && m_linesInFile < 2 * Kept && TextFile::append(m_path, line(key))) {
         ++m_linesInFile;
         return true;
     }
     QString text;
     for (const QString &kept : m_order)
         text += line(kept);
-    if (!TextFile::write(m_path, text))
+    m_rewrite = !TextFile::write(m_path, text);
+    if (m_rewrite)
         return false;
     m_linesInFile = static_cast<int>(m_order.size());
     return true;

@@ -27,6 +27,7 @@ private:
 
     QString m_path;
     int m_linesInFile = 0;
+    bool m_rewrite = false;
     QStringList m_order;
     QSet<QString> m_keys;
 };
