@@ -43,6 +43,7 @@ private Q_SLOTS:
     void pagedAndUploadedWithItsText();
     void skippedAlertIsAnsweredWithItsReason();
     void portInUseIsAnErrorLine();
+    void alertDuringAWalkWaitsForIt();
 };
 
 void TestCapPush::initTestCase()
@@ -304,6 +305,27 @@ void TestCapPush::portInUseIsAnErrorLine()
     const QString line = QStringLiteral("**ERROR-The CAP push intake cannot listen on 127.0.0.1 port %1: ")
                              .arg(taken.serverPort());
     QVERIFY2(f.errorLog().contains(line), qPrintable(f.errorLog()));
+}
+
+void TestCapPush::alertDuringAWalkWaitsForIt()
+{
+    SignSim sign(QStringLiteral("127.0.41.30"));
+    QVERIFY(sign.start());
+    PushedCore f({ sign.address() });
+    QVERIFY(f.start());
+    // A walk to the group is under way, as while the serial port is held.
+    Q_EMIT f.core.automaticDelivery.groupWalkChanged(true);
+    CapSample sample;
+    QCOMPARE(f.post(sample.xml()).status, 202);
+    QCOMPARE(f.core.incomingBuffer.count(), 1);
+    QCOMPARE(f.core.incomingBuffer.inProcess().id, 0U);
+    QTest::qWait(200);
+    QCOMPARE(sign.connectionCount(), 0);
+    // The walk has started every sign: the alert is dispatched.
+    Q_EMIT f.core.automaticDelivery.groupWalkChanged(false);
+    QVERIFY(sign.waitForReceived(signCommand(sampleText)));
+    QCOMPARE(f.core.incomingBuffer.inProcess().source,
+             QStringLiteral("CAP: warnings@lake.example LK-2026-001"));
 }
 
 QTEST_GUILESS_MAIN(TestCapPush)
