@@ -1,3 +1,4 @@
+#include "app/CapIntakeWiring.h"
 #include "app/CommissionCheck.h"
 #include "app/Core.h"
 #include "app/StatusServer.h"
@@ -69,6 +70,7 @@ void routeTerminationSignals(vantrel::Core &)
 
 const char *const helpText
     = "Usage: vantrel [--headless] [--status-port N [--status-address A]]\n"
+      "               [--cap-port N [--cap-address A]]\n"
       "       vantrel --check | --help | --version\n"
       "\n"
       "Relays alert text from an alert receiver on a serial port to LED signboards over\n"
@@ -83,6 +85,9 @@ const char *const helpText
       "  --status-port N       serve /health, /metrics and a status page over HTTP on\n"
       "                        port N of 127.0.0.1 (read-only, off unless asked)\n"
       "  --status-address A    listen on address A instead of 127.0.0.1\n"
+      "  --cap-port N          take CAP alerts by POST /cap over HTTP on port N of\n"
+      "                        127.0.0.1, with the token of MV/MVCapToken1.txt\n"
+      "  --cap-address A       listen for CAP alerts on address A instead of 127.0.0.1\n"
       "  --help                show this text and exit\n"
       "  --version             show the version and exit\n"
       "\n"
@@ -92,6 +97,7 @@ const char *const helpText
       "  VANTREL_COMM<N>  device that \"Port N\" (1 to 16) opens, e.g.\n"
       "                   VANTREL_COMM1=/dev/ttyUSB0 (default /dev/ttyS<N-1>)\n"
       "  VANTREL_STATUS_PORT  the status port when --status-port is not given\n"
+      "  VANTREL_CAP_PORT     the CAP push port when --cap-port is not given\n"
       "  VANTREL_CLOCK_RATE   N (1 to 100, default 1): the program's time, timers and\n"
       "                   pauses included, runs N times faster than the wall clock;\n"
       "                   for demonstrations and tests of the long waits\n";
@@ -107,14 +113,29 @@ struct StatusEndpoint {
 struct Options {
     Mode mode = Mode::Windows;
     StatusEndpoint status;
+    StatusEndpoint cap; // the CAP push intake
     int clockRate = 1;
     // Why the command line cannot be followed; empty when it can.
     QString error;
 };
 
+// The two HTTP listeners' options: the status endpoint and the CAP push intake.
+struct EndpointOptions {
+    const char *portOption;
+    const char *addressOption;
+    const char *portVariable;
+};
+constexpr EndpointOptions statusOptions { "--status-port", "--status-address", "VANTREL_STATUS_PORT" };
+constexpr EndpointOptions capOptions { "--cap-port", "--cap-address", "VANTREL_CAP_PORT" };
+
 bool isValueOption(const char *argument)
 {
-    return std::strcmp(argument, "--status-port") == 0 || std::strcmp(argument, "--status-address") == 0;
+    for (const EndpointOptions &endpoint : { statusOptions, capOptions }) {
+        if (std::strcmp(argument, endpoint.portOption) == 0
+            || std::strcmp(argument, endpoint.addressOption) == 0)
+            return true;
+    }
+    return false;
 }
 
 std::optional<quint16> portNumber(const QString &text)
@@ -126,13 +147,61 @@ std::optional<quint16> portNumber(const QString &text)
     return static_cast<quint16>(port);
 }
 
+// One listener's options as given, then checked into `endpoint`.
+struct EndpointText {
+    explicit EndpointText(const EndpointOptions &names)
+        : options(names)
+        , port(qEnvironmentVariable(names.portVariable))
+        , portSource(QLatin1String(names.portVariable))
+    {
+    }
+    // True when the argument was one of this listener's.
+    bool take(const char *argument, const QString &value)
+    {
+        if (std::strcmp(argument, options.portOption) == 0) {
+            port = value;
+            portSource = QLatin1String(options.portOption);
+            return true;
+        }
+        if (std::strcmp(argument, options.addressOption) != 0)
+            return false;
+        address = value;
+        return true;
+    }
+    // Why they cannot be followed; empty when they can.
+    QString check(StatusEndpoint &endpoint) const
+    {
+        if (!port.isEmpty()) {
+            const std::optional<quint16> number = portNumber(port);
+            if (!number)
+                return QStringLiteral("%1 '%2' is not a port number 1..65535").arg(portSource, port);
+            endpoint.port = *number;
+        }
+        if (address.isNull())
+            return QString();
+        endpoint.address = address;
+        if (endpoint.port == 0)
+            return QStringLiteral("%1 needs %2 (or %3)")
+                .arg(QLatin1String(options.addressOption), QLatin1String(options.portOption),
+                     QLatin1String(options.portVariable));
+        if (QHostAddress parsed; !parsed.setAddress(address))
+            return QStringLiteral("%1 '%2' is not an IP address")
+                .arg(QLatin1String(options.addressOption), address);
+        return QString();
+    }
+
+    const EndpointOptions &options;
+    QString port;
+    QString portSource;
+    QString address;
+};
+
 // Options are read before any Qt application exists, so --help needs no display.
 Options optionsFromArguments(int argc, char **argv)
 {
     Options options;
-    QString port = qEnvironmentVariable("VANTREL_STATUS_PORT");
-    QString portSource = QStringLiteral("VANTREL_STATUS_PORT");
-    bool addressGiven = false;
+    EndpointText status(statusOptions);
+    EndpointText cap(capOptions);
     if (const QString rate = qEnvironmentVariable("VANTREL_CLOCK_RATE"); !rate.isEmpty()) {
         const std::optional<int> number = vantrel::SystemClock::rateFromText(rate);
         if (!number) {
@@ -164,27 +233,12 @@ Options optionsFromArguments(int argc, char **argv)
             return options;
         }
         const QString value = QString::fromLocal8Bit(argv[++i]);
-        if (std::strcmp(argument, "--status-port") == 0) {
-            port = value;
-            portSource = QStringLiteral("--status-port");
-        } else {
-            options.status.address = value;
-            addressGiven = true;
-        }
+        if (!status.take(argument, value))
+            cap.take(argument, value);
     }
-    if (!port.isEmpty()) {
-        const std::optional<quint16> number = portNumber(port);
-        if (!number) {
-            options.error = QStringLiteral("%1 '%2' is not a port number 1..65535").arg(portSource, port);
-            return options;
-        }
-        options.status.port = *number;
-    }
-    if (addressGiven && options.status.port == 0)
-        options.error = QStringLiteral("--status-address needs --status-port (or VANTREL_STATUS_PORT)");
-    if (QHostAddress address; addressGiven && !address.setAddress(options.status.address))
-        options.error
-            = QStringLiteral("--status-address '%1' is not an IP address").arg(options.status.address);
+    options.error = status.check(options.status);
+    if (options.error.isEmpty())
+        options.error = cap.check(options.cap);
     return options;
 }
 
@@ -228,7 +282,9 @@ public:
         : clock(options.clockRate)
         , core(clock, dialogs, vantrel::InstallFolder::defaultRoot())
         , notifier(clock)
+        , cap(core)
         , m_endpoint(options.status)
+        , m_capEndpoint(options.cap)
     {
         QObject::connect(&core, &vantrel::Core::relayReady, &notifier, &vantrel::SystemdNotifier::ready);
         QObject::connect(&core, &vantrel::Core::exitRequested, &notifier,
@@ -246,6 +302,8 @@ public:
     {
         if (!core.start())
             return 1;
+        cap.start(QHostAddress(m_capEndpoint.address),
+                  m_capEndpoint.port != 0 ? std::optional<quint16>(m_capEndpoint.port) : std::nullopt);
         startStatusServer();
         if (started)
             started();
@@ -256,6 +314,7 @@ public:
     vantrel::SystemClock clock;
     vantrel::Core core;
     vantrel::SystemdNotifier notifier;
+    vantrel::CapIntakeWiring cap;
 
 private:
     // A status port that cannot be had is an error line; the relay runs on.
@@ -264,6 +323,7 @@ private:
         if (m_endpoint.port == 0)
             return;
         m_server = std::make_unique<vantrel::StatusServer>(core.relayStatus(), clock);
+        m_server->addMetrics([this] { return cap.metrics(); });
         const QHostAddress address(m_endpoint.address);
         if (m_server->listen(address, m_endpoint.port)) {
             core.reportStatusLine(QStringLiteral("Status endpoint on http://%1/ (/health, /metrics)")
@@ -282,6 +342,7 @@ private:
     }
 
     StatusEndpoint m_endpoint;
+    StatusEndpoint m_capEndpoint;
     std::unique_ptr<vantrel::StatusServer> m_server;
     int m_status = 0;
 };

@@ -9,6 +9,7 @@ class QTcpSocket;
 
 namespace vantrel {
 
+class CapCheck;
 class Clock;
 class Timer;
 
@@ -65,6 +66,7 @@ private:
     QStringList m_report;
     QStringList m_problems;
     QVector<Sign> m_signs;
+    CapCheck *m_cap;
     int m_portNumber = 1;
     bool m_portOpens = false;
     int m_pending = 0;

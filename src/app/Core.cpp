@@ -473,6 +473,11 @@ void Core::restoreQueue()
             + QStringLiteral(" queued item(s) restored from the last run; they are delivered first."));
 }
 
+void Core::noteAlertQueued(const QueueItem &alert)
+{
+    m_relayStatus.noteAlertFrom(alert.source, m_clock.now());
+}
+
 void Core::reportError(const QString &line)
 {
     logs.addErrorLine(logs.timeStamp() + QLatin1Char(' ') + line);

@@ -140,6 +140,8 @@ public:
     void reportFailure(const QString &line) { reportError(line); }
     // Its news: a status line like the core's own.
     void reportStatusLine(const QString &line) { reportStatus(line); }
+    // An alert it queued (a CAP alert): the status shows it as the last alert.
+    void noteAlertQueued(const QueueItem &alert);
 
     void saveCommSettings();
     void saveDurationSettings();

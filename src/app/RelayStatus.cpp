@@ -36,6 +36,14 @@ void RelayStatus::noteAlertRead(const QDateTime &at)
 {
     ++m_alertsReceived;
     m_lastAlertAt = at;
+    m_lastAlertOrigin = QStringLiteral("serial port");
+    Q_EMIT changed();
+}
+
+void RelayStatus::noteAlertFrom(const QString &origin, const QDateTime &at)
+{
+    m_lastAlertAt = at;
+    m_lastAlertOrigin = origin;
     Q_EMIT changed();
 }
 

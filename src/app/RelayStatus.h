@@ -35,6 +35,8 @@ public:
     QDateTime portNotOpenSince() const { return m_portNotOpenSince; }
     // Invalid while no alert has come since the start.
     QDateTime lastAlertAt() const { return m_lastAlertAt; }
+    // Where it came from: "serial port", or "CAP: <sender> <identifier>"; empty before the first.
+    QString lastAlertOrigin() const { return m_lastAlertOrigin; }
     int queueLength() const { return m_queueLength; }
     // Why the queue is not kept on disk; empty while it is.
     QString journalProblem() const { return m_journalProblem; }
@@ -55,6 +57,9 @@ public:
     void noteAlertRead(const QDateTime &at);
     // The receiver was answered.
     void noteAlertAcknowledged();
+    // An alert from another source was queued (kept on disk) and answered;
+    // the receive port's counts stay the port's.
+    void noteAlertFrom(const QString &origin, const QDateTime &at);
     void setQueueLength(int length);
     void setJournalProblem(const QString &reason);
     void setGroup(const QVector<SignTile> &signs);
@@ -70,6 +75,7 @@ private:
     PortState m_portState = PortState::Closed;
     QDateTime m_portNotOpenSince;
     QDateTime m_lastAlertAt;
+    QString m_lastAlertOrigin;
     int m_queueLength = 0;
     QString m_journalProblem;
     std::optional<DeliveryResult> m_lastAutomatic;

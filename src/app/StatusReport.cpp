@@ -137,6 +137,8 @@ QJsonObject healthJson(const RelayStatus &status, const QDateTime &now)
     return { { QStringLiteral("status"), healthName(health(status)) },
              { QStringLiteral("port"), port },
              { QStringLiteral("secondsSinceLastAlert"), sinceAlert },
+             { QStringLiteral("lastAlertOrigin"),
+               status.lastAlertOrigin().isEmpty() ? QJsonValue() : QJsonValue(status.lastAlertOrigin()) },
              { QStringLiteral("queueLength"), status.queueLength() },
              { QStringLiteral("queueJournal"),
                status.journalProblem().isEmpty() ? QJsonValue(QStringLiteral("kept"))
@@ -222,7 +224,10 @@ QByteArray page(const RelayStatus &status, const QDateTime &now, int refreshSeco
     if (const QDateTime since = status.portNotOpenSince(); since.isValid())
         port += QStringLiteral(", not open since ") + ageText(since, now);
     fact("Receive port", port);
-    fact("Last alert", ageText(status.lastAlertAt(), now));
+    fact("Last alert",
+         status.lastAlertOrigin().isEmpty()
+             ? ageText(status.lastAlertAt(), now)
+             : ageText(status.lastAlertAt(), now) + QStringLiteral(", from ") + status.lastAlertOrigin());
     fact("Queue", QString::number(status.queueLength()) + QStringLiteral(" waiting"));
     const std::optional<DeliveryResult> last = status.lastAutomaticResult();
     fact("Last delivery", last ? last->text() : QStringLiteral("none since the start"));

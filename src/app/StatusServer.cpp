@@ -3,6 +3,7 @@
 #include "app/RelayStatus.h"
 #include "app/StatusReport.h"
 #include "base/Clock.h"
+#include "base/Listener.h"
 
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
@@ -37,7 +38,10 @@ StatusServer::StatusServer(const RelayStatus &status, Clock &clock, QObject *par
         return reply("application/json", QJsonDocument(health).toJson(QJsonDocument::Compact) + '\n', code);
     });
     m_server.route(QStringLiteral("/metrics"), QHttpServerRequest::Method::Get, [this] {
-        return reply("text/plain; version=0.0.4; charset=utf-8", StatusReport::metrics(m_status));
+        QByteArray text = StatusReport::metrics(m_status);
+        for (const auto &more : m_moreMetrics)
+            text += more();
+        return reply("text/plain; version=0.0.4; charset=utf-8", text);
     });
     m_server.route(QStringLiteral("/"), QHttpServerRequest::Method::Get, [this] {
         return reply("text/html; charset=utf-8", StatusReport::page(m_status, m_clock.now()));
@@ -46,17 +50,8 @@ StatusServer::StatusServer(const RelayStatus &status, Clock &clock, QObject *par
 
 bool StatusServer::listen(const QHostAddress &address, quint16 port)
 {
-    // Our own listener, so a port in use is said in so many words.
-    auto *listener = new QTcpServer(this);
-    if (!listener->listen(address, port)) {
-        m_error = listener->errorString();
-        delete listener;
-        return false;
-    }
-    m_server.bind(listener);
-    m_port = listener->serverPort();
-    m_error.clear();
-    return true;
+    m_port = bindListener(m_server, address, port, this, &m_error);
+    return m_port != 0;
 }
 
 } // namespace vantrel

@@ -3,6 +3,8 @@
 #include <QHostAddress>
 #include <QHttpServer>
 #include <QObject>
+#include <functional>
+#include <vector>
 
 namespace vantrel {
 
@@ -21,6 +23,8 @@ public:
     bool listen(const QHostAddress &address, quint16 port);
     quint16 port() const { return m_port; }
     QString error() const { return m_error; }
+    // Lines a part beside the core adds to /metrics, asked at each request.
+    void addMetrics(std::function<QByteArray()> more) { m_moreMetrics.push_back(std::move(more)); }
 
 private:
     const RelayStatus &m_status;
@@ -28,6 +32,7 @@ private:
     QHttpServer m_server;
     quint16 m_port = 0;
     QString m_error;
+    std::vector<std::function<QByteArray()>> m_moreMetrics;
 };
 
 } // namespace vantrel
