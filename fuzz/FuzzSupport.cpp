@@ -26,6 +26,12 @@ void expect(bool holds, const char *promise, const QString &detail)
     std::abort();
 }
 
+bool showable(QChar c)
+{
+    const char16_t code = c.unicode();
+    return code == '\r' || code == '\n' || (code >= 32 && code <= 127);
+}
+
 void ensureApplication()
 {
     if (QCoreApplication::instance())

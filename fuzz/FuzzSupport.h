@@ -15,6 +15,9 @@ QByteArray bytes(const uint8_t *data, size_t size);
 // keeps the input as a crash; `detail` says what was seen.
 void expect(bool holds, const char *promise, const QString &detail = QString());
 
+// Whether a sign can show the character: CR, LF and printable ASCII.
+bool showable(QChar c);
+
 // Objects with timers, sockets or ports need an application object; one for the run.
 void ensureApplication();
 

@@ -11,12 +11,6 @@ using fuzz::expect;
 
 namespace {
 
-bool showable(QChar c)
-{
-    const char16_t code = c.unicode();
-    return code == '\r' || code == '\n' || (code >= 32 && code <= 127);
-}
-
 // The body is the text with the colour tag put in at one place.
 bool holdsWithTag(const QString &body, const QString &text, const QString &tag)
 {
@@ -40,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     AlertClassifier classifier;
     const QString item = classifier.classifyAlert(alert);
 
-    expect(std::all_of(item.cbegin(), item.cend(), showable), "only characters a sign can show", item);
+    expect(std::all_of(item.cbegin(), item.cend(), fuzz::showable), "only characters a sign can show", item);
     const int alertClass = classifier.alertClass();
     if (alert.contains(QLatin1String("<RPA>"))) {
         expect(item == AlertClassifier::cleaned(alert), "an alert that runs page A passes as it stands",

@@ -1,7 +1,8 @@
 // The queue journal's reader. Any bytes as a file: never a crash. And states
 // written by the journal, then the file damaged anywhere (bytes changed or the
 // file cut short, as a torn write leaves it): what is read is one of the states
-// written, whole, or nothing when no copy survived.
+// written, whole, or nothing when no copy survived; a whole file claims no
+// loss, and a file read back to an older state always says it lost a copy.
 
 #include "FuzzSupport.h"
 #include "queue/QueueJournal.h"
@@ -60,6 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QFile file(path);
     expect(file.open(QIODevice::ReadOnly), "the file is there");
     QByteArray bytes = file.readAll();
+    QueueJournal::Loss loss;
+    QueueJournal::parse(bytes, &damaged, &loss);
+    expect(!damaged && !loss.otherDamaged, "a whole file claims no loss", shown(states.constLast()));
     const qsizetype offset = static_cast<qsizetype>(at % quint32(bytes.size()));
     if (cut) {
         bytes.truncate(offset);
@@ -67,8 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (qsizetype i = offset; i < std::min(bytes.size(), offset + length + 1); ++i)
             bytes[i] = static_cast<char>(bytes.at(i) ^ (data[5] | 1) ^ static_cast<char>(i));
     }
-    const QStringList found = QueueJournal::parse(bytes, &damaged);
+    const QStringList found = QueueJournal::parse(bytes, &damaged, &loss);
     expect(states.contains(found) || (found.isEmpty() && damaged), "only a state written whole is read",
            shown(found));
+    expect(found == states.constLast() || damaged || loss.otherDamaged,
+           "an older state read says a copy was lost", shown(found));
     return 0;
 }

@@ -30,7 +30,8 @@ check_deb() {
     listing=$(dpkg-deb -c "$deb")
     for path in ./usr/bin/vantrel ./usr/bin/vantrel-signsim ./usr/lib/systemd/system/vantrel.service \
                 ./usr/share/doc/$name/README.md ./usr/share/doc/$name/copyright \
-                ./usr/share/man/man1/vantrel.1 ./usr/share/man/man1/vantrel-signsim.1; do
+                ./usr/share/man/man1/vantrel.1 ./usr/share/man/man1/vantrel-signsim.1 \
+                ./usr/share/vantrel/VantrelInstructions.rtf; do
         grep -q " $path\$" <<<"$listing" || fail "$deb lacks $path"
     done
     grep -q ' \./lib/' <<<"$listing" && fail "$deb installs below /lib instead of /usr/lib"

@@ -10,7 +10,7 @@ set -euo pipefail
 packages=(build-essential cmake ninja-build ccache pkg-config
           qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-multimedia-dev
           libgl1-mesa-dev qt6-qpa-plugins
-          libsystemd-dev)
+          qt6-httpserver-dev qt6-websockets-dev libsystemd-dev)
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(clang-format socat python3-pyftpdlib xvfb xauth pulseaudio pulseaudio-utils
                dbus dbus-bin at-spi2-core)

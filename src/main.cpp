@@ -1,3 +1,4 @@
+#include "app/CapIntakeWiring.h"
 #include "app/CommissionCheck.h"
 #include "app/Core.h"
 #include "app/FileReload.h"
@@ -6,6 +7,7 @@
 #include "base/Clock.h"
 #include "base/ConsoleLog.h"
 #include "base/InstallFolder.h"
+#include "base/InstanceLock.h"
 #include "base/UserDialogs.h"
 
 #ifdef VANTREL_WITH_GUI
@@ -14,6 +16,7 @@
 #include "ui/WidgetDialogs.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #endif
 
 #include <QCoreApplication>
@@ -85,6 +88,7 @@ void routeSignals(vantrel::Core &, vantrel::FileReload &)
 
 const char *const helpText
     = "Usage: vantrel [--headless] [--status-port N [--status-address A]]\n"
+      "               [--cap-port N [--cap-address A]]\n"
       "       vantrel --check | --help | --version\n"
       "\n"
       "Relays alert text from an alert receiver on a serial port to LED signboards over\n"
@@ -100,6 +104,9 @@ const char *const helpText
       "                        port N of 127.0.0.1 (read-only, off unless asked); the\n"
       "                        start fails (status 1) when port N cannot be listened on\n"
       "  --status-address A    listen on address A instead of 127.0.0.1\n"
+      "  --cap-port N          take CAP alerts by POST /cap over HTTP on port N of\n"
+      "                        127.0.0.1, with the token of MV/MVCapToken1.txt\n"
+      "  --cap-address A       listen for CAP alerts on address A instead of 127.0.0.1\n"
       "  --help                show this text and exit\n"
       "  --version             show the version and exit\n"
       "\n"
@@ -113,6 +120,7 @@ const char *const helpText
       "                   VANTREL_COMM1=/dev/ttyUSB0 (default /dev/ttyS<N-1>)\n"
       "  VANTREL_STATUS_PORT  the status port when --status-port is not given; one that\n"
       "                   cannot be listened on is an error line, the relay runs on\n"
+      "  VANTREL_CAP_PORT     the CAP push port when --cap-port is not given\n"
       "  VANTREL_CLOCK_RATE   N (1 to 100, default 1): the program's time, timers and\n"
       "                   pauses included, runs N times faster than the wall clock;\n"
       "                   for demonstrations and tests of the long waits\n";
@@ -131,14 +139,29 @@ struct StatusEndpoint {
 struct Options {
     Mode mode = Mode::Windows;
     StatusEndpoint status;
+    StatusEndpoint cap; // the CAP push intake
     int clockRate = 1;
     // Why the command line cannot be followed; empty when it can.
     QString error;
 };
 
+// The two HTTP listeners' options: the status endpoint and the CAP push intake.
+struct EndpointOptions {
+    const char *portOption;
+    const char *addressOption;
+    const char *portVariable;
+};
+constexpr EndpointOptions statusOptions { "--status-port", "--status-address", "VANTREL_STATUS_PORT" };
+constexpr EndpointOptions capOptions { "--cap-port", "--cap-address", "VANTREL_CAP_PORT" };
+
 bool isValueOption(const char *argument)
 {
-    return std::strcmp(argument, "--status-port") == 0 || std::strcmp(argument, "--status-address") == 0;
+    for (const EndpointOptions &endpoint : { statusOptions, capOptions }) {
+        if (std::strcmp(argument, endpoint.portOption) == 0
+            || std::strcmp(argument, endpoint.addressOption) == 0)
+            return true;
+    }
+    return false;
 }
 
 std::optional<quint16> portNumber(const QString &text)
@@ -150,13 +173,62 @@ std::optional<quint16> portNumber(const QString &text)
     return static_cast<quint16>(port);
 }
 
+// One listener's options as given, then checked into `endpoint`.
+struct EndpointText {
+    explicit EndpointText(const EndpointOptions &names)
+        : options(names)
+        , port(qEnvironmentVariable(names.portVariable))
+        , portSource(QLatin1String(names.portVariable))
+    {
+    }
+    // True when the argument was one of this listener's.
+    bool take(const char *argument, const QString &value)
+    {
+        if (std::strcmp(argument, options.portOption) == 0) {
+            port = value;
+            portSource = QLatin1String(options.portOption);
+            return true;
+        }
+        if (std::strcmp(argument, options.addressOption) != 0)
+            return false;
+        address = value;
+        return true;
+    }
+    // Why they cannot be followed; empty when they can.
+    QString check(StatusEndpoint &endpoint) const
+    {
+        if (!port.isEmpty()) {
+            const std::optional<quint16> number = portNumber(port);
+            if (!number)
+                return QStringLiteral("%1 '%2' is not a port number 1..65535").arg(portSource, port);
+            endpoint.port = *number;
+            endpoint.required = portSource == QLatin1String(options.portOption);
+        }
+        if (address.isNull())
+            return QString();
+        endpoint.address = address;
+        if (endpoint.port == 0)
+            return QStringLiteral("%1 needs %2 (or %3)")
+                .arg(QLatin1String(options.addressOption), QLatin1String(options.portOption),
+                     QLatin1String(options.portVariable));
+        if (QHostAddress parsed; !parsed.setAddress(address))
+            return QStringLiteral("%1 '%2' is not an IP address")
+                .arg(QLatin1String(options.addressOption), address);
+        return QString();
+    }
+
+    const EndpointOptions &options;
+    QString port;
+    QString portSource;
+    QString address;
+};
+
 // Options are read before any Qt application exists, so --help needs no display.
 Options optionsFromArguments(int argc, char **argv)
 {
     Options options;
-    QString port = qEnvironmentVariable("VANTREL_STATUS_PORT");
-    QString portSource = QStringLiteral("VANTREL_STATUS_PORT");
-    bool addressGiven = false;
+    EndpointText status(statusOptions);
+    EndpointText cap(capOptions);
     if (const QString rate = qEnvironmentVariable("VANTREL_CLOCK_RATE"); !rate.isEmpty()) {
         const std::optional<int> number = vantrel::SystemClock::rateFromText(rate);
         if (!number) {
@@ -188,28 +260,12 @@ Options optionsFromArguments(int argc, char **argv)
             return options;
         }
         const QString value = QString::fromLocal8Bit(argv[++i]);
-        if (std::strcmp(argument, "--status-port") == 0) {
-            port = value;
-            portSource = QStringLiteral("--status-port");
-        } else {
-            options.status.address = value;
-            addressGiven = true;
-        }
+        if (!status.take(argument, value))
+            cap.take(argument, value);
     }
-    if (!port.isEmpty()) {
-        const std::optional<quint16> number = portNumber(port);
-        if (!number) {
-            options.error = QStringLiteral("%1 '%2' is not a port number 1..65535").arg(portSource, port);
-            return options;
-        }
-        options.status.port = *number;
-        options.status.required = portSource == QLatin1String("--status-port");
-    }
-    if (addressGiven && options.status.port == 0)
-        options.error = QStringLiteral("--status-address needs --status-port (or VANTREL_STATUS_PORT)");
-    if (QHostAddress address; addressGiven && !address.setAddress(options.status.address))
-        options.error
-            = QStringLiteral("--status-address '%1' is not an IP address").arg(options.status.address);
+    options.error = status.check(options.status);
+    if (options.error.isEmpty())
+        options.error = cap.check(options.cap);
     return options;
 }
 
@@ -232,6 +288,9 @@ bool argumentsAreKnown()
 }
 
 #ifdef VANTREL_WITH_GUI
+// How long the box of a refused second start stays up when nobody closes it.
+constexpr int RefusalBoxMs = 20000;
+
 bool hasDisplay()
 {
 #if defined(Q_OS_LINUX)
@@ -251,7 +310,9 @@ public:
         , core(clock, dialogs, vantrel::InstallFolder::defaultRoot())
         , notifier(clock)
         , reload(core)
+        , cap(core)
         , m_endpoint(options.status)
+        , m_capEndpoint(options.cap)
         , m_startedAt(clock.now())
     {
         QObject::connect(&core, &vantrel::Core::relayReady, &notifier, &vantrel::SystemdNotifier::ready);
@@ -270,6 +331,8 @@ public:
     {
         if (!core.start())
             return 1;
+        cap.start(QHostAddress(m_capEndpoint.address),
+                  m_capEndpoint.port != 0 ? std::optional<quint16>(m_capEndpoint.port) : std::nullopt);
         if (!startStatusServer())
             return 1;
         if (started)
@@ -282,6 +345,7 @@ public:
     vantrel::Core core;
     vantrel::SystemdNotifier notifier;
     vantrel::FileReload reload;
+    vantrel::CapIntakeWiring cap;
 
 private:
     // A status port that cannot be had is an error line; false when it was
@@ -293,6 +357,7 @@ private:
             return true;
         m_server = std::make_unique<vantrel::StatusServer>(core.relayStatus(), clock);
         m_server->setProcessFacts({ QStringLiteral(VANTREL_VERSION), m_startedAt });
+        m_server->addMetrics([this] { return cap.metrics(); });
         const QHostAddress address(m_endpoint.address);
         if (m_server->listen(address, m_endpoint.port)) {
             core.reportStatusLine(QStringLiteral("Status endpoint on http://%1/ (/health, /metrics)")
@@ -315,15 +380,35 @@ private:
     }
 
     StatusEndpoint m_endpoint;
+    StatusEndpoint m_capEndpoint;
     QDateTime m_startedAt;
     std::unique_ptr<vantrel::StatusServer> m_server;
     int m_status = 0;
 };
 
+// One program per installation folder. A second start refuses before it touches
+// anything of the first; null then, and the process ends with status 2.
+std::unique_ptr<vantrel::InstanceLock> lockInstallFolder(const std::function<void(const QString &)> &tell)
+{
+    const QString root = vantrel::InstallFolder::defaultRoot();
+    auto lock = std::make_unique<vantrel::InstanceLock>(root);
+    if (lock->take() != vantrel::InstanceLock::Result::HeldElsewhere)
+        return lock; // taken, or a folder start-up itself reports on
+    const QString text = vantrel::InstanceLock::refusalText(root, lock->holderPid());
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+    std::fflush(stderr);
+    if (tell)
+        tell(text);
+    return nullptr;
+}
+
 int runHeadless(int argc, char **argv, const Options &options)
 {
     QCoreApplication app(argc, argv);
     if (!argumentsAreKnown())
+        return 2;
+    const auto lock = lockInstallFolder({});
+    if (!lock)
         return 2;
     vantrel::HeadlessDialogs dialogs;
     CoreRun run(dialogs, options);
@@ -394,6 +479,19 @@ int main(int argc, char **argv)
     }
     QApplication app(argc, argv);
     if (!argumentsAreKnown())
+        return 2;
+    const auto lock = lockInstallFolder([&options](const QString &text) {
+        // Said on stderr already; the box goes by itself, so a start nobody watches still ends.
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Vantrel"), text, QMessageBox::Ok);
+        vantrel::SystemClock clock(options.clockRate);
+        vantrel::Timer *timeout = clock.createTimer(&box);
+        timeout->setSingleShot(true);
+        timeout->setInterval(RefusalBoxMs);
+        QObject::connect(timeout, &vantrel::Timer::timeout, &box, &QMessageBox::accept);
+        timeout->start();
+        box.exec();
+    });
+    if (!lock)
         return 2;
     vantrel::WidgetDialogs dialogs;
     CoreRun run(dialogs, options);

@@ -76,11 +76,20 @@ struct Fixture {
         lock->restoreLockState(root.file(StateFile));
     }
 
+    // Times a new password was asked for (its confirmation box not counted).
     int asked() const
     {
         return static_cast<int>(
-            std::count_if(dialogs.shown.cbegin(), dialogs.shown.cend(),
-                          [](const auto &s) { return s.kind == QLatin1String("password"); }));
+            std::count_if(dialogs.shown.cbegin(), dialogs.shown.cend(), [](const auto &s) {
+                return s.kind == QLatin1String("password") && s.text == AdminLock::passwordBoxPrompt();
+            }));
+    }
+    int confirmations() const
+    {
+        return static_cast<int>(
+            std::count_if(dialogs.shown.cbegin(), dialogs.shown.cend(), [](const auto &s) {
+                return s.kind == QLatin1String("password") && s.text == AdminLock::passwordRepeatPrompt();
+            }));
     }
 
     QString buttons() const
@@ -131,7 +140,12 @@ struct Fixture {
             lock->idBox.setText(arg);
         else if (verb == QLatin1String("pw"))
             lock->passwordBox.setText(arg);
-        else if (verb == QLatin1String("answer"))
+        else if (verb
+                 == QLatin1String("answer")) { // typed alike in both boxes (an empty one is not confirmed)
+            dialogs.inputAnswers.enqueue(arg);
+            if (!arg.isEmpty())
+                dialogs.inputAnswers.enqueue(arg);
+        } else if (verb == QLatin1String("first") || verb == QLatin1String("again")) // one box only
             dialogs.inputAnswers.enqueue(arg);
         else if (verb == QLatin1String("cancel"))
             dialogs.inputAnswers.enqueue(std::nullopt);
@@ -149,6 +163,8 @@ struct Fixture {
             QCOMPARE(lock->passwordBox.text(), arg);
         else if (verb == QLatin1String("asked"))
             QCOMPARE(asked(), arg.toInt());
+        else if (verb == QLatin1String("confirmed"))
+            QCOMPARE(confirmations(), arg.toInt());
         else if (verb == QLatin1String("messages"))
             QCOMPARE(dialogs.messages().size(), arg.toInt());
         else if (verb == QLatin1String("refused")) // the last box, and as many status lines
@@ -264,6 +280,23 @@ void TestAdminLock::unlock_data()
         << unset << QStringList { "id:Mv",  "answer:",      "continue", "file:***\r\n", "id:Mv",
                                   "cancel", "continue",     "asked:2",  "file:***\r\n", "restart",
                                   "id:Mv",  "answer:later", "continue", "asked:1",      "filehash:later" };
+    // What is typed is hidden, so it is typed twice; only two alike are stored.
+    QTest::newRow("both boxes alike: stored")
+        << unset
+        << QStringList { "id:Mv", "first:Tr0ub4dor", "again:Tr0ub4dor", "continue", "filehash:Tr0ub4dor" };
+    QTest::newRow("the two differ: nothing stored, a box says so")
+        << unset << QStringList { "id:Mv",       "first:Tr0ub4dor", "again:Tr0ub4do", "continue",
+                                  "confirmed:1", "file:***\r\n",    "messages:1" };
+    QTest::newRow("after two that differ the next Continue asks again")
+        << unset << QStringList { "id:Mv",       "first:a1", "again:a2", "continue",     "id:Mv",
+                                  "answer:calm", "continue", "asked:2",  "filehash:calm" };
+    QTest::newRow("one character more in the second: nothing stored")
+        << unset << QStringList { "id:Mv", "first:12345678", "again:123456789", "continue", "file:***\r\n" };
+    QTest::newRow("confirmation cancelled: nothing stored")
+        << unset << QStringList { "id:Mv",       "first:lost",   "cancel",     "continue",  "asked:1",
+                                  "confirmed:1", "file:***\r\n", "messages:0", "statuses:1" };
+    QTest::newRow("first box cancelled: no confirmation asked")
+        << unset << QStringList { "id:Mv", "cancel", "continue", "asked:1", "confirmed:0", "file:***\r\n" };
     // A file that holds no usable password counts as none set, and says so.
     QTest::newRow("empty stored lines ask for a password")
         << QByteArray("\r\n\r\n")
@@ -386,16 +419,23 @@ void TestAdminLock::lockStateIsKeptPrivately()
 void TestAdminLock::firstRunBoxHidesWhatIsTyped()
 {
     Fixture f("***\r\n");
+    f.dialogs.inputAnswers.enqueue(QStringLiteral("pw"));
+    f.dialogs.inputAnswers.enqueue(QStringLiteral("pw"));
     f.lock->idBox.setText(QStringLiteral("Mv"));
     f.lock->continueUnlock();
-    QCOMPARE(f.dialogs.shown.size(), 1);
-    const auto box = f.dialogs.shown.constFirst();
-    QCOMPARE(box.kind, QStringLiteral("password"));
-    QCOMPARE(box.title, QStringLiteral("Vantrel Admin PWFunction"));
-    QCOMPARE(box.text,
-             QStringLiteral("Enter Your Admin Password and click OK.Then close and reopen this program "
-                            "and re-enter your PW."));
-    QCOMPARE(box.startFolder, QStringLiteral("1")); // the pre-filled answer
+    // The password, then the same again to confirm it.
+    const QStringList prompts { QStringLiteral("Enter Your Admin Password and click OK.Then close and reopen "
+                                               "this program and re-enter your PW."),
+                                QStringLiteral("Enter the same password again and click OK.") };
+    QCOMPARE(f.dialogs.shown.size(), prompts.size());
+    for (int i = 0; i < prompts.size(); ++i) {
+        const auto &box = f.dialogs.shown.at(i);
+        QCOMPARE(box.kind, QStringLiteral("password"));
+        QCOMPARE(box.title, QStringLiteral("Vantrel Admin PWFunction"));
+        QCOMPARE(box.text, prompts.at(i));
+        // Nothing pre-filled: a hidden, selected character would be typed after, not over.
+        QCOMPARE(box.startFolder, QString());
+    }
 }
 
 void TestAdminLock::hashesAreSaltedAndSlow()
@@ -540,13 +580,16 @@ void TestAdminLock::coreWiresTheMenuAndTheLockSet()
     const QList<ActionState *> waiting = { &core.serialLink.openMonitor, &core.serialLink.sendMessage,
                                            &core.composer.controlContinueButton };
     const QList<ActionState *> lockSet = core.adminLock.lockSet();
-    QCOMPARE(lockSet.size(), 52);
+    QCOMPARE(lockSet.size(), 55);
     for (ActionState *button : lockSet)
         QCOMPARE(button->isEnabled(), !heldAtStart.contains(button) && !waiting.contains(button));
     for (int page = 0; page < Core::PageCount; ++page)
         QCOMPARE(lockSet.contains(&core.exitButtons[page]), page < Core::MainPage);
     QVERIFY(lockSet.contains(core.functionMenu.button(0)));
     QVERIFY(!lockSet.contains(core.functionMenu.button(1)));
+    // The Save buttons of the Scheduler, e-mail paging and FTP pages are held too.
+    for (int n : { 6, 10, 15 })
+        QVERIFY2(lockSet.contains(core.functionMenu.button(n)), qPrintable(QString::number(n)));
     QCOMPARE(core.adminLock.passwordBox.color(), StatusColor::Red);
     const QList<ChoiceState *> lists
         = { &core.serialLink.receivePortList, &core.serialLink.sendPortList, &core.composer.actionChoice };
@@ -562,6 +605,16 @@ void TestAdminLock::coreWiresTheMenuAndTheLockSet()
     // Locked, the error log cannot be shown from the Settings page.
     core.functionMenu.press(0);
     QVERIFY(!core.logs.errorLogVisible.isChecked());
+    // Nor can settings that decide what reaches the signs and pagers be saved.
+    const QByteArray durationBefore = root.bytes(QStringLiteral("MV/MVDurationSettings1.txt"));
+    const QByteArray emailBefore = root.bytes(QStringLiteral("MV/MVEmailSettings1.txt"));
+    for (int n : { 6, 10, 15 }) {
+        QVERIFY(!core.functionMenu.button(n)->isEnabled());
+        core.functionMenu.press(n);
+    }
+    QCOMPARE(root.bytes(QStringLiteral("MV/MVDurationSettings1.txt")), durationBefore);
+    QCOMPARE(root.bytes(QStringLiteral("MV/MVEmailSettings1.txt")), emailBefore);
+    QVERIFY(dialogs.messages().isEmpty());
 
     // A refused Continue leaves a status line.
     core.adminLock.idBox.setText(QStringLiteral("Mv"));

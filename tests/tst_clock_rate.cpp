@@ -1,11 +1,10 @@
-// The real clock run faster: the program's time, its timers and its pauses all
-// move at the same rate, so a whole-program run keeps the order of its waits.
+// The real clock run faster: the program's time and its timers move at the
+// same rate, so a whole-program run keeps the order of its waits.
 // Only lower bounds on the program's time are checked: a busy machine makes
 // real time longer, never shorter.
 
 #include "base/Clock.h"
 
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QtTest>
 #include <optional>
@@ -17,8 +16,8 @@ class TestClockRate : public QObject {
 private Q_SLOTS:
     void rateFromText_data();
     void rateFromText();
-    void timersAndPausesKeepTheRate_data();
-    void timersAndPausesKeepTheRate();
+    void timersAndReadingsKeepTheRate_data();
+    void timersAndReadingsKeepTheRate();
     void programReadsTheRate_data();
     void programReadsTheRate();
 };
@@ -53,11 +52,11 @@ void TestClockRate::rateFromText()
         QCOMPARE(*read, rate);
 }
 
-void TestClockRate::timersAndPausesKeepTheRate_data()
+void TestClockRate::timersAndReadingsKeepTheRate_data()
 {
     QTest::addColumn<int>("rate");
     QTest::addColumn<int>("intervalMs");
-    QTest::addColumn<int>("pauseMs");
+    QTest::addColumn<int>("waitMs"); // of the program's time
     QTest::newRow("real time") << 1 << 300 << 200;
     QTest::newRow("ten times") << 10 << 3000 << 2000;
     // A minute of the program's time in under a second: at the real rate the
@@ -65,28 +64,24 @@ void TestClockRate::timersAndPausesKeepTheRate_data()
     QTest::newRow("a hundred times") << 100 << 60000 << 15000;
 }
 
-void TestClockRate::timersAndPausesKeepTheRate()
+void TestClockRate::timersAndReadingsKeepTheRate()
 {
     QFETCH(int, rate);
     QFETCH(int, intervalMs);
-    QFETCH(int, pauseMs);
+    QFETCH(int, waitMs);
     SystemClock clock(rate);
     QCOMPARE(clock.rate(), rate);
-    // Whole real milliseconds are all a pause or a timer can take: up to one of
+    // Whole real milliseconds are all a wait or a timer can take: up to one of
     // them is lost to rounding, which is `rate` ms of the program's time.
     const qint64 slack = rate;
 
     const QDateTime wallBefore = clock.now();
     const qint64 before = clock.monotonicMs();
-    QElapsedTimer real;
-    real.start();
-    clock.sleep(pauseMs);
-    const qint64 pausedReal = real.elapsed();
-    QVERIFY2(clock.monotonicMs() - before >= pauseMs - slack,
+    // The test waits in real time; the program's readings move `rate` times as far.
+    QTest::qSleep(waitMs / rate);
+    QVERIFY2(clock.monotonicMs() - before >= waitMs - slack,
              qPrintable(QString::number(clock.monotonicMs())));
-    QVERIFY(wallBefore.msecsTo(clock.now()) >= pauseMs - slack);
-    // The pause held the program for its share of real time only.
-    QVERIFY2(pausedReal >= pauseMs / rate - 1, qPrintable(QString::number(pausedReal)));
+    QVERIFY(wallBefore.msecsTo(clock.now()) >= waitMs - slack);
 
     QObject owner;
     Timer *once = clock.createTimer(&owner);

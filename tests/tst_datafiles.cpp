@@ -1,14 +1,19 @@
 #include "ScriptedDialogs.h"
 #include "TestRoot.h"
+#include "Tmpfs.h"
 #include "app/Core.h"
 #include "app/DataFiles.h"
 #include "base/Clock.h"
 #include "base/InstallFolder.h"
+#include "base/RtfReader.h"
 #include "base/TextFile.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vantrel;
 
@@ -18,9 +23,16 @@ private Q_SLOTS:
     void firstLaunchCreatesEveryFileExactly_data();
     void firstLaunchCreatesEveryFileExactly();
     void firstLaunchReportsMissingInstructions();
+    void installedInstructionsStandIn_data();
+    void installedInstructionsStandIn();
+    void shippedInstructionsRead();
     void existingFilesAreNeverRewritten();
     void emptyCriticalFileIsNoError();
     void criticalFileThatCannotBeCreatedEndsStartup();
+    void readOnlyFolderIsNamed_data();
+    void dataFileThatIsNoRegularFileIsNotRead_data();
+    void dataFileThatIsNoRegularFileIsNotRead();
+    void readOnlyFolderIsNamed();
     void namesResolveWithoutRegardToCase();
     void wholeFileReading_data();
     void wholeFileReading();
@@ -67,13 +79,62 @@ void TestDataFiles::firstLaunchReportsMissingInstructions()
     ManualClock clock;
     test::ScriptedDialogs dialogs;
     Core core(clock, dialogs, root.path());
+    core.installedDocumentFolders.clear(); // no installed copy either
     QVERIFY(core.start());
-    const auto boxes = dialogs.messages();
+    // Told without waiting for anyone: a box that does not hold start-up, and a line in the error log.
+    QVERIFY(dialogs.messages().isEmpty());
+    const auto boxes = dialogs.notices();
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes.at(0).title, QStringLiteral("Important File Missing!"));
     QCOMPARE(boxes.at(0).text, InstallFolder::display(root.file("VantrelInstructions.rtf")));
     QCOMPARE(int(boxes.at(0).icon), int(MessageIcon::Exclamation));
     QVERIFY(core.instructions.text().isEmpty());
+    const QString line
+        = "Important File Missing! " + InstallFolder::display(root.file("VantrelInstructions.rtf"));
+    QVERIFY2(core.logs.errorText.text().contains(line), qPrintable(core.logs.errorText.text()));
+    QVERIFY(root.bytes("MV/MVErrorLog1.txt").contains(line.toLatin1()));
+}
+
+void TestDataFiles::installedInstructionsStandIn_data()
+{
+    QTest::addColumn<bool>("ownCopy");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("none in the folder: the installed one") << false << "Installed guide";
+    QTest::newRow("the folder's own comes first") << true << "Site guide";
+}
+
+void TestDataFiles::installedInstructionsStandIn()
+{
+    QFETCH(bool, ownCopy);
+    QFETCH(QString, shown);
+    test::TestRoot root;
+    test::TestRoot installed;
+    installed.write("share/vantrel/VantrelInstructions.rtf", "{\\rtf1 Installed guide\\par}");
+    if (ownCopy)
+        root.write("VantrelInstructions.rtf", "{\\rtf1 Site guide\\par}");
+    ManualClock clock;
+    test::ScriptedDialogs dialogs;
+    Core core(clock, dialogs, root.path());
+    core.installedDocumentFolders = { installed.file("nowhere"), installed.file("share/vantrel") };
+    QVERIFY(core.start());
+    QVERIFY(dialogs.shown.isEmpty());
+    QVERIFY(!core.logs.errorText.text().contains(QLatin1String("Important File Missing!")));
+    QVERIFY2(core.instructions.text().contains(shown), qPrintable(core.instructions.text()));
+    // The folder is left as it was: the installed copy is read where it lies.
+    QCOMPARE(QFileInfo::exists(root.file("VantrelInstructions.rtf")), ownCopy);
+}
+
+void TestDataFiles::shippedInstructionsRead()
+{
+    // The document the package installs reads as rich text, and says what the program does.
+    const QString shipped = QStringLiteral(VANTREL_TEST_DATA "/../../packaging/VantrelInstructions.rtf");
+    QFile file(shipped);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString html = RtfReader::toHtml(file.readAll());
+    for (const char *part : { "How an alert flows", "The pages", "Where the files live", "MVQueue1.txt",
+                              "Send Automatic", "port 2000" })
+        QVERIFY2(html.contains(QLatin1String(part)), part);
+    QVERIFY(!html.contains(QLatin1String("\\par")));
 }
 
 void TestDataFiles::existingFilesAreNeverRewritten()
@@ -139,6 +200,86 @@ void TestDataFiles::criticalFileThatCannotBeCreatedEndsStartup()
     Core second(clock, again, root.path());
     QVERIFY(second.start());
     QVERIFY(again.messages().isEmpty());
+}
+
+void TestDataFiles::readOnlyFolderIsNamed_data()
+{
+    QTest::addColumn<bool>("filesThere");
+    QTest::newRow("fresh folder") << false;
+    QTest::newRow("every file there") << true;
+}
+
+void TestDataFiles::readOnlyFolderIsNamed()
+{
+    QFETCH(bool, filesThere);
+    test::TestRoot root;
+    test::SmallTmpfs disk(root.path(), QStringLiteral("1m"));
+    REQUIRE_TMPFS(disk);
+    if (filesThere) {
+        DataFiles::check(InstallFolder(root.path()));
+        root.write("VantrelInstructions.rtf", "{\\rtf1 x}");
+    }
+    QVERIFY(disk.remount(true));
+    ManualClock clock;
+    test::ScriptedDialogs dialogs;
+    Core core(clock, dialogs, root.path());
+    QSignalSpy notices(&core, &Core::noticeReported);
+    QSignalSpy exitSpy(&core, &Core::exitRequested);
+    const QString named
+        = QStringLiteral("The installation folder ") + InstallFolder::display(root.path())
+        + QStringLiteral(
+              " is read-only: Read-only file system. Nothing can be saved there; set VANTREL_ROOT to "
+              "a folder this program may write.");
+    QCOMPARE(core.start(), filesThere);
+    const auto boxes = dialogs.messages();
+    if (!filesThere) {
+        // The folder, not the ten files that could not be made in it.
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.at(0).title, QStringLiteral("Installation Folder Not Available!"));
+        QCOMPARE(boxes.at(0).text, named);
+        QCOMPARE(exitSpy.size(), 1);
+    } else {
+        // It runs on with what it has, and says why nothing will be kept.
+        QVERIFY(boxes.isEmpty());
+        QCOMPARE(exitSpy.size(), 0);
+        QStringList lines;
+        for (const QList<QVariant> &notice : notices)
+            lines << notice.at(0).toString();
+        QVERIFY2(lines.contains(QStringLiteral("**ERROR-") + named),
+                 qPrintable(lines.join(QLatin1Char('\n'))));
+    }
+}
+
+void TestDataFiles::dataFileThatIsNoRegularFileIsNotRead_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("linkTo"); // empty: a FIFO
+    QTest::newRow("settings, a FIFO") << "MV/MVSettings1.txt" << QString();
+    QTest::newRow("recipients, a link to /dev/zero") << "MVRecipients1.txt"
+                                                     << "/dev/zero";
+}
+
+void TestDataFiles::dataFileThatIsNoRegularFileIsNotRead()
+{
+    // Read, a FIFO would hold the start for ever and /dev/zero would feed it without end.
+    QFETCH(QString, file);
+    QFETCH(QString, linkTo);
+    test::TestRoot root;
+    root.write("VantrelInstructions.rtf", "{\\rtf1 x}");
+    ManualClock clock;
+    test::ScriptedDialogs dialogs;
+    Core core(clock, dialogs, root.path());
+    QVERIFY(QDir().mkpath(root.file("MV")));
+    const QByteArray name = QFile::encodeName(root.file(file));
+    if (linkTo.isEmpty())
+        QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+    else
+        QCOMPARE(::symlink(QFile::encodeName(linkTo).constData(), name.constData()), 0);
+    QVERIFY(core.start());
+    QVERIFY(dialogs.messages().isEmpty());
+    // Taken as empty, as an unreadable file is (the other file is made with one empty line).
+    QVERIFY(core.commSettings.fileText.text().trimmed().isEmpty());
+    QVERIFY(core.recipientEditList.lines().isEmpty());
 }
 
 void TestDataFiles::namesResolveWithoutRegardToCase()

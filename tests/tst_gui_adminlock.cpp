@@ -43,7 +43,7 @@ struct Control {
     int index; // within cmdExitArray1 / cmdCmdArray1
 };
 
-// The buttons of pages 0 to 6 that the lock disables.
+// The buttons that the lock disables: pages 0 to 6, and three Save buttons after them.
 const Control LockSet[] = {
     // Create Msg
     { "cmdTab0Clear1", -1 },
@@ -104,6 +104,11 @@ const Control LockSet[] = {
     { "cmdCmdArray1", 0 },
     { "cmdSettingsSave1", -1 },
     { "cmdExitArray1", 6 },
+    // The Save Settings buttons of the Scheduler, email-paging and ftp transfer
+    // pages: their settings decide what reaches the signs and the pagers.
+    { "cmdCmdArray1", 6 },
+    { "cmdCmdArray1", 10 },
+    { "cmdCmdArray1", 15 },
 };
 
 QString nameOf(const Control &c)
@@ -166,7 +171,7 @@ void TestGuiAdminLock::lockThenUnlockAndAddARecipient()
     Fixture f;
     f.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
-    QCOMPARE(std::size(LockSet), std::size_t(52));
+    QCOMPARE(std::size(LockSet), std::size_t(55));
     for (const Control &c : LockSet)
         QVERIFY2(f.button(c.name, c.index), qPrintable(nameOf(c)));
 
@@ -176,9 +181,12 @@ void TestGuiAdminLock::lockThenUnlockAndAddARecipient()
     for (int page = Core::MainPage; page < Core::PageCount; ++page) {
         const QList<QPushButton *> buttons = f.window->tabs()->widget(page)->findChildren<QPushButton *>();
         QVERIFY(!buttons.isEmpty());
-        for (const QPushButton *b : buttons)
-            QVERIFY2(b->isEnabled(),
+        for (const QPushButton *b : buttons) {
+            const bool save = b->objectName() == QLatin1String("cmdCmdArray1")
+                && QList<int> { 6, 10, 15 }.contains(b->property("index").toInt());
+            QVERIFY2(b->isEnabled() != save,
                      qPrintable(QStringLiteral("page %1: %2").arg(page).arg(b->objectName())));
+        }
     }
     auto *password = f.find<QLineEdit>("txtTab7PW1");
     QCOMPARE(colorOf(password), StatusColor::Red);

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -40,6 +41,10 @@ private Q_SLOTS:
     void errorWindowMadeOnFirstShowAndOnlyHidden();
     void errorWindowButtons();
     void errorWindowLeavesTheOperatorWhereTheyWere();
+    void errorWindowBesideThePage_data();
+    void errorWindowBesideThePage();
+    void errorWindowComesBackWhereTheOperatorPutIt();
+    void burstOfFailuresBringsTheWindowUpOnce();
     void noticeDoesNotWaitForTheOperator();
 };
 
@@ -246,6 +251,102 @@ void TestGuiLogs::errorWindowLeavesTheOperatorWhereTheyWere()
     errors->move(main->frameGeometry().topLeft());
     f.core.logs.showErrorLog();
     QVERIFY(!errors->frameGeometry().intersects(tabs));
+}
+
+void TestGuiLogs::errorWindowBesideThePage_data()
+{
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<QRect>("main"); // the main window's frame; its tabs end at y 60
+    QTest::addColumn<QList<QRect>>("kept"); // what its page keeps in sight
+    QTest::addColumn<QRect>("placed"); // the error window's frame, 640x420 asked for, at least 150 high
+    const QRect laptop(0, 0, 1366, 768);
+    const QRect usual(0, 0, 1280, 680); // the main window's own size
+    QTest::newRow("room on the right")
+        << QRect(0, 0, 1920, 1080) << QRect(0, 0, 1200, 700) << QList<QRect>() << QRect(1200, 0, 640, 420);
+    QTest::newRow("room below only") << laptop << QRect(0, 0, 1366, 300) << QList<QRect>()
+                                     << QRect(726, 300, 640, 420);
+    QTest::newRow("room on the left only")
+        << QRect(0, 0, 1920, 1080) << QRect(700, 0, 1220, 1080) << QList<QRect>() << QRect(60, 0, 640, 420);
+    QTest::newRow("no room: below the kept result, as tall as fits")
+        << laptop << usual << QList<QRect> { QRect(11, 476, 1258, 22) } << QRect(640, 498, 640, 270);
+    QTest::newRow("no room: the lowest kept part counts")
+        << laptop << usual
+        << QList<QRect> { QRect(11, 476, 1258, 22), QRect(768, 60, 502, 540), QRect(11, 90, 500, 40) }
+        << QRect(640, 600, 640, 168);
+    QTest::newRow("no room, kept down to the foot: no shorter than its least")
+        << laptop << usual << QList<QRect> { QRect(0, 60, 1280, 600) } << QRect(640, 618, 640, 150);
+    QTest::newRow("no room, nothing kept: at the screen's foot")
+        << laptop << usual << QList<QRect>() << QRect(640, 348, 640, 420);
+    QTest::newRow("a short screen: shorter, below the tabs")
+        << QRect(0, 0, 1024, 400) << QRect(0, 0, 1024, 400) << QList<QRect>() << QRect(384, 61, 640, 339);
+    QTest::newRow("screen not known")
+        << QRect() << QRect(100, 100, 800, 600) << QList<QRect>() << QRect(900, 100, 640, 420);
+}
+
+void TestGuiLogs::errorWindowBesideThePage()
+{
+    QFETCH(QRect, screen);
+    QFETCH(QRect, main);
+    QFETCH(QList<QRect>, kept);
+    const ErrorLogWindow::Placement beside { main, main.top() + 60, screen, kept };
+    QTEST(ErrorLogWindow::placeBeside(beside, QSize(640, 420), 150), "placed");
+}
+
+void TestGuiLogs::errorWindowComesBackWhereTheOperatorPutIt()
+{
+    Fixture f;
+    f.clock.advance(1000);
+    MainWindow *window = f.window.get();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    f.core.logs.showErrorLog();
+    ErrorLogWindow *errors = ErrorLogWindow::existing(window);
+    QVERIFY(errors && errors->isVisible());
+    // On the screen, frame and all.
+    const QRect screen = window->screen()->availableGeometry();
+    QVERIFY(screen.contains(errors->frameGeometry()));
+
+    f.core.logs.hideErrorLog();
+    const QPoint put = errors->frameGeometry().topLeft() + QPoint(3, 5);
+    errors->move(put);
+    f.core.logs.showErrorLog();
+    QCOMPARE(errors->frameGeometry().topLeft(), put);
+}
+
+void TestGuiLogs::burstOfFailuresBringsTheWindowUpOnce()
+{
+    Fixture f;
+    f.clock.advance(1000);
+    // Made once and hidden by the operator.
+    f.core.logs.showErrorLog();
+    f.core.logs.hideErrorLog();
+    ErrorLogWindow *errors = ErrorLogWindow::existing(f.window.get());
+    QVERIFY(errors && !errors->isVisible());
+    struct Counter : QObject {
+        int shows = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            shows += event->type() == QEvent::Show;
+            return false;
+        }
+    } counter;
+    errors->installEventFilter(&counter);
+    // Ten signs fail one after the other, each ending asking for the window.
+    QPoint where;
+    for (int i = 0; i < 10; ++i) {
+        f.core.logs.addErrorLine(QStringLiteral("127.0.0.%1 **ERROR-UNable to make connection.").arg(i + 2));
+        f.core.logs.showErrorLog();
+        if (i == 0) {
+            // The operator moves it aside while the burst goes on.
+            where = errors->pos() + QPoint(7, 9);
+            errors->move(where);
+        }
+    }
+    QVERIFY(errors->isVisible());
+    QCOMPARE(counter.shows, 1);
+    QCOMPARE(errors->pos(), where);
+    QCOMPARE(f.window->findChildren<ErrorLogWindow *>().size(), 1);
+    auto *text = Fixture::find<QPlainTextEdit>(errors, QLatin1String("txtError1"));
+    QCOMPARE(text->toPlainText().count(QLatin1String("**ERROR-UNable")), 10);
 }
 
 void TestGuiLogs::noticeDoesNotWaitForTheOperator()

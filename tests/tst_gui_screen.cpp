@@ -2,6 +2,7 @@
 // a taskbar): it fits and every page caption shows. Run under Xvfb by CTest.
 
 #include "StartedWindow.h"
+#include "ui/ErrorLogWindow.h"
 
 #include <QAccessible>
 #include <QGuiApplication>
@@ -57,6 +58,8 @@ private Q_SLOTS:
     void windowFitsTheScreen();
     void sendAutomaticFitsMaximised();
     void statusChangesAreAnnounced();
+    void errorWindowLeavesThePageResultInSight_data();
+    void errorWindowLeavesThePageResultInSight();
 };
 
 void TestGuiScreen::initTestCase()
@@ -164,6 +167,43 @@ void TestGuiScreen::statusChangesAreAnnounced()
     QCOMPARE(told(queue), 2);
     QCOMPARE(queue->accessibleDescription(), QStringLiteral("Queue: 2"));
     QCOMPARE(told(lastAlert), 0);
+}
+
+void TestGuiScreen::errorWindowLeavesThePageResultInSight_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QStringList>("inSight"); // the page's message and result
+    QTest::newRow("Send Ethernet") << 2 << QStringList { "txtTab2Status1", "lblTab2Result1" };
+    QTest::newRow("Send Automatic") << 5
+                                    << QStringList { "lblCommPortStatus1", "txtTab5Status2", "lblTab5Result1",
+                                                     "lstTab5SignBoard1" };
+    QTest::newRow("Main") << 7 << QStringList { "txtTab7Status2", "lblTab7Result1" };
+}
+
+void TestGuiScreen::errorWindowLeavesThePageResultInSight()
+{
+    QFETCH(int, page);
+    QFETCH(QStringList, inSight);
+    test::StartedWindow f;
+    f.clock.advance(1000);
+    MainWindow *window = f.window.get();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    window->tabs()->setCurrentIndex(page);
+    // A delivery to the laptop's relay failed: the window comes up over its main window.
+    f.core.logs.showErrorLog();
+    ErrorLogWindow *errors = ErrorLogWindow::existing(window);
+    QVERIFY(errors && QTest::qWaitForWindowExposed(errors));
+    const QRect placed = errors->frameGeometry();
+    QVERIFY(window->screen()->availableGeometry().contains(placed));
+    QTabBar *bar = window->tabs()->tabBar();
+    QVERIFY(!placed.intersects(QRect(bar->mapToGlobal(QPoint()), bar->size())));
+    for (const QString &name : inSight) {
+        auto *part = test::StartedWindow::find<QWidget>(window, name);
+        QVERIFY2(part && part->isVisible(), qPrintable(name));
+        QVERIFY2(!placed.intersects(QRect(part->mapToGlobal(QPoint()), part->size())), qPrintable(name));
+    }
+    // Still a window to read: a few lines and its buttons.
+    QVERIFY(errors->height() >= errors->minimumSizeHint().height());
 }
 
 QTEST_MAIN(TestGuiScreen)

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QtTest>
 
 using vantrel::test::SerialRig;
@@ -34,6 +35,7 @@ private Q_SLOTS:
     void operatorSendsFromTheSerialPage();
     void operatorReceivesOnTheAutomaticPage();
     void portOpenedAtLaunchIsTheOneListed();
+    void lostPortIsSaidOnEveryPage();
 };
 
 void TestGuiSerial::operatorSendsFromTheSerialPage()
@@ -55,6 +57,9 @@ void TestGuiSerial::operatorSendsFromTheSerialPage()
     QTest::keyClicks(box, QStringLiteral("HELLO"));
     QTest::mouseClick(send, Qt::LeftButton);
     QCOMPARE(rig.pty.receive(5), QByteArray("HELLO"));
+    // The pause after the text holds only the send.
+    QVERIFY(!send->isEnabled());
+    rig.run(vantrel::SerialLink::PauseAfterSendMs);
     QCOMPARE(find<QLabel>(window, "lblCommPortStatus2")->text(), QStringLiteral("Comm Port is Closed"));
     QCOMPARE(find<QLabel>(window, "lblTab7CommPortStatus1")->text(), QStringLiteral("Comm Port is Closed"));
     QVERIFY(!send->isEnabled());
@@ -104,6 +109,53 @@ void TestGuiSerial::portOpenedAtLaunchIsTheOneListed()
     QVERIFY(rig.sendAndSettle("on port 4"));
     QVERIFY(rig.runUntilAlerts(1));
     QCOMPARE(rig.rawAlerts.at(0), QStringLiteral("on port 4"));
+}
+
+void TestGuiSerial::lostPortIsSaidOnEveryPage()
+{
+    SerialRig rig;
+    REQUIRE_PTY(rig.pty);
+    rig.root.write("MV/MVSettings1.txt", "AutoOpenCommPort1;TRUE*\r\nDefaultCommPort; Port 1*\r\n");
+    vantrel::MainWindow window(*rig.core);
+    QVERIFY(rig.core->start());
+    rig.run(1000);
+    QVERIFY(window.isVisible());
+    auto *banner = find<QLabel>(window, "lblPortAlarm1");
+    QVERIFY(banner);
+    QVERIFY(!banner->isVisible());
+
+    // The receiver's line goes: the banner comes at once and counts on the program's clock.
+    rig.pty.unplug();
+    for (int waited = 0; waited < 3000 && !banner->isVisible(); waited += 10)
+        rig.run(10);
+    QVERIFY(banner->isVisible());
+    const QString gone
+        = "NO ALERTS CAN BE RECEIVED: receive port Port 1 (" + rig.pty.portPath() + ") has been gone for ";
+    QCOMPARE(banner->text(), gone + "0 s.");
+    rig.run(125000);
+    QCOMPARE(banner->text(), gone + "2 min 05 s.");
+    // Above the pages, so whichever page is up shows it.
+    QTabWidget *tabs = window.tabs();
+    for (int page = 0; page < tabs->count(); ++page) {
+        tabs->setCurrentIndex(page);
+        QVERIFY(banner->isVisible());
+        QVERIFY(banner->mapTo(&window, QPoint(0, banner->height())).y()
+                <= tabs->mapTo(&window, QPoint()).y());
+    }
+    // The error line and the status labels stay as they were.
+    QVERIFY(rig.core->logs.errorText.text().contains("**ERROR-Comm Port lost: "));
+
+    // Back: the banner goes with the next try to reopen.
+    QVERIFY(rig.pty.replug());
+    for (int waited = 0; waited < 5000 && banner->isVisible(); waited += 10)
+        rig.run(10);
+    QVERIFY(!banner->isVisible());
+    QCOMPARE(rig.core->relayStatus().portState(), vantrel::SerialLink::PortState::Open);
+
+    // Closed by the operator, the port cannot receive either.
+    rig.core->serialLink.closeFromMonitor();
+    QVERIFY(banner->isVisible());
+    QVERIFY(banner->text().contains(") has been closed for 0 s."));
 }
 
 QTEST_MAIN(TestGuiSerial)

@@ -21,6 +21,8 @@ private Q_SLOTS:
     void installFolderThatCannotBeMade_data();
     void installFolderThatCannotBeMade();
     void receiverPluggedInLateAndUnplugged();
+    void instructionsFoundWhereThePackagePutsThem_data();
+    void instructionsFoundWhereThePackagePutsThem();
 };
 
 void TestHeadless::criticalFileEndsWithFailure()
@@ -58,10 +60,11 @@ void TestHeadless::signalsTakeTheNormalWayOut()
     headless.start(root.path());
     QProcess &vantrel = headless.process;
     QVERIFY(vantrel.waitForStarted(5000));
-    // The first launch reports the missing instructions file; then it runs.
-    QByteArray err;
-    QTRY_VERIFY_WITH_TIMEOUT((err += vantrel.readAllStandardError()).contains("Important File Missing!: "),
-                             10000);
+    // The first launch makes its files and runs; the installed instructions stand in
+    // for the folder's own, so nothing is said about them.
+    QVERIFY2(!headless.waitFor(QStringLiteral("Vantrel ready: "), 10000).isEmpty(),
+             qPrintable(headless.console()));
+    QVERIFY(!headless.console().contains(QLatin1String("Important File Missing!")));
     QCOMPARE(root.bytes("MV/MV1.txt"), QByteArray("***\r\n"));
     QVERIFY(vantrel.state() == QProcess::Running);
     ::kill(static_cast<pid_t>(vantrel.processId()), signal);
@@ -153,6 +156,45 @@ void TestHeadless::receiverPluggedInLateAndUnplugged()
     QVERIFY(root.bytes("MV/MVErrorLog1.txt").contains(failed.toLatin1()));
     // Each failure was told once, not at every attempt.
     QCOMPARE(console.console().count("**ERROR-Comm Port"), 2);
+}
+
+void TestHeadless::instructionsFoundWhereThePackagePutsThem_data()
+{
+    QTest::addColumn<QString>("copy"); // where the instructions lie, below the package's prefix
+    QTest::newRow("in the package's data folder") << "share/vantrel/VantrelInstructions.rtf";
+    QTest::newRow("beside the program") << "bin/VantrelInstructions.rtf";
+    QTest::newRow("nowhere") << QString();
+}
+
+void TestHeadless::instructionsFoundWhereThePackagePutsThem()
+{
+    QFETCH(QString, copy);
+    // The program as a package lays it out, under a prefix of the test's own.
+    test::TestRoot prefix;
+    QVERIFY(prefix.copyProgram("bin/vantrel"));
+    if (!copy.isEmpty())
+        prefix.write(copy, "{\\rtf1 Installed\\par}");
+    test::TestRoot root;
+    root.write("MV/MVDurationSettings1.txt", "AutoTimeUpdate1;FALSE*\r\n");
+    QProcess vantrel;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VANTREL_ROOT"), root.path());
+    vantrel.setProcessEnvironment(env);
+    vantrel.start(prefix.file("bin/vantrel"), { QStringLiteral("--headless") });
+    QByteArray err;
+    QVERIFY(QTest::qWaitFor(
+        [&] { return (err += vantrel.readAllStandardError()).contains("Vantrel ready: "); }, 10000));
+    ::kill(static_cast<pid_t>(vantrel.processId()), SIGTERM);
+    QVERIFY(vantrel.waitForFinished(10000));
+    err += vantrel.readAllStandardError();
+    const QByteArray notice
+        = "Important File Missing!: " + root.file("VantrelInstructions.rtf").toLocal8Bit();
+    if (copy.isEmpty() && !err.contains(notice) && QFile::exists(QStringLiteral("/usr/local/share/vantrel")))
+        QSKIP("a package's instructions are installed on this machine");
+    QCOMPARE(err.count(notice), copy.isEmpty() ? 1 : 0);
+    QCOMPARE(root.bytes("MV/MVErrorLog1.txt").contains("Important File Missing! "), copy.isEmpty());
+    // The folder is not given a copy: the installed one is read where it lies.
+    QVERIFY(!QFile::exists(root.file("VantrelInstructions.rtf")));
 }
 
 QTEST_GUILESS_MAIN(TestHeadless)

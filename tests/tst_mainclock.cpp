@@ -52,7 +52,6 @@ public:
     QDateTime now() const override { return m_base.now().addMSecs(300 * m_reads++); }
     qint64 monotonicMs() const override { return m_base.monotonicMs(); }
     Timer *createTimer(QObject *parent) override { return m_base.createTimer(parent); }
-    void sleep(int ms) override { m_base.sleep(ms); }
 
 private:
     ManualClock &m_base;
@@ -87,7 +86,7 @@ void TestMainClock::dateFollowsTheDay_data()
                               << "00:00:00";
     QTest::newRow("a second before midnight")
         << QDateTime(eve, QTime(23, 59, 57)) << QDateTime() << 0 << eve << eve << "23:59:59";
-    QTest::newRow("midnight inside a settle")
+    QTest::newRow("midnight inside a stall")
         << QDateTime(eve, QTime(23, 59, 57)) << QDateTime() << 4000 << eve << newYear << "00:00:02";
     QTest::newRow("clock set back a day")
         << QDateTime(newYear, QTime(0, 0, 5)) << QDateTime(eve, QTime(0, 0, 5)) << 0 << newYear << eve
@@ -115,7 +114,7 @@ void TestMainClock::dateFollowsTheDay()
     if (setTo.isValid())
         clock.setNow(setTo);
     if (settleMs > 0) {
-        clock.sleep(settleMs);
+        clock.stall(settleMs);
         clock.advance(0);
     } else {
         clock.advance(1000);
@@ -251,7 +250,7 @@ void TestMainClock::ticksDueDuringAPauseAreNotMadeUp()
     mainClock.start();
     clock.advance(1000);
     QCOMPARE(ticks, 1);
-    clock.sleep(4000); // the settle pause holds everything
+    clock.stall(4000); // the machine itself was held up
     QCOMPARE(ticks, 1);
     clock.advance(0);
     QCOMPARE(ticks, 2); // one late tick, not four
@@ -259,7 +258,7 @@ void TestMainClock::ticksDueDuringAPauseAreNotMadeUp()
     QCOMPARE(ticks, 2);
     clock.advance(1);
     QCOMPARE(ticks, 3);
-    QCOMPARE(clock.sleeps(), QList<int> { 4000 });
+    QCOMPARE(clock.monotonicMs(), 6000);
 }
 
 void TestMainClock::manualClockFiresTimersInDeadlineOrder()

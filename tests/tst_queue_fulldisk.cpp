@@ -2,6 +2,8 @@
 // small tmpfs of its own; it is filled while an item waits for its retry, two
 // more alerts are acknowledged, the real `vantrel --headless` is killed, the
 // space freed and the program started again: every alert reaches every sign.
+// A volume too small for the journal's whole room gets what it can hold, and a
+// volume made read-only under the running program is said at once.
 // Mounting needs root (as on CI); with VANTREL_REQUIRE_TMPFS=1 the test may not skip.
 // The program's clock runs faster, so its judgements, retry and hold-offs pass
 // in seconds; they keep their order, and every look here has room to spare.
@@ -10,85 +12,80 @@
 #include "PtyPair.h"
 #include "SignSim.h"
 #include "TestRoot.h"
+#include "Tmpfs.h"
+#include "base/InstallFolder.h"
+#include "base/TextFile.h"
 #include "queue/QueueJournal.h"
 #include "sign/SignProtocol.h"
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTimer>
 #include <QtTest>
 #include <csignal>
-#include <sys/statvfs.h>
+#include <limits>
 #include <unistd.h>
 
 using namespace vantrel;
 using vantrel::test::HeadlessProcess;
 using vantrel::test::SignSim;
+using vantrel::test::SmallTmpfs;
 
 namespace {
 
 constexpr int ClockRate = 10;
 
-bool tmpfsRequired()
-{
-    return qEnvironmentVariable("VANTREL_REQUIRE_TMPFS") == QLatin1String("1");
-}
-
-// A tmpfs mounted on a folder for as long as the object lives.
-class SmallTmpfs {
-public:
-    SmallTmpfs(const QString &folder, const QString &size)
-        : m_folder(folder)
-    {
-        QProcess mount;
-        mount.start(QStringLiteral("mount"),
-                    { QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                      QStringLiteral("size=") + size, QStringLiteral("tmpfs"), folder });
-        if (!mount.waitForFinished(10000) || mount.exitStatus() != QProcess::NormalExit
-            || mount.exitCode() != 0)
-            m_error = QString::fromLocal8Bit(mount.readAllStandardError()).trimmed() + mount.errorString();
-        else
-            m_mounted = true;
-    }
-    ~SmallTmpfs()
-    {
-        if (m_mounted)
-            QProcess::execute(QStringLiteral("umount"), { QStringLiteral("-l"), m_folder });
-    }
-    Q_DISABLE_COPY_MOVE(SmallTmpfs)
-
-    bool isMounted() const { return m_mounted; }
-    QString error() const { return m_error; }
-
-    qint64 freeBytes() const
-    {
-        struct statvfs info { };
-        if (::statvfs(QFile::encodeName(m_folder).constData(), &info) != 0)
-            return -1;
-        return static_cast<qint64>(info.f_bavail) * static_cast<qint64>(info.f_frsize);
-    }
-
-private:
-    QString m_folder;
-    QString m_error;
-    bool m_mounted = false;
-};
-
-// Writes until the disk refuses; the bytes written.
-qint64 fill(const QString &path)
+// Writes until the disk refuses, or `limit` bytes; the bytes written.
+qint64 fill(const QString &path, qint64 limit = std::numeric_limits<qint64>::max())
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return -1;
     const QByteArray chunk(4096, 'x');
     qint64 written = 0;
-    for (;;) {
-        const qint64 n = file.write(chunk);
+    while (written < limit) {
+        const qint64 n = file.write(chunk.constData(), std::min<qint64>(chunk.size(), limit - written));
         if (n <= 0)
             break;
         written += n;
     }
     return written;
+}
+
+// Settings for a run on port 1 of the pty pair, and the automatic group.
+void prepare(const test::TestRoot &root, const QByteArray &group)
+{
+    root.write(QStringLiteral("MV/MVSettings1.txt"),
+               "AutoOpenCommPort1;TRUE*\r\nDefaultCommPort; Port 1*\r\n");
+    root.write(QStringLiteral("VantrelInstructions.rtf"), "{\\rtf1 x}");
+    root.write(QStringLiteral("MVAutomatic1.txt"), group);
+}
+
+// The alert goes in on the pty and its acknowledgement comes back.
+bool acknowledged(test::PtyPair &pty, const QByteArray &alert)
+{
+    return pty.send(alert) && pty.receive(9, 15000) == SignProtocol::serialAcknowledgement();
+}
+
+// The health answer over real HTTP.
+QJsonObject health(quint16 port)
+{
+    QProcess curl;
+    curl.start(QStringLiteral("curl"),
+               { QStringLiteral("-s"), QStringLiteral("http://127.0.0.1:%1/health").arg(port) });
+    if (!curl.waitForFinished(10000))
+        return {};
+    return QJsonDocument::fromJson(curl.readAllStandardOutput()).object();
+}
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
 }
 
 // Reads the journal again and again, and remembers whether it was ever seen
@@ -127,30 +124,44 @@ private:
 
 } // namespace
 
+// An installation folder on a tmpfs of its own, and the pty pair of the receiver.
+struct SmallDisk {
+    explicit SmallDisk(const QString &size)
+        : disk(root.path(), size)
+    {
+    }
+    test::TestRoot root;
+    SmallTmpfs disk;
+    test::PtyPair pty;
+};
+
+#define REQUIRE_SMALL_DISK(rig)                                                                              \
+    do {                                                                                                     \
+        REQUIRE_TMPFS((rig).disk);                                                                           \
+        REQUIRE_PTY((rig).pty);                                                                              \
+    } while (false)
+
 class TestQueueFullDisk : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void acknowledgedAlertsSurviveAFullDiskAndAKill();
+    void journalRoomFollowsTheFreeSpace();
+    void failedWritesNameTheSystemsReason_data();
+    void failedWritesNameTheSystemsReason();
+    void smallDiskKeepsWhatFits();
+    void readOnlyRemountIsSaid();
 };
 
 void TestQueueFullDisk::acknowledgedAlertsSurviveAFullDiskAndAKill()
 {
-    const auto unavailable = [](const QString &why) {
-        if (tmpfsRequired())
-            QFAIL(qPrintable(QStringLiteral("VANTREL_REQUIRE_TMPFS=1 but ") + why));
-        QSKIP(qPrintable(why));
-    };
-    if (::geteuid() != 0)
-        return unavailable(QStringLiteral("mounting a tmpfs needs root"));
     if (!SignSim::isAvailable())
         QSKIP(qPrintable(test::signSimMissingReason()));
-    test::PtyPair pty;
-    REQUIRE_PTY(pty);
-    test::TestRoot root;
     // Room for the program's files and the journal's reserve, little more.
-    SmallTmpfs disk(root.path(), QStringLiteral("6m"));
-    if (!disk.isMounted())
-        return unavailable(QStringLiteral("the tmpfs could not be mounted: ") + disk.error());
+    SmallDisk rig(QStringLiteral("6m"));
+    REQUIRE_SMALL_DISK(rig);
+    const test::TestRoot &root = rig.root;
+    SmallTmpfs &disk = rig.disk;
+    test::PtyPair &pty = rig.pty;
 
     SignSim a(QStringLiteral("127.0.0.2")), b(QStringLiteral("127.0.0.3"));
     // The third sign takes the alert but never acknowledges it: the item waits for its retry.
@@ -244,6 +255,199 @@ void TestQueueFullDisk::acknowledgedAlertsSurviveAFullDiskAndAKill()
     QVERIFY2(watch.reads() > 100, qPrintable(QString::number(watch.reads())));
     second.process.terminate();
     QVERIFY(second.process.waitForFinished(10000));
+}
+
+void TestQueueFullDisk::journalRoomFollowsTheFreeSpace()
+{
+    test::TestRoot root;
+    // Room for the whole reserve and a little more.
+    SmallTmpfs disk(root.path(), QStringLiteral("3m"));
+    REQUIRE_TMPFS(disk);
+    const QString filler = root.file(QStringLiteral("filler.bin"));
+    QVERIFY(fill(filler) > 0);
+    QueueJournal journal(root.file(QStringLiteral("MVQueue1.txt")));
+    QSignalSpy trouble(&journal, &QueueJournal::troubleFound);
+    const QStringList one { QStringLiteral("<ID01><PZ><CC>ONE\r\n<ID01><RPZ>\r\n") };
+    const QStringList two = one + QStringList { QStringLiteral("<ID01><PZ><CC>TWO\r\n<ID01><RPZ>\r\n") };
+
+    // Not even one item fits: the journal is off, with the system's reason.
+    QVERIFY(!journal.write(one));
+    QCOMPARE(journal.errorString(), QStringLiteral("No space left on device"));
+    QVERIFY(!QFile::exists(journal.path()));
+    QVERIFY(!QFile::exists(journal.path() + QStringLiteral(".new")));
+
+    // Room for a few: kept in what there is, and the cut is said once.
+    QVERIFY(QFile::resize(filler, QFileInfo(filler).size() - 64 * 1024));
+    QVERIFY2(journal.write(one), qPrintable(journal.errorString()));
+    QCOMPARE(QueueJournal(journal.path()).read(), one);
+    const qint64 small = journal.regionSize();
+    QVERIFY2(small >= QueueJournal::RegionAlignment && small < QueueJournal::FullRoom,
+             qPrintable(QString::number(small)));
+    QCOMPARE(QFileInfo(journal.path()).size(), 2 * small);
+    QCOMPARE(trouble.count(), 1);
+    const QString line = trouble.at(0).at(0).toString();
+    QVERIFY2(line.startsWith(QStringLiteral("The queue file ") + InstallFolder::display(journal.path())
+                             + QStringLiteral(" keeps room for ")),
+             qPrintable(line));
+    QVERIFY2(line.endsWith(QStringLiteral(
+                 "not 1000: No space left on device; it takes more room when the disk has it.")),
+             qPrintable(line));
+    QVERIFY(journal.write(two));
+    QCOMPARE(QueueJournal(journal.path()).read(), two);
+    QCOMPARE(journal.regionSize(), small);
+    QCOMPARE(trouble.count(), 1);
+
+    // The room came back: the next write takes the whole reserve.
+    QVERIFY(QFile::remove(filler));
+    QVERIFY(journal.write(one));
+    QCOMPARE(journal.regionSize(), QueueJournal::FullRoom);
+    QCOMPARE(QFileInfo(journal.path()).size(), 2 * QueueJournal::FullRoom);
+    QCOMPARE(QueueJournal(journal.path()).read(), one);
+    QCOMPARE(trouble.count(), 1);
+}
+
+void TestQueueFullDisk::failedWritesNameTheSystemsReason_data()
+{
+    QTest::addColumn<bool>("readOnly"); // else full
+    QTest::addColumn<bool>("append"); // else saved whole
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("save, full disk") << false << false << "No space left on device";
+    QTest::newRow("append, full disk") << false << true << "No space left on device";
+    QTest::newRow("save, read-only") << true << false << "Read-only file system";
+    QTest::newRow("append, read-only") << true << true << "Read-only file system";
+}
+
+// What the logs and the settings are written with: the reason is the system's,
+// and the file keeps what it held.
+void TestQueueFullDisk::failedWritesNameTheSystemsReason()
+{
+    QFETCH(bool, readOnly);
+    QFETCH(bool, append);
+    QFETCH(QString, reason);
+    test::TestRoot root;
+    SmallTmpfs disk(root.path(), QStringLiteral("1m"));
+    REQUIRE_TMPFS(disk);
+    root.write(QStringLiteral("log.txt"), "kept\r\n");
+    if (readOnly)
+        QVERIFY(disk.remount(true));
+    else
+        QVERIFY(fill(root.file(QStringLiteral("filler.bin"))) > 0);
+    // More than any last page of the file can take.
+    const QString text = QString(64 * 1024, QLatin1Char('x'));
+    const QString path = root.file(QStringLiteral("log.txt"));
+    const TextFile::WriteResult result = append ? TextFile::append(path, text) : TextFile::save(path, text);
+    QVERIFY(!result.ok);
+    QCOMPARE(result.reason, reason);
+    QCOMPARE(root.bytes(QStringLiteral("log.txt")), QByteArray("kept\r\n"));
+    if (readOnly)
+        QVERIFY(disk.remount(false));
+}
+
+void TestQueueFullDisk::smallDiskKeepsWhatFits()
+{
+    if (!SignSim::isAvailable())
+        QSKIP(qPrintable(test::signSimMissingReason()));
+    SmallDisk rig(QStringLiteral("2m"));
+    REQUIRE_SMALL_DISK(rig);
+    // No sign in the group yet: the alerts wait in the queue.
+    prepare(rig.root, "\r\n");
+    const QString filler = rig.root.file(QStringLiteral("filler.bin"));
+    const qint64 used = rig.disk.sizeBytes() - rig.disk.freeBytes();
+    QVERIFY(fill(filler, rig.disk.sizeBytes() * 9 / 10 - used) > 0);
+    QVERIFY2(rig.disk.freeBytes() <= rig.disk.sizeBytes() / 10,
+             qPrintable(QString::number(rig.disk.freeBytes())));
+    const QString journalPath = rig.root.file(QStringLiteral("MV/MVQueue1.txt"));
+
+    HeadlessProcess first;
+    first.start(rig.root.path(), rig.pty.portPath(), {}, HeadlessProcess::fasterClock(ClockRate));
+    QVERIFY2(!first.waitFor(QStringLiteral("Vantrel ready: ")).isEmpty(), qPrintable(first.console()));
+    // Less room than the whole, but room: said, with the system's reason.
+    const QString cut = first.console();
+    QVERIFY2(cut.contains(QStringLiteral("**ERROR-The queue file ") + InstallFolder::display(journalPath)
+                          + QStringLiteral(" keeps room for ")),
+             qPrintable(cut));
+    QVERIFY2(cut.contains(QStringLiteral("No space left on device")), qPrintable(cut));
+    QVERIFY(rig.root.bytes(QStringLiteral("MV/MVErrorLog1.txt")).contains("keeps room for "));
+    const qint64 smallRoom = QFileInfo(journalPath).size();
+    QVERIFY2(smallRoom > 0 && smallRoom < 2 * QueueJournal::FullRoom, qPrintable(QString::number(smallRoom)));
+
+    QStringList sent;
+    for (const QByteArray &alert :
+         { QByteArray("<ID01><PZ>SMALL DISK ONE"), QByteArray("<ID01><PZ>SMALL DISK TWO"),
+           QByteArray("<ID01><PZ>SMALL DISK THREE") }) {
+        QVERIFY2(acknowledged(rig.pty, alert), qPrintable(first.console()));
+        // On disk before the receiver was answered.
+        const QStringList items = QueueJournal(journalPath).read();
+        QCOMPARE(items.size(), sent.size() + 1);
+        QVERIFY(items.constLast().contains(QString::fromLatin1(alert.mid(10))));
+        sent.append(items.constLast());
+    }
+    QVERIFY2(!first.console().contains(QStringLiteral("cannot be kept on disk")),
+             qPrintable(first.console()));
+    ::kill(static_cast<pid_t>(first.process.processId()), SIGKILL);
+    QVERIFY(first.process.waitForFinished(5000));
+
+    QVERIFY(QFile::remove(filler));
+    SignSim a(QStringLiteral("127.0.0.2")), b(QStringLiteral("127.0.0.3"));
+    QVERIFY(a.start() && b.start());
+    prepare(rig.root, "#Lobby;127.0.0.2*\r\n#Gate;127.0.0.3*\r\n\r\n");
+    HeadlessProcess second;
+    second.start(rig.root.path(), rig.pty.portPath(), {}, HeadlessProcess::fasterClock(ClockRate));
+    QVERIFY2(second.waitFor(QStringLiteral(" restored from the last run"))
+                 .startsWith(QStringLiteral("3 queued item(s) restored")),
+             qPrintable(second.console()));
+    // The room came back, and the journal took it.
+    QVERIFY(QFileInfo(journalPath).size() > 2 * smallRoom);
+    for (const QString &item : sent) {
+        for (SignSim *sign : { &a, &b })
+            QVERIFY2(
+                QTest::qWaitFor([&] { return sign->received().contains(item.toLatin1()); }, 90000),
+                qPrintable(sign->address() + QLatin1Char(' ') + item + QLatin1Char('\n') + second.console()));
+    }
+    second.process.terminate();
+    QVERIFY(second.process.waitForFinished(10000));
+}
+
+void TestQueueFullDisk::readOnlyRemountIsSaid()
+{
+    SmallDisk rig(QStringLiteral("8m"));
+    REQUIRE_SMALL_DISK(rig);
+    // No sign in the group: what is acknowledged stays queued.
+    prepare(rig.root, "\r\n");
+    const QString journalPath = rig.root.file(QStringLiteral("MV/MVQueue1.txt"));
+    const quint16 port = freePort();
+    HeadlessProcess program;
+    program.start(rig.root.path(), rig.pty.portPath(),
+                  { QStringLiteral("--status-port"), QString::number(port) });
+    QVERIFY2(!program.waitFor(QStringLiteral("Vantrel ready: ")).isEmpty(), qPrintable(program.console()));
+    QVERIFY(acknowledged(rig.pty, "<ID01><PZ>BEFORE"));
+    QCOMPARE(health(port).value(QStringLiteral("queueJournal")).toString(), QStringLiteral("kept"));
+
+    QVERIFY(rig.disk.remount(true));
+    QVERIFY(acknowledged(rig.pty, "<ID01><PZ>WHILE READ ONLY"));
+    const QString failed = program.waitFor(QStringLiteral("The queue cannot be kept on disk"));
+    QVERIFY2(failed.contains(InstallFolder::display(journalPath) + QStringLiteral(": Read-only file system")),
+             qPrintable(program.console()));
+    // The alert that met it has a line of its own.
+    QVERIFY2(!program.waitFor(QStringLiteral("An alert was acknowledged while the queue is not kept on disk"))
+                  .isEmpty(),
+             qPrintable(program.console()));
+    QVERIFY(program.console().contains(QStringLiteral("WHILE READ ONLY")));
+    const QJsonObject degraded = health(port);
+    QCOMPARE(degraded.value(QStringLiteral("status")).toString(), QStringLiteral("degraded"));
+    QVERIFY2(degraded.value(QStringLiteral("queueJournal"))
+                 .toString()
+                 .endsWith(QStringLiteral("Read-only file system")),
+             qPrintable(QJsonDocument(degraded).toJson()));
+
+    // Writable again: the next change keeps everything on disk once more.
+    QVERIFY(rig.disk.remount(false));
+    QVERIFY(acknowledged(rig.pty, "<ID01><PZ>AFTER"));
+    QVERIFY(!program.waitFor(QStringLiteral("The queue is kept on disk again")).isEmpty());
+    QCOMPARE(QueueJournal(journalPath).read().size(), 3);
+    QCOMPARE(health(port).value(QStringLiteral("queueJournal")).toString(), QStringLiteral("kept"));
+    program.process.terminate();
+    QVERIFY(program.process.waitForFinished(10000));
 }
 
 QTEST_GUILESS_MAIN(TestQueueFullDisk)

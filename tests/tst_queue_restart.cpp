@@ -9,6 +9,7 @@
 #include "PtyPair.h"
 #include "SignSim.h"
 #include "TestRoot.h"
+#include "base/InstallFolder.h"
 #include "queue/IncomingBuffer.h"
 #include "queue/QueueJournal.h"
 #include "sign/SignProtocol.h"
@@ -98,12 +99,26 @@ void TestQueueRestart::tornCopyLeavesTheLastWholeState_data()
     QTest::addColumn<int>("at"); // where in the newest copy the damage starts; -1 for none
     QTest::addColumn<QByteArray>("damage");
     QTest::addColumn<bool>("newestSurvives");
-    QTest::newRow("whole") << -1 << QByteArray() << true;
-    QTest::newRow("header changed") << 12 << QByteArray("9") << false;
-    QTest::newRow("header cut") << 40 << QByteArray(60, '\0') << false;
-    QTest::newRow("record changed") << 120 << QByteArray("X") << false;
-    QTest::newRow("body cut short") << 100 << QByteArray(400, '\0') << false;
-    QTest::newRow("record length changed") << 85 << QByteArray("00000003") << false;
+    // How the line ends that says what of the newest copy is not restored; empty: no line.
+    QTest::addColumn<QString>("lost");
+    const QString one
+        = QStringLiteral("is damaged; the older copy was restored, and 1 item of the newer copy is "
+                         "not restored.");
+    QTest::newRow("whole") << -1 << QByteArray() << true << QString();
+    // A header that does not check out cannot say which copy is the newer.
+    QTest::newRow("header changed") << 12 << QByteArray("9") << false
+                                    << QStringLiteral(
+                                           "is damaged and its age cannot be told; the other copy was "
+                                           "restored, and 1 item of the damaged copy is not restored "
+                                           "if it was the newer.");
+    QTest::newRow("header cut") << 40 << QByteArray(60, '\0') << false
+                                << QStringLiteral(
+                                       "is damaged and its age cannot be told; the other copy was "
+                                       "restored, and an unknown number of items of the damaged copy "
+                                       "are not restored if it was the newer.");
+    QTest::newRow("record changed") << 120 << QByteArray("X") << false << one;
+    QTest::newRow("body cut short") << 100 << QByteArray(400, '\0') << false << one;
+    QTest::newRow("record length changed") << 85 << QByteArray("00000003") << false << one;
 }
 
 void TestQueueRestart::tornCopyLeavesTheLastWholeState()
@@ -111,6 +126,7 @@ void TestQueueRestart::tornCopyLeavesTheLastWholeState()
     QFETCH(int, at);
     QFETCH(QByteArray, damage);
     QFETCH(bool, newestSurvives);
+    QFETCH(QString, lost);
     test::TestRoot root;
     QVERIFY(QDir().mkpath(root.file(QStringLiteral("MV"))));
     const QString path = root.file(QStringLiteral("MV/MVQueue1.txt"));
@@ -132,7 +148,18 @@ void TestQueueRestart::tornCopyLeavesTheLastWholeState()
     QCOMPARE(QueueJournal(path).read(), newestSurvives ? newest : older);
     // The next write goes where the damage is, never over the last whole state.
     QueueJournal reopened(path);
+    QSignalSpy trouble(&reopened, &QueueJournal::troubleFound);
     const QStringList now = reopened.read();
+    QVERIFY(reopened.errorString().isEmpty());
+    if (lost.isEmpty()) {
+        QCOMPARE(trouble.count(), 0);
+    } else {
+        QCOMPARE(trouble.count(), 1);
+        const QString line = trouble.at(0).at(0).toString();
+        QVERIFY2(line.contains(QStringLiteral(" of the queue in ") + InstallFolder::display(path)
+                               + QLatin1Char(' ') + lost),
+                 qPrintable(line));
+    }
     QVERIFY(reopened.write(now + QStringList { item.arg(4) }));
     QCOMPARE(QueueJournal(path).read(), now + QStringList { item.arg(4) });
 }
@@ -157,8 +184,8 @@ void TestQueueRestart::journalGrowsWithTheQueue()
 void TestQueueRestart::failedJournalIsSaidAndTriedAgain()
 {
     test::TestRoot root;
-    // A folder in the file's place: the journal cannot be made (root may write anywhere else).
-    root.write(QStringLiteral("MV/MVQueue1.txt/x"), "in the way");
+    // A plain file in its folder's place: the journal cannot be made (root may write anywhere else).
+    root.write(QStringLiteral("MV"), "in the way");
     QueueJournal journal(root.file(QStringLiteral("MV/MVQueue1.txt")));
     IncomingBuffer buffer;
     buffer.setJournal(&journal);
@@ -167,6 +194,9 @@ void TestQueueRestart::failedJournalIsSaidAndTriedAgain()
     buffer.restore();
     QCOMPARE(failed.count(), 1);
     QVERIFY(failed.at(0).at(0).toString().contains(QStringLiteral("MVQueue1.txt")));
+    // The system's reason, not a wrapper's "Unknown error".
+    QVERIFY2(failed.at(0).at(0).toString().endsWith(QStringLiteral(": Not a directory")),
+             qPrintable(failed.at(0).at(0).toString()));
     QVERIFY(buffer.journalNotice.isVisible());
     QCOMPARE(buffer.journalNotice.color(), StatusColor::Red);
     QVERIFY(buffer.journalNotice.text().startsWith(QStringLiteral("The queue cannot be kept on disk: ")));
@@ -179,7 +209,8 @@ void TestQueueRestart::failedJournalIsSaidAndTriedAgain()
     QCOMPARE(failed.count(), 1);
     QCOMPARE(keptAgain.count(), 0);
     // Tried again at the next change, which now works and holds everything.
-    QVERIFY(QDir(journal.path()).removeRecursively());
+    QVERIFY(QFile::remove(root.file(QStringLiteral("MV"))));
+    QVERIFY(QDir().mkpath(root.file(QStringLiteral("MV"))));
     buffer.append(QStringLiteral("THREE\r\n"));
     QCOMPARE(keptAgain.count(), 1);
     QVERIFY(!buffer.journalNotice.isVisible());

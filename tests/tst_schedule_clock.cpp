@@ -1,5 +1,5 @@
 // The daily update of the signs' clocks: when it fires over a simulated day,
-// a second 00 lost to a settle, and the set button.
+// a second 00 lost to a late tick, and the set button.
 
 #include "ScriptedDialogs.h"
 #include "TestRoot.h"
@@ -124,8 +124,8 @@ void TestScheduleClock::secondLostToASettleRunsOnceAtTheFirstTick()
 {
     Rig rig(settingsText(QStringLiteral("07"), QStringLiteral("30")), QTime(7, 29, 50));
     rig.run(7);
-    // The receive loop holds the program over 07:30:00.
-    rig.clock.sleep(4000);
+    // The program is held up over 07:30:00.
+    rig.clock.stall(4000);
     rig.run(1);
     QCOMPARE(rig.firedAt, QList<QTime> { QTime(7, 30, 2) });
     // The rest of the day brings no second run.
@@ -148,7 +148,7 @@ void TestScheduleClock::switchedOnNearTheMinute_data()
     QTest::addColumn<int>("settleMs");
     QTest::addColumn<QList<QTime>>("fired");
     QTest::newRow("on before the minute") << 8 << 0 << QList<QTime> { QTime(7, 30) };
-    QTest::newRow("on before the minute, second 00 lost to a settle")
+    QTest::newRow("on before the minute, second 00 lost to a late tick")
         << 8 << 4000 << QList<QTime> { QTime(7, 30, 3) };
     QTest::newRow("on after second 00") << 11 << 0 << QList<QTime> {};
     QTest::newRow("on after second 00, then a settle") << 11 << 4000 << QList<QTime> {};
@@ -161,7 +161,7 @@ void TestScheduleClock::switchedOnNearTheMinute()
     Rig rig(settingsText(QStringLiteral("07"), QStringLiteral("30"), false), QTime(7, 29, 50));
     rig.run(ticksOff);
     rig.settings.autoTimeUpdate.setChecked(true);
-    rig.clock.sleep(settleMs);
+    rig.clock.stall(settleMs);
     rig.run(60);
     QTEST(rig.firedAt, "fired");
 }

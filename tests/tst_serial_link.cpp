@@ -1,6 +1,7 @@
 #include "PtyPair.h"
 #include "SerialRig.h"
 #include "serial/CommPort.h"
+#include "sign/SignProtocol.h"
 
 #include <QtTest>
 
@@ -35,6 +36,8 @@ private Q_SLOTS:
     void sendWritesWithPauses_data();
     void sendWritesWithPauses();
     void sendOnAClosedPortStillEndsClosed();
+    void secondSendWhileOnePausesIsRefused();
+    void alertIsReadDuringASendsPause();
     void sendChoiceOpensWithoutReceiving();
     void sendChoiceReportsAFaultyDevice();
     void sendPageCloseDisablesSend();
@@ -70,26 +73,25 @@ void TestSerialLink::sendWritesWithPauses_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QList<Write>>("writes");
-    QTest::addColumn<QList<int>>("sleeps");
+    QTest::addColumn<int>("closedAtMs");
 
     QTest::newRow("A CR B") << QStringLiteral("A\rB")
-                            << QList<Write> { { 0, "A" }, { 1000, "\r" }, { 1000, "B" } }
-                            << QList<int> { 1000, 2000 };
-    QTest::newRow("empty") << QString() << QList<Write> {} << QList<int> { 2000 };
+                            << QList<Write> { { 0, "A" }, { 1000, "\r" }, { 1000, "B" } } << 3000;
+    QTest::newRow("empty") << QString() << QList<Write> {} << 2000;
     QTest::newRow("two lines") << QStringLiteral("<ID01>\r\n\r")
                                << QList<Write> { { 0, "<" },     { 0, "I" },     { 0, "D" },
                                                  { 0, "0" },     { 0, "1" },     { 0, ">" },
                                                  { 1000, "\r" }, { 1000, "\n" }, { 2000, "\r" } }
-                               << QList<int> { 1000, 1000, 2000 };
+                               << 4000;
     QTest::newRow("high character as one byte")
-        << QString(QChar(0xe9)) << QList<Write> { { 0, "\xe9" } } << QList<int> { 2000 };
+        << QString(QChar(0xe9)) << QList<Write> { { 0, "\xe9" } } << 2000;
 }
 
 void TestSerialLink::sendWritesWithPauses()
 {
     QFETCH(QString, text);
     QFETCH(QList<Write>, writes);
-    QFETCH(QList<int>, sleeps);
+    QFETCH(int, closedAtMs);
 
     SerialRig rig;
     REQUIRE_PTY(rig.pty);
@@ -106,9 +108,16 @@ void TestSerialLink::sendWritesWithPauses()
     });
     core.composer.serialMessage.setText(text);
     core.serialLink.sendMessage.trigger();
+    // The pauses hold the send only: the trigger returns at once, the port open.
+    QVERIFY(core.serialLink.isSending());
+    QVERIFY(!core.serialLink.sendMessage.isEnabled());
+    rig.clock.advance(closedAtMs - 1);
+    QCOMPARE(core.commPort.status(0, -3), 0);
+    QVERIFY(core.serialLink.isSending());
+    rig.clock.advance(1);
+    QVERIFY(!core.serialLink.isSending());
 
     QCOMPARE(rendered(seen), rendered(writes));
-    QCOMPARE(rig.clock.sleeps(), sleeps);
     QByteArray expected;
     for (const Write &w : writes)
         expected += w.bytes;
@@ -134,11 +143,72 @@ void TestSerialLink::sendOnAClosedPortStillEndsClosed()
     link.sendMessage.trigger();
 
     // Nothing can go out, and nobody is told; the pauses and the end state hold.
+    bare.clock.advance(2999);
+    QVERIFY(link.sendStatus.text().isEmpty());
+    bare.clock.advance(1);
     QVERIFY(written.isEmpty());
-    QCOMPARE(bare.clock.sleeps(), (QList<int> { 1000, 2000 }));
     QCOMPARE(link.sendStatus.text(), QStringLiteral("Comm Port is Closed"));
     QVERIFY(!link.sendMessage.isEnabled());
     QVERIFY(bare.dialogs.shown.isEmpty());
+}
+
+void TestSerialLink::secondSendWhileOnePausesIsRefused()
+{
+    SerialRig rig;
+    REQUIRE_PTY(rig.pty);
+    vantrel::Core &core = *rig.core;
+    vantrel::SerialLink &link = core.serialLink;
+    link.sendPortList.choose(0);
+    core.composer.serialMessage.setText(QStringLiteral("A\rB"));
+    link.sendMessage.trigger();
+    rig.clock.advance(500);
+
+    // The button is off while the first pauses; a send asked for all the same
+    // is refused and said so, and the first goes on untouched.
+    link.sendMessage.trigger();
+    core.composer.serialMessage.setText(QStringLiteral("XYZ"));
+    link.sendSerialMessage();
+    QCOMPARE(link.sendStatus.text(), vantrel::SerialLink::sendBusyText());
+    QCOMPARE(link.sendStatus.color(), StatusColor::Red);
+    // Choosing the port again mid-send brings the button back, not a second send.
+    link.sendPortList.choose(0);
+    QVERIFY(link.sendMessage.isEnabled());
+    link.sendMessage.trigger();
+    QCOMPARE(link.sendStatus.text(), vantrel::SerialLink::sendBusyText());
+
+    rig.clock.advance(2500);
+    QVERIFY(!link.isSending());
+    QCOMPARE(rig.pty.receive(3), QByteArray("A\rB"));
+    QVERIFY(rig.pty.receive(1, 300).isEmpty());
+    QCOMPARE(link.sendStatus.text(), QStringLiteral("Comm Port is Closed"));
+    QVERIFY(!link.sendMessage.isEnabled());
+}
+
+void TestSerialLink::alertIsReadDuringASendsPause()
+{
+    SerialRig rig;
+    REQUIRE_PTY(rig.pty);
+    vantrel::Core &core = *rig.core;
+    vantrel::SerialLink &link = core.serialLink;
+    link.chooseReceivePort(0);
+    link.sendMessage.setEnabled(true);
+    // A long send: a pause before each of its returns.
+    core.composer.serialMessage.setText(QStringLiteral("1\r2\r3\r4\r5\r6\r7\r"));
+    QVERIFY(rig.sendAndSettle("<ID01><PZ>FIRE"));
+    QTRY_VERIFY(core.receiveLoop.isSettling());
+    link.sendMessage.trigger();
+
+    // The alert settles, is read and answered while the send pauses.
+    QVERIFY(rig.runUntilAlerts(1, vantrel::ReceiveLoop::SettleMs + 10));
+    QVERIFY(link.isSending());
+    QCOMPARE(rig.rawAlerts, QStringList { QStringLiteral("<ID01><PZ>FIRE") });
+    rig.run(5000);
+    QVERIFY(!link.isSending());
+    // Its answer went out whole between two of the send's bytes.
+    const QByteArray ack = vantrel::SignProtocol::serialAcknowledgement();
+    const QByteArray far = rig.pty.receive(static_cast<int>(14 + ack.size()));
+    QCOMPARE(QByteArray(far).replace(ack, QByteArray()), QByteArray("1\r2\r3\r4\r5\r6\r7\r"));
+    QCOMPARE(far.count(ack), 1);
 }
 
 void TestSerialLink::sendChoiceOpensWithoutReceiving()
@@ -429,7 +499,7 @@ void TestSerialLink::lockedButtonsDoNothing()
     QCOMPARE(bare.core.composer.serialMessage.text(), QStringLiteral("kept"));
     QCOMPARE(starts.count(), 0);
     QCOMPARE(link.monitorStatus.text(), QStringLiteral("MUST Open Comm Port to receive automatic alerts!"));
-    QVERIFY(bare.clock.sleeps().isEmpty());
+    QVERIFY(!link.isSending());
 }
 
 void TestSerialLink::bytesThatCameDuringAPauseAreReadInOrder_data()

@@ -30,6 +30,19 @@ QByteArray farEndGets(SerialRig &rig)
     return first + straggling(rig);
 }
 
+// Virtual time until the loop has handed on `count` alerts in all; -1 if it never does.
+qint64 msUntilAlerts(SerialRig &rig, int count, int maxMs = 60000)
+{
+    const qint64 from = rig.clock.monotonicMs();
+    return rig.runUntilAlerts(count, maxMs) ? rig.clock.monotonicMs() - from : -1;
+}
+
+// The loop hears of the bytes within the first step or two of the rig.
+bool isOneSettle(qint64 ms)
+{
+    return ms >= vantrel::ReceiveLoop::SettleMs && ms <= vantrel::ReceiveLoop::SettleMs + 20;
+}
+
 } // namespace
 
 class TestSerialLoop : public QObject {
@@ -45,9 +58,13 @@ private Q_SLOTS:
     void secondBurstIsSecondAlert();
     void burstLongerThanTheQueueIsNotLost();
     void bytesArrivingDuringSettleJoinTheAlert();
+    void settleHoldsOnlyTheLoop();
+    void settleInterrupted_data();
+    void settleInterrupted();
     void alertBytesPassUnfiltered();
     void recordingMarkers_data();
     void recordingMarkers();
+    void markerAndAlertInOneSettle();
     void closedPortCollectsNothing();
     void bytesWaitingAtOpenStartTheAlert();
     void reopeningKeepsOneLoop();
@@ -68,14 +85,14 @@ void TestSerialLoop::threeBytesNeverStartAnAlert()
     QVERIFY(rig.sendAndSettle("abc"));
     rig.run(60000);
     QVERIFY(rig.items.isEmpty());
-    QVERIFY(rig.clock.sleeps().isEmpty());
+    QVERIFY(!rig.core->receiveLoop.isSettling());
     QVERIFY(rig.pty.takeReceived().isEmpty());
 
     // The fourth byte starts the settle time.
     QVERIFY(rig.sendAndSettle("d"));
-    QVERIFY(rig.runUntilAlerts(1, 100));
+    const qint64 took = msUntilAlerts(rig, 1, 5000);
+    QVERIFY2(isOneSettle(took), qPrintable(QString::number(took)));
     QCOMPARE(rig.rawAlerts.value(0), QStringLiteral("abcd"));
-    QCOMPARE(rig.clock.sleeps(), QList<int> { 4000 });
 }
 
 void TestSerialLoop::fourthByteStartsTheSettleAtOnce()
@@ -93,9 +110,17 @@ void TestSerialLoop::fourthByteStartsTheSettleAtOnce()
     QCOMPARE(rig.clock.activeTimerCount(), 0);
 
     QVERIFY(rig.sendAndSettle("d"));
-    QTRY_COMPARE(rig.items.size(), 1);
+    QTRY_VERIFY(rig.core->receiveLoop.isSettling());
+    QCOMPARE(rig.clock.activeTimerCount(), 1);
+    // Nothing is read or answered before the settle time is over.
+    rig.clock.advance(vantrel::ReceiveLoop::SettleMs - 1);
+    QCoreApplication::processEvents();
+    QVERIFY(rig.items.isEmpty());
+    QVERIFY(rig.core->receiveLoop.countLabel.text().isEmpty());
+    QVERIFY(straggling(rig).isEmpty());
+    rig.clock.advance(1);
+    QCOMPARE(rig.items.size(), 1);
     QCOMPARE(rig.rawAlerts.at(0), QStringLiteral("abcd"));
-    QCOMPARE(rig.clock.sleeps(), QList<int> { 4000 });
     QCOMPARE(rig.clock.monotonicMs(), 4000);
     QCOMPARE(rig.pty.receive(9), vantrel::SignProtocol::serialAcknowledgement());
 }
@@ -113,14 +138,14 @@ void TestSerialLoop::bytesHeldBackAreTakenWhenTheHoldEnds()
     QTRY_COMPARE(rig.core->commPort.rxQue(0), 19);
     rig.run(10000);
     QVERIFY(rig.items.isEmpty());
-    QVERIFY(rig.clock.sleeps().isEmpty());
+    QVERIFY(!loop.isSettling());
 
     // No news comes from the port when the walk ends: the bytes are there already.
-    const qint64 heldUntil = rig.clock.monotonicMs();
     loop.setHeld(false);
-    QTRY_COMPARE(rig.items.size(), 1);
+    QCoreApplication::processEvents();
+    QVERIFY(loop.isSettling());
+    QCOMPARE(msUntilAlerts(rig, 1), 4000);
     QCOMPARE(rig.rawAlerts.at(0), QStringLiteral("<ID01><PZ>held back"));
-    QCOMPARE(rig.clock.monotonicMs() - heldUntil, 4000);
     QCOMPARE(rig.pty.receive(9), vantrel::SignProtocol::serialAcknowledgement());
 }
 
@@ -135,14 +160,14 @@ void TestSerialLoop::burstBecomesOneAcknowledgedAlert()
     const QByteArray burst = "<ID01><PZ>TEST ALERT";
     QCOMPARE(burst.size(), 20);
     QVERIFY(rig.sendAndSettle(burst));
-    QVERIFY(rig.runUntilAlerts(1));
+    const qint64 took = msUntilAlerts(rig, 1);
+    QVERIFY2(isOneSettle(took), qPrintable(QString::number(took)));
     rig.run(1000);
 
     QCOMPARE(rig.items.size(), 1);
     QCOMPARE(rig.rawAlerts.at(0), QString::fromLatin1(burst));
     QCOMPARE(rig.items.at(0), QStringLiteral("<ID01><PZ><CL>TEST ALERT\r\n<ID01><RPZ>\r\n"));
     QCOMPARE(rig.core->receiveLoop.countLabel.text(), QStringLiteral("20 bytes"));
-    QCOMPARE(rig.clock.sleeps(), QList<int> { 4000 });
 
     const QByteArray ack = vantrel::SignProtocol::serialAcknowledgement();
     QCOMPARE(ack.size(), 9);
@@ -157,16 +182,18 @@ void TestSerialLoop::longBurstIsSplitAt750()
 
     const QByteArray burst = letters(1000);
     QVERIFY(rig.sendAndSettle(burst));
-    QVERIFY(rig.runUntilAlerts(1));
+    const qint64 first = msUntilAlerts(rig, 1);
+    QVERIFY2(isOneSettle(first), qPrintable(QString::number(first)));
     QCOMPARE(rig.rawAlerts.at(0), QString::fromLatin1(burst.left(750)));
     QCOMPARE(rig.core->receiveLoop.countLabel.text(), QStringLiteral("750 bytes"));
     // Cut by length: no acknowledgement yet.
     QVERIFY(straggling(rig).isEmpty());
 
-    QVERIFY(rig.runUntilAlerts(2));
+    // The rest settles on its own.
+    const qint64 second = msUntilAlerts(rig, 2);
+    QVERIFY2(isOneSettle(second), qPrintable(QString::number(second)));
     QCOMPARE(rig.rawAlerts.at(1), QString::fromLatin1(burst.mid(750)));
     QCOMPARE(rig.core->receiveLoop.countLabel.text(), QStringLiteral("250 bytes"));
-    QCOMPARE(rig.clock.sleeps(), (QList<int> { 4000, 4000 }));
     QCOMPARE(farEndGets(rig), vantrel::SignProtocol::serialAcknowledgement());
 }
 
@@ -217,17 +244,130 @@ void TestSerialLoop::bytesArrivingDuringSettleJoinTheAlert()
     REQUIRE_PTY(rig.pty);
     rig.core->serialLink.chooseReceivePort(0);
 
-    // The first four bytes are taken in by the event loop; the rest reach the
-    // line only while the program is held, as during the real settle time.
-    bool sent = false;
-    rig.clock.setDuringSleep([&](int) { sent = rig.pty.lineHolds() == 0 && rig.sendAndSettle("efgh"); });
+    vantrel::ReceiveLoop &loop = rig.core->receiveLoop;
+
     QVERIFY(rig.sendAndSettle("abcd"));
-    QTRY_VERIFY(!rig.rawAlerts.isEmpty());
-    QVERIFY(sent);
+    QTRY_VERIFY(loop.isSettling());
+    const qint64 settleFrom = rig.clock.monotonicMs();
+    rig.run(2000);
+    // The rest is taken in by the event loop during the settle: it starts no
+    // settle of its own, and the loop is not entered again.
+    QVERIFY(rig.sendAndSettle("efgh"));
+    QTRY_COMPARE(rig.core->commPort.rxQue(0), 8);
+    QVERIFY(rig.runUntilAlerts(1));
+    QCOMPARE(rig.clock.monotonicMs() - settleFrom, vantrel::ReceiveLoop::SettleMs);
+    rig.run(10000);
 
     QCOMPARE(rig.rawAlerts, QStringList { QStringLiteral("abcdefgh") });
     QCOMPARE(rig.core->receiveLoop.countLabel.text(), QStringLiteral("8 bytes"));
     QCOMPARE(farEndGets(rig), vantrel::SignProtocol::serialAcknowledgement());
+}
+
+void TestSerialLoop::settleHoldsOnlyTheLoop()
+{
+    SerialRig rig;
+    REQUIRE_PTY(rig.pty);
+    vantrel::ReceiveLoop &loop = rig.core->receiveLoop;
+    rig.core->serialLink.chooseReceivePort(0);
+    // Anything else timed: it goes on at its own pace while the alert settles.
+    QObject owner;
+    vantrel::Timer *other = rig.clock.createTimer(&owner);
+    other->setInterval(10);
+    int ticks = 0;
+    connect(other, &vantrel::Timer::timeout, &owner, [&ticks] { ++ticks; });
+
+    QVERIFY(rig.sendAndSettle("<ID01><PZ>FIRE"));
+    QTRY_VERIFY(loop.isSettling());
+    other->start();
+    // And so do the port's own news: what the far end sends now joins the alert.
+    for (int step = 0; step < 3; ++step) {
+        rig.run(1000);
+        QVERIFY(rig.items.isEmpty());
+        QVERIFY(rig.sendAndSettle("!"));
+        QTRY_COMPARE(rig.core->commPort.rxQue(0), 15 + step);
+    }
+    QVERIFY(rig.runUntilAlerts(1));
+    QCOMPARE(ticks, vantrel::ReceiveLoop::SettleMs / 10);
+    QCOMPARE(rig.rawAlerts, QStringList { QStringLiteral("<ID01><PZ>FIRE!!!") });
+    QVERIFY(!loop.isSettling());
+    QCOMPARE(farEndGets(rig), vantrel::SignProtocol::serialAcknowledgement());
+}
+
+void TestSerialLoop::settleInterrupted_data()
+{
+    QTest::addColumn<QString>("during"); // what happens 2 s into the settle
+    QTest::addColumn<int>("releasedAtMs"); // a walk's hold ends then; 0: no hold
+    QTest::addColumn<int>("alertAtMs"); // from the settle's start; -1: no alert
+    QTest::addColumn<bool>("dropLine"); // unread bytes are said to be dropped
+
+    // The operator's open takes the waiting bytes as the alert's start; the
+    // settle already under way still ends the alert.
+    QTest::newRow("opened again") << "open" << 0 << 4000 << false;
+    QTest::newRow("closed") << "close" << 0 << -1 << true;
+    QTest::newRow("port left for another") << "switch" << 0 << -1 << true;
+    // A walk holding the loop at the settle's end: read as soon as it ends,
+    // with no second settle.
+    QTest::newRow("held past the settle") << "hold" << 6000 << 6000 << false;
+    QTest::newRow("held, released within the settle") << "hold" << 3000 << 4000 << false;
+}
+
+void TestSerialLoop::settleInterrupted()
+{
+    QFETCH(QString, during);
+    QFETCH(int, releasedAtMs);
+    QFETCH(int, alertAtMs);
+    QFETCH(bool, dropLine);
+
+    SerialRig rig;
+    REQUIRE_PTY(rig.pty);
+    // The port switched to is not there.
+    qputenv("VANTREL_COMM6", QFile::encodeName(rig.root.file(QStringLiteral("no-such-port"))));
+    const auto unset = qScopeGuard([] { qunsetenv("VANTREL_COMM6"); });
+    vantrel::Core &core = *rig.core;
+    vantrel::ReceiveLoop &loop = core.receiveLoop;
+    vantrel::SerialLink &link = core.serialLink;
+    link.chooseReceivePort(0);
+
+    const QByteArray alert = "<ID01><PZ>Civil alert";
+    QVERIFY(rig.sendAndSettle(alert));
+    QTRY_VERIFY(loop.isSettling());
+    const qint64 from = rig.clock.monotonicMs();
+    rig.run(2000);
+    if (during == QLatin1String("open"))
+        link.openMonitor.trigger();
+    else if (during == QLatin1String("close"))
+        link.closeMonitor.trigger();
+    else if (during == QLatin1String("switch"))
+        link.receivePortList.choose(5);
+    else
+        loop.setHeld(true);
+    if (releasedAtMs > 0) {
+        rig.run(releasedAtMs - 2000);
+        loop.setHeld(false);
+    }
+    const qint64 took = msUntilAlerts(rig, 1, 10000);
+    if (alertAtMs < 0) {
+        QCOMPARE(took, -1);
+        QVERIFY(!loop.isSettling());
+        QVERIFY(straggling(rig).isEmpty());
+    } else {
+        QVERIFY2(rig.clock.monotonicMs() - from == alertAtMs
+                     || rig.clock.monotonicMs() - from == alertAtMs + 10,
+                 qPrintable(QString::number(rig.clock.monotonicMs() - from)));
+        QCOMPARE(rig.rawAlerts, QStringList { QString::fromLatin1(alert) });
+        QCOMPARE(farEndGets(rig), vantrel::SignProtocol::serialAcknowledgement());
+    }
+    // Bytes never acknowledged are not gone without a word.
+    const QString line = QStringLiteral("Port 1 (") + rig.pty.portPath() + QStringLiteral(") closed; ")
+        + QString::number(alert.size())
+        + QStringLiteral(" bytes not yet read (not acknowledged) were dropped.");
+    QVERIFY2(core.logs.errorText.text().contains(line) == dropLine, qPrintable(core.logs.errorText.text()));
+
+    // The loop is back to waiting whatever happened.
+    link.receivePortList.choose(0);
+    QVERIFY(rig.sendAndSettle("next"));
+    QVERIFY(rig.runUntilAlerts(alertAtMs < 0 ? 1 : 2));
+    QCOMPARE(rig.rawAlerts.last(), QStringLiteral("next"));
 }
 
 void TestSerialLoop::alertBytesPassUnfiltered()
@@ -253,17 +393,42 @@ void TestSerialLoop::recordingMarkers_data()
     QTest::addColumn<bool>("recordingStarts");
     QTest::addColumn<int>("seconds");
     QTest::addColumn<bool>("isAlert");
+    QTest::addColumn<QString>("alertText"); // the alert as handed on; the whole message when empty
 
-    QTest::newRow("start, ticked") << QByteArray("WavRecord}StartWavRecord") << true << true << 0 << false;
+    QTest::newRow("start, ticked") << QByteArray("WavRecord}StartWavRecord") << true << true << 0 << false
+                                   << QString();
     QTest::newRow("start, not ticked")
-        << QByteArray("WavRecord}StartWavRecord") << false << false << 0 << false;
-    QTest::newRow("stop, ticked") << QByteArray("WavRecord}StopWavRecord") << true << false << 150 << false;
+        << QByteArray("WavRecord}StartWavRecord") << false << false << 0 << false << QString();
+    QTest::newRow("stop, ticked") << QByteArray("WavRecord}StopWavRecord") << true << false << 150 << false
+                                  << QString();
     QTest::newRow("stop, not ticked")
-        << QByteArray("WavRecord}StopWavRecord") << false << false << 0 << false;
-    QTest::newRow("marker alone") << QByteArray("xxWavRecord}") << true << false << 0 << false;
+        << QByteArray("WavRecord}StopWavRecord") << false << false << 0 << false << QString();
+    QTest::newRow("marker alone") << QByteArray("{WavRecord}") << true << false << 0 << false << QString();
     QTest::newRow("marker in other case")
-        << QByteArray("wavrecord}StartWavRecord") << true << false << 0 << true;
-    QTest::newRow("start word without marker") << QByteArray("StartWavRecord") << true << false << 0 << true;
+        << QByteArray("wavrecord}StartWavRecord") << true << false << 0 << true << QString();
+    QTest::newRow("start word without marker")
+        << QByteArray("StartWavRecord") << true << false << 0 << true << QString();
+    // Markers and an alert in one read: both act.
+    QTest::newRow("alert, then start")
+        << QByteArray("<ID01><PZ>Tornado WARNING\r\n{StartWavRecord}") << true << true << 0 << true
+        << QStringLiteral("<ID01><PZ>Tornado WARNING\r\n");
+    QTest::newRow("start, then alert")
+        << QByteArray("{StartWavRecord}\r\n<ID01><PZ>Tornado WARNING") << true << true << 0 << true
+        << QStringLiteral("\r\n<ID01><PZ>Tornado WARNING");
+    QTest::newRow("alert and start, not ticked")
+        << QByteArray("<ID01><PZ>Tornado WARNING {StartWavRecord}") << false << false << 0 << true
+        << QStringLiteral("<ID01><PZ>Tornado WARNING ");
+    QTest::newRow("stop between two lines")
+        << QByteArray("<ID01><PZ>all clear\r\n{StopWavRecord}\r\nCivil") << true << false << 150 << true
+        << QStringLiteral("<ID01><PZ>all clear\r\n\r\nCivil");
+    QTest::newRow("marker beside other text")
+        << QByteArray("xxWavRecord}") << true << false << 0 << true << QStringLiteral("xx");
+    // What is left shows nothing on a sign: a control message still.
+    QTest::newRow("markers, blanks and line ends")
+        << QByteArray("\r\n {StartWavRecord} \r\n{StopWavRecord}\r\n") << true << true << 150 << false
+        << QString();
+    QTest::newRow("markers and bytes blanked on a sign")
+        << QByteArray("{StartWavRecord}\t\x01\xff\r\n", 21) << true << true << 0 << false << QString();
 }
 
 void TestSerialLoop::recordingMarkers()
@@ -273,6 +438,7 @@ void TestSerialLoop::recordingMarkers()
     QFETCH(bool, recordingStarts);
     QFETCH(int, seconds);
     QFETCH(bool, isAlert);
+    QFETCH(QString, alertText);
 
     SerialRig rig;
     REQUIRE_PTY(rig.pty);
@@ -282,7 +448,7 @@ void TestSerialLoop::recordingMarkers()
     core.serialLink.chooseReceivePort(0);
 
     QVERIFY(rig.sendAndSettle(message));
-    rig.runUntilAlerts(1, 1000);
+    rig.runUntilAlerts(1, vantrel::ReceiveLoop::SettleMs + 1000);
     // The message was taken and answered either way.
     QCOMPARE(rig.pty.receive(9), vantrel::SignProtocol::serialAcknowledgement());
 
@@ -290,13 +456,38 @@ void TestSerialLoop::recordingMarkers()
     QCOMPARE(core.wavRecorder.alertTicks(), seconds);
     QCOMPARE(rig.items.size(), isAlert ? 1 : 0);
     QCOMPARE(queued.isEmpty(), !isAlert);
-    if (isAlert)
+    if (isAlert) {
+        QCOMPARE(rig.rawAlerts.at(0), alertText.isEmpty() ? QString::fromLatin1(message) : alertText);
         QCOMPARE(core.incomingBuffer.items().value(0), rig.items.at(0));
+    }
     // The next message is read normally: the loop went back to waiting.
     rig.run(100);
     QVERIFY(rig.sendAndSettle("next"));
-    QVERIFY(rig.runUntilAlerts(isAlert ? 2 : 1, 1000));
+    QVERIFY(rig.runUntilAlerts(isAlert ? 2 : 1, vantrel::ReceiveLoop::SettleMs + 1000));
     QCOMPARE(rig.rawAlerts.last(), QStringLiteral("next"));
+}
+
+void TestSerialLoop::markerAndAlertInOneSettle()
+{
+    SerialRig rig;
+    REQUIRE_PTY(rig.pty);
+    vantrel::Core &core = *rig.core;
+    core.emailSettings.wav.setChecked(true);
+    QSignalSpy recordings(&core.receiveLoop, &vantrel::ReceiveLoop::wavRecordRequested);
+    core.serialLink.chooseReceivePort(0);
+
+    // The receiver sends the alert, and a second later the start of its recording.
+    QVERIFY(rig.sendWithinSettle({ "<ID01><PZ>Tornado WARNING\r\n", "{StartWavRecord}" }, 1000));
+    QVERIFY(rig.runUntilAlerts(1));
+    rig.run(5000);
+
+    QCOMPARE(rig.items,
+             QStringList { QStringLiteral("<ID01><PZ><CC>Tornado WARNING\r\n\r\n<ID01><RPZ>\r\n") });
+    QCOMPARE(core.incomingBuffer.items(), rig.items);
+    QCOMPARE(recordings.size(), 1);
+    QVERIFY(core.wavRecorder.isAlertTimerRunning());
+    // One read, one answer.
+    QCOMPARE(farEndGets(rig), vantrel::SignProtocol::serialAcknowledgement());
 }
 
 void TestSerialLoop::closedPortCollectsNothing()
@@ -313,7 +504,7 @@ void TestSerialLoop::closedPortCollectsNothing()
     QVERIFY(rig.sendAndSettle("while closed"));
     rig.run(30000);
     QVERIFY(rig.items.isEmpty());
-    QVERIFY(rig.clock.sleeps().isEmpty());
+    QVERIFY(!rig.core->receiveLoop.isSettling());
     QVERIFY(rig.pty.takeReceived().isEmpty());
 
     // The loop kept polling; a new open collects again.
@@ -358,9 +549,10 @@ void TestSerialLoop::reopeningKeepsOneLoop()
     QCOMPARE(rig.clock.activeTimerCount(), 0);
 
     QVERIFY(rig.sendAndSettle("one alert"));
+    const qint64 took = msUntilAlerts(rig, 1, 5000);
+    QVERIFY2(isOneSettle(took), qPrintable(QString::number(took)));
     rig.run(5000);
     QCOMPARE(rig.rawAlerts, QStringList { QStringLiteral("one alert") });
-    QCOMPARE(rig.clock.sleeps(), QList<int> { 4000 });
     QCOMPARE(farEndGets(rig), vantrel::SignProtocol::serialAcknowledgement());
 }
 

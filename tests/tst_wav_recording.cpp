@@ -148,7 +148,7 @@ void TestWavRecording::tickAfterRealSecond(SerialRig &rig)
 bool TestWavRecording::sendMessage(SerialRig &rig, const QByteArray &bytes,
                                    const std::function<bool()> &handled)
 {
-    // The settle time is virtual: the tick that came due in it fires on the next step.
+    // The settle passes on the virtual clock, its ticks with it.
     return rig.sendAndSettle(bytes) && runUntil(rig, handled);
 }
 
@@ -163,8 +163,8 @@ void TestWavRecording::alertRecordingLastsItsTicks()
     QString expectedName;
     connect(&core.receiveLoop, &ReceiveLoop::wavRecordRequested, this,
             [&] { expectedName = rig.clock.now().toString(QStringLiteral("yyyyMMddHHmmss")) + ".wav"; });
-    // Ticks with a real second of sound behind them. The tick that falls due in a
-    // message's settle time fires right after it, with no time between: not counted.
+    // Ticks with a real second of sound behind them. The ticks of a message's
+    // settle pass on the virtual clock with no sound between: not counted.
     QElapsedTimer recording;
     int ticks = 0;
     connect(&core.wavRecorder.timerLabel, &TextState::changed, this, [&] {

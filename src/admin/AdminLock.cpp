@@ -5,6 +5,7 @@
 #include "base/UserDialogs.h"
 
 #include <QFileInfo>
+#include <optional>
 
 namespace vantrel {
 
@@ -42,6 +43,17 @@ QString AdminLock::passwordBoxPrompt()
 {
     return QStringLiteral("Enter Your Admin Password and click OK.")
         + QStringLiteral("Then close and reopen this program and re-enter your PW.");
+}
+
+QString AdminLock::passwordRepeatPrompt()
+{
+    return QStringLiteral("Enter the same password again and click OK.");
+}
+
+QString AdminLock::passwordsDifferText()
+{
+    return QStringLiteral(
+        "The two passwords differ. No admin password was set; click Continue to try again.");
 }
 
 QStringList AdminLock::defaultAdminIds()
@@ -168,14 +180,27 @@ void AdminLock::refuse()
 
 void AdminLock::askForNewPassword()
 {
+    // Starts empty: a pre-filled answer would be typed after, not over.
     const QString answer
-        = m_dialogs.passwordInput(passwordBoxTitle(), passwordBoxPrompt(), QStringLiteral("1"))
-              .value_or(QString());
+        = m_dialogs.passwordInput(passwordBoxTitle(), passwordBoxPrompt(), QString()).value_or(QString());
     // No answer leaves no password set, so the next Continue asks again
     // instead of storing a password nobody can type.
     if (answer.isEmpty()) {
         Q_EMIT statusReported(QStringLiteral("No admin password was set; the next Continue with an "
                                              "administrator ID asks again."));
+        return;
+    }
+    // What is typed is never shown, so a slip is caught by typing it twice.
+    const std::optional<QString> again
+        = m_dialogs.passwordInput(passwordBoxTitle(), passwordRepeatPrompt(), QString());
+    if (!again) {
+        Q_EMIT statusReported(QStringLiteral("No admin password was set; the next Continue with an "
+                                             "administrator ID asks again."));
+        return;
+    }
+    if (*again != answer) {
+        m_dialogs.message(MessageIcon::Exclamation, passwordBoxTitle(), passwordsDifferText());
+        Q_EMIT statusReported(passwordsDifferText());
         return;
     }
     // The stored text keeps the old value: the new password holds from the next launch.

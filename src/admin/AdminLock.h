@@ -23,6 +23,9 @@ public:
     static QString instruction(); // shown above the two boxes
     static QString passwordBoxTitle(); // the first-run input box
     static QString passwordBoxPrompt();
+    // The same box again, to confirm; and the answer when the two differ.
+    static QString passwordRepeatPrompt();
+    static QString passwordsDifferText();
     static QStringList defaultAdminIds();
     // Below the installation folder.
     static QString idsFile() { return QStringLiteral("MV/MVAdminIDs1.txt"); }

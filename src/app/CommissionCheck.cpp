@@ -1,9 +1,11 @@
 #include "app/CommissionCheck.h"
 
+#include "app/CapIntakeWiring.h"
 #include "app/DataFiles.h"
 #include "base/Clock.h"
 #include "base/InstallFolder.h"
 #include "base/TextFile.h"
+#include "cap/CapCheck.h"
 #include "recipients/RecipientEntry.h"
 #include "recipients/Recipients.h"
 #include "serial/CommPort.h"
@@ -54,6 +56,7 @@ CommissionCheck::CommissionCheck(Clock &clock, const QString &root, QObject *par
     , m_clock(clock)
     , m_root(root)
     , m_connectTimer(clock.createTimer(this))
+    , m_cap(new CapCheck(root, CapIntakeWiring::tokenFile(), CapIntakeWiring::feedsFile(), this))
 {
     m_connectTimer->setSingleShot(true);
     m_connectTimer->setInterval(ConnectMs);
@@ -79,7 +82,14 @@ void CommissionCheck::start()
     readFile(DataFiles::Groups, "group list", true);
     readGroup(readFile(DataFiles::Automatic, "automatic group"));
     noteMissingFiles();
+    // The feeds are asked beside the signs; the report waits for both.
+    ++m_pending;
+    connect(m_cap, &CapCheck::finished, this, [this] {
+        if (--m_pending == 0)
+            finish();
+    });
     startSigns();
+    m_cap->start();
 }
 
 bool CommissionCheck::readFolder()
@@ -281,6 +291,8 @@ void CommissionCheck::finish()
                           sign.outcome });
         }
         m_report.append(aligned(rows));
+        m_report += m_cap->report();
+        m_problems += m_cap->problems();
         if (!m_problems.isEmpty()) {
             m_report.append(QStringLiteral("Problems in the settings and list files:"));
             for (const QString &problem : std::as_const(m_problems))

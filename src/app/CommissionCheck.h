@@ -9,6 +9,7 @@ class QTcpSocket;
 
 namespace vantrel {
 
+class CapCheck;
 class Clock;
 class Timer;
 
@@ -70,6 +71,7 @@ private:
     // What an administrator may want to know, but that does not fail the check.
     QStringList m_notes;
     QVector<Sign> m_signs;
+    CapCheck *m_cap;
     int m_portNumber = 1;
     bool m_portOpens = false;
     int m_pending = 0;

@@ -49,6 +49,7 @@ Core::Core(Clock &clock, UserDialogs &dialogs, const QString &root, QObject *par
     , signClockUpdate({ clock, dialogs, durationSettings, composer, incomingBuffer })
     , m_splashTimer(clock.createTimer(this))
 {
+    installedDocumentFolders = DataFiles::installedFolders();
     m_splashTimer->setInterval(1000);
     m_splashTimer->setSingleShot(true);
     connect(m_splashTimer, &Timer::timeout, this, &Core::handleSplashTimeout);
@@ -125,6 +126,9 @@ void Core::wireAdminLock()
             << &settingsSaveButton;
     for (int page = 0; page < MainPage; ++page)
         lockSet << &exitButtons[page];
+    // The settings of the Scheduler, e-mail paging and FTP pages decide what
+    // reaches the signs and the pagers too: their Save buttons are held as well.
+    lockSet << functionMenu.button(6) << functionMenu.button(10) << functionMenu.button(15);
     adminLock.setLockSet(lockSet);
     // A port choice opens the port and enables its buttons; an action choice
     // enables Control Msg's Continue.
@@ -204,6 +208,9 @@ void Core::wireStatus()
             LogPriority::Info);
     });
     connect(&serialLink, &SerialLink::portStateChanged, &m_relayStatus, &RelayStatus::setPort);
+    connect(&serialLink, &SerialLink::portStateChanged, &portAlarm, &PortAlarm::setPort);
+    connect(&portAlarm, &PortAlarm::changed, &m_relayStatus,
+            [this] { m_relayStatus.setPortNotOpenSince(portAlarm.since()); });
     connect(&receiveLoop, &ReceiveLoop::alertRead, &m_relayStatus,
             [this] { m_relayStatus.noteAlertRead(m_clock.now()); });
     connect(&receiveLoop, &ReceiveLoop::alertReceived, &m_relayStatus, &RelayStatus::noteAlertAcknowledged);
@@ -323,14 +330,17 @@ void Core::dataFileCheckAndLoad()
 
     const DataFiles::CheckResult check = DataFiles::check(m_folder);
     if (check.level == DataFiles::CheckResult::Critical) {
-        m_dialogs.message(MessageIcon::Exclamation, QLatin1String(DataFiles::criticalTitle()), check.message);
+        m_dialogs.message(MessageIcon::Exclamation, check.title, check.message);
         m_exiting = true;
         Q_EMIT exitRequested(1);
         return;
     }
-    if (check.level == DataFiles::CheckResult::Important)
-        m_dialogs.message(MessageIcon::Exclamation, QLatin1String(DataFiles::importantTitle()),
-                          check.message);
+    if (!check.folderProblem.isEmpty())
+        reportError(QStringLiteral("**ERROR-") + check.folderProblem);
+    // Only the instructions are important: an installed copy stands in for them.
+    if (check.level == DataFiles::CheckResult::Important
+        && DataFiles::findInstalled(installedDocumentFolders, DataFiles::Instructions).isEmpty())
+        reportStartupNotice(check.title, check.message);
 
     const auto read = [this](int number) {
         return TextFile::readWhole(DataFiles::path(m_folder, number)).value_or(QString());
@@ -362,8 +372,28 @@ void Core::dataFileCheckAndLoad()
     EmailSettings::restrictToOwner(emailPath);
     emailSettings.read(read(DataFiles::EmailSettings));
 
-    if (const auto rtf = TextFile::readBytes(DataFiles::path(m_folder, DataFiles::Instructions)))
+    loadInstructions();
+}
+
+void Core::loadInstructions()
+{
+    QString path = DataFiles::path(m_folder, DataFiles::Instructions);
+    if (!QFileInfo::exists(path))
+        path = DataFiles::findInstalled(installedDocumentFolders, DataFiles::Instructions);
+    if (path.isEmpty())
+        return;
+    if (const auto rtf = TextFile::readBytes(path))
         instructions.setText(RtfReader::toHtml(*rtf));
+}
+
+void Core::reportStartupNotice(const QString &title, const QString &text)
+{
+    QString line = text;
+    line.replace(crlf(), QStringLiteral(" "));
+    logs.addErrorLine(logs.timeStamp() + QLatin1Char(' ') + title + QLatin1Char(' ') + line.trimmed());
+    logs.saveErrorLog();
+    // An unattended run prints the box as its console line.
+    m_dialogs.notice(MessageIcon::Exclamation, title, text);
 }
 
 void Core::handleSplashTimeout()
@@ -382,6 +412,7 @@ void Core::handleSplashTimeout()
         serialLink.showNotOpen();
     // Either way, the socket state follows the port's.
     automaticDelivery.path.showSocketState();
+    portAlarm.watch();
     const QString ready = readyLine();
     Q_EMIT noticeReported(ready, LogPriority::Info);
     Q_EMIT relayReady(ready);
@@ -427,12 +458,23 @@ void Core::wireSerial()
     connect(&receiveLoop, &ReceiveLoop::alertRead, &incomingBuffer,
             qOverload<QueueItem>(&IncomingBuffer::append));
     connect(&incomingBuffer, &IncomingBuffer::journalFailed, this, [this](const QString &reason) {
+        m_relayStatus.setJournalProblem(reason);
         reportError(QStringLiteral("**ERROR-") + IncomingBuffer::journalFailedText(reason));
     });
     connect(&incomingBuffer, &IncomingBuffer::journalKeptAgain, this, [this] {
+        m_relayStatus.setJournalProblem(QString());
         reportStatus(QStringLiteral("The queue is kept on disk again in ")
                      + InstallFolder::display(queueJournal.path()) + QLatin1Char('.'));
     });
+    connect(&incomingBuffer, &IncomingBuffer::keptInMemoryOnly, this, [this](const QueueItem &item) {
+        if (item.isSerialAlert())
+            reportError(
+                QStringLiteral("**ERROR-An alert was acknowledged while the queue is not kept on disk; "
+                               "it is lost if the program ends before it is delivered: ")
+                + item.rawText.simplified().left(80));
+    });
+    connect(&queueJournal, &QueueJournal::troubleFound, this,
+            [this](const QString &line) { reportError(QStringLiteral("**ERROR-") + line); });
     connect(&serialLink, &SerialLink::portFailed, this, &Core::reportError);
     connect(&serialLink, &SerialLink::unreadDropped, this, &Core::reportError);
     connect(&serialLink, &SerialLink::portRecovered, this, &Core::reportStatus);
@@ -451,6 +493,11 @@ void Core::restoreQueue()
         reportStatus(
             QString::number(m_restoredItems)
             + QStringLiteral(" queued item(s) restored from the last run; they are delivered first."));
+}
+
+void Core::noteAlertQueued(const QueueItem &alert)
+{
+    m_relayStatus.noteAlertFrom(alert.source, m_clock.now());
 }
 
 void Core::reportError(const QString &line)

@@ -3,6 +3,7 @@
 #include "admin/AdminLock.h"
 #include "admin/FunctionMenu.h"
 #include "app/MainClock.h"
+#include "app/PortAlarm.h"
 #include "app/RelayStatus.h"
 #include "base/ConsoleLog.h"
 #include "base/ControlState.h"
@@ -81,6 +82,8 @@ public:
     ActionState splashExitButton; // cmdFlashExit1
     FlagState mainWindowVisible;
     TextState instructions; // rtxtInstructions1, as HTML
+    // Where the installed instructions are looked for when the folder has none.
+    QStringList installedDocumentFolders;
     std::array<ActionState, PageCount> exitButtons; // cmdExitArray1, one per page
     ActionState settingsSaveButton; // cmdSettingsSave1
 
@@ -89,6 +92,8 @@ public:
     EmailSettings emailSettings;
     EmailSuppression emailSuppression { m_clock }; // the no-e-mail mark after a clock update
     MainClock mainClock;
+    // Loud while the receive port is not open.
+    PortAlarm portAlarm { m_clock };
 
     // Lists and queues owned by their subsystems.
     // Recipients and groups.
@@ -136,6 +141,8 @@ public:
     void reportFailure(const QString &line) { reportError(line); }
     // Its news: a status line like the core's own.
     void reportStatusLine(const QString &line) { reportStatus(line); }
+    // An alert it queued (a CAP alert): the status shows it as the last alert.
+    void noteAlertQueued(const QueueItem &alert);
 
     void saveCommSettings();
     void saveDurationSettings();
@@ -156,6 +163,10 @@ private:
     // False when the installation folder cannot be made: the box has been shown.
     bool makeInstallFolder();
     void dataFileCheckAndLoad();
+    // A start-up notice goes to the error log and is shown without waiting for
+    // anyone: the port opens whether or not it has been read.
+    void reportStartupNotice(const QString &title, const QString &text);
+    void loadInstructions();
     // Items an earlier run left in the queue's journal are queued again.
     void restoreQueue();
     void handleSplashTimeout();

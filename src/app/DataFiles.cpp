@@ -3,6 +3,7 @@
 #include "base/InstallFolder.h"
 #include "base/TextFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -81,7 +82,53 @@ CheckResult check(const InstallFolder &folder)
         }
     }
     result.message = result.level == CheckResult::Important ? importantPath : message;
+    result.title = QLatin1String(result.level == CheckResult::Important ? importantTitle() : criticalTitle());
+
+    // A folder nothing can be made in is named as such: the files it lacks are
+    // only what follows from that.
+    for (const QString &folderPath : { folder.root(), folder.path(QStringLiteral("MV")) }) {
+        if (!QFileInfo(folderPath).isDir())
+            continue;
+        const QString reason = InstallFolder::writeProblem(folderPath);
+        if (reason.isEmpty() || !InstallFolder::isReadOnlyReason(reason))
+            continue;
+        result.folderProblem
+            = QStringLiteral("The installation folder ") + InstallFolder::display(folderPath)
+            + QStringLiteral(" is read-only: ") + reason
+            + QStringLiteral(
+                  ". Nothing can be saved there; set VANTREL_ROOT to a folder this program may write.");
+        break;
+    }
+    if (!result.folderProblem.isEmpty() && result.level == CheckResult::Critical) {
+        result.title = QLatin1String(folderTitle());
+        result.message = result.folderProblem;
+    }
     return result;
+}
+
+QStringList installedFolders()
+{
+    QStringList folders;
+#ifdef VANTREL_DATA_DIR
+    folders << QStringLiteral(VANTREL_DATA_DIR);
+#endif
+    if (QCoreApplication::instance()) {
+        const QString program = QCoreApplication::applicationDirPath();
+        folders << QDir::cleanPath(program + QStringLiteral("/../share/vantrel")) << program;
+    }
+    folders.removeDuplicates();
+    return folders;
+}
+
+QString findInstalled(const QStringList &folders, int number)
+{
+    const QString name = QFileInfo(QLatin1String(file(number).relativePath)).fileName();
+    for (const QString &folder : folders) {
+        const QFileInfo candidate(QDir(folder).filePath(name));
+        if (candidate.isFile() && candidate.isReadable())
+            return candidate.absoluteFilePath();
+    }
+    return {};
 }
 
 } // namespace vantrel::DataFiles

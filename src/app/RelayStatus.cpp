@@ -24,10 +24,26 @@ void RelayStatus::setPort(int portIndex, PortState state)
     Q_EMIT changed();
 }
 
+void RelayStatus::setPortNotOpenSince(const QDateTime &since)
+{
+    if (since == m_portNotOpenSince)
+        return;
+    m_portNotOpenSince = since;
+    Q_EMIT changed();
+}
+
 void RelayStatus::noteAlertRead(const QDateTime &at)
 {
     ++m_alertsReceived;
     m_lastAlertAt = at;
+    m_lastAlertOrigin = QStringLiteral("serial port");
+    Q_EMIT changed();
+}
+
+void RelayStatus::noteAlertFrom(const QString &origin, const QDateTime &at)
+{
+    m_lastAlertAt = at;
+    m_lastAlertOrigin = origin;
     Q_EMIT changed();
 }
 
@@ -42,6 +58,14 @@ void RelayStatus::setQueueLength(int length)
     if (length == m_queueLength)
         return;
     m_queueLength = length;
+    Q_EMIT changed();
+}
+
+void RelayStatus::setJournalProblem(const QString &reason)
+{
+    if (reason == m_journalProblem)
+        return;
+    m_journalProblem = reason;
     Q_EMIT changed();
 }
 

@@ -31,9 +31,15 @@ public:
     // "Port N": the receive port as the operator chooses it.
     QString portName() const { return m_portName; }
     PortState portState() const { return m_portState; }
+    // Since when the receive port has not been open; invalid while it is.
+    QDateTime portNotOpenSince() const { return m_portNotOpenSince; }
     // Invalid while no alert has come since the start.
     QDateTime lastAlertAt() const { return m_lastAlertAt; }
+    // Where it came from: "serial port", or "CAP: <sender> <identifier>"; empty before the first.
+    QString lastAlertOrigin() const { return m_lastAlertOrigin; }
     int queueLength() const { return m_queueLength; }
+    // Why the queue is not kept on disk; empty while it is.
+    QString journalProblem() const { return m_journalProblem; }
     // Lines of the automatic group that name a sign.
     int groupSize() const { return static_cast<int>(m_board.tiles().size()); }
     std::optional<DeliveryResult> lastAutomaticResult() const { return m_lastAutomatic; }
@@ -57,11 +63,16 @@ public:
 
     // Fed by Core.
     void setPort(int portIndex, PortState state);
+    void setPortNotOpenSince(const QDateTime &since);
     // An alert was read and queued (kept on disk), before the receiver is answered.
     void noteAlertRead(const QDateTime &at);
     // The receiver was answered.
     void noteAlertAcknowledged();
+    // An alert from another source was queued (kept on disk) and answered;
+    // the receive port's counts stay the port's.
+    void noteAlertFrom(const QString &origin, const QDateTime &at);
     void setQueueLength(int length);
+    void setJournalProblem(const QString &reason);
     void setGroup(const QVector<SignTile> &signs);
     // A delivery is under way on either path: started and not yet ended.
     bool isDelivering() const { return m_startedMs[0] >= 0 || m_startedMs[1] >= 0; }
@@ -80,8 +91,11 @@ private:
     SignBoard m_board;
     QString m_portName = QStringLiteral("Port 1");
     PortState m_portState = PortState::Closed;
+    QDateTime m_portNotOpenSince;
     QDateTime m_lastAlertAt;
+    QString m_lastAlertOrigin;
     int m_queueLength = 0;
+    QString m_journalProblem;
     std::optional<DeliveryResult> m_lastAutomatic;
     quint64 m_alertsReceived = 0;
     quint64 m_alertsAcknowledged = 0;

@@ -108,6 +108,9 @@ Health health(const RelayStatus &status)
         return Health::Failing;
     if (last && last->outcome() == DeliveryResult::Outcome::Partial)
         return Health::Degraded;
+    // Alerts still go out, but a restart now would lose them.
+    if (!status.journalProblem().isEmpty())
+        return Health::Degraded;
     return Health::Ok;
 }
 
@@ -115,6 +118,12 @@ QJsonObject healthJson(const RelayStatus &status, const QDateTime &now)
 {
     QJsonObject port { { QStringLiteral("name"), status.portName() },
                        { QStringLiteral("state"), portStateName(status.portState()) } };
+    // How long no alert could come in: the first thing a watcher needs when the port is not open.
+    if (const QDateTime since = status.portNotOpenSince(); since.isValid()) {
+        port.insert(QStringLiteral("notOpenSince"), since.toUTC().toString(Qt::ISODate));
+        port.insert(QStringLiteral("secondsNotOpen"),
+                    static_cast<double>(std::max<qint64>(0, since.secsTo(now))));
+    }
     QJsonValue sinceAlert = QJsonValue::Null;
     if (status.lastAlertAt().isValid())
         sinceAlert = static_cast<double>(std::max<qint64>(0, status.lastAlertAt().secsTo(now)));
@@ -128,7 +137,12 @@ QJsonObject healthJson(const RelayStatus &status, const QDateTime &now)
     return { { QStringLiteral("status"), healthName(health(status)) },
              { QStringLiteral("port"), port },
              { QStringLiteral("secondsSinceLastAlert"), sinceAlert },
+             { QStringLiteral("lastAlertOrigin"),
+               status.lastAlertOrigin().isEmpty() ? QJsonValue() : QJsonValue(status.lastAlertOrigin()) },
              { QStringLiteral("queueLength"), status.queueLength() },
+             { QStringLiteral("queueJournal"),
+               status.journalProblem().isEmpty() ? QJsonValue(QStringLiteral("kept"))
+                                                 : QJsonValue(status.journalProblem()) },
              { QStringLiteral("groupSize"), status.groupSize() },
              { QStringLiteral("lastDelivery"), lastDelivery } };
 }
@@ -239,8 +253,14 @@ QByteArray page(const RelayStatus &status, const QDateTime &now, int refreshSeco
     const auto fact = [&out](const char *name, const QString &value) {
         out += QByteArray("<dt>") + name + "</dt><dd>" + html(value) + "</dd>\n";
     };
-    fact("Receive port", status.portName() + QStringLiteral(": ") + portStateName(status.portState()));
-    fact("Last alert", ageText(status.lastAlertAt(), now));
+    QString port = status.portName() + QStringLiteral(": ") + portStateName(status.portState());
+    if (const QDateTime since = status.portNotOpenSince(); since.isValid())
+        port += QStringLiteral(", not open since ") + ageText(since, now);
+    fact("Receive port", port);
+    fact("Last alert",
+         status.lastAlertOrigin().isEmpty()
+             ? ageText(status.lastAlertAt(), now)
+             : ageText(status.lastAlertAt(), now) + QStringLiteral(", from ") + status.lastAlertOrigin());
     fact("Queue", QString::number(status.queueLength()) + QStringLiteral(" waiting"));
     const std::optional<DeliveryResult> last = status.lastAutomaticResult();
     fact("Last delivery", last ? last->text() : QStringLiteral("none since the start"));

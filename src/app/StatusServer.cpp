@@ -273,10 +273,12 @@ StatusServer::Response StatusServer::respond(const QByteArray &head, bool *keepA
         const int code = StatusReport::health(m_status) == StatusReport::Health::Failing ? 503 : 200;
         return { code, "application/json", QJsonDocument(health).toJson(QJsonDocument::Compact) + '\n', {} };
     }
-    if (path == "/metrics")
-        return {
-            200, "text/plain; version=0.0.4; charset=utf-8", StatusReport::metrics(m_status, m_process), {}
-        };
+    if (path == "/metrics") {
+        QByteArray text = StatusReport::metrics(m_status, m_process);
+        for (const auto &more : m_moreMetrics)
+            text += more();
+        return { 200, "text/plain; version=0.0.4; charset=utf-8", text, {} };
+    }
     if (path == "/")
         return { 200, "text/html; charset=utf-8", StatusReport::page(m_status, m_clock.now()), {} };
     return plain(404);

@@ -6,6 +6,8 @@
 #include <QHostAddress>
 #include <QObject>
 #include <QTcpServer>
+#include <functional>
+#include <vector>
 
 namespace vantrel {
 
@@ -39,6 +41,8 @@ public:
     // For connections made from now on.
     void setIdleTimeout(int ms) { m_idleTimeoutMs = ms; }
     int openConnections() const { return m_connections; }
+    // Lines a part beside the core adds to /metrics, asked at each request.
+    void addMetrics(std::function<QByteArray()> more) { m_moreMetrics.push_back(std::move(more)); }
     // The version and start time /metrics shows; none unless set.
     void setProcessFacts(const StatusReport::ProcessFacts &facts) { m_process = facts; }
 
@@ -61,6 +65,7 @@ private:
     QTcpServer m_listener;
     QString m_error;
     StatusReport::ProcessFacts m_process;
+    std::vector<std::function<QByteArray()>> m_moreMetrics;
     int m_idleTimeoutMs = DefaultIdleTimeoutMs;
     int m_connections = 0;
 };

@@ -2,7 +2,6 @@
 
 #include <QBasicTimer>
 #include <QElapsedTimer>
-#include <QThread>
 #include <QTimerEvent>
 #include <algorithm>
 #include <limits>
@@ -97,12 +96,6 @@ Timer *SystemClock::createTimer(QObject *parent)
     return new SystemTimer(m_rate, parent);
 }
 
-void SystemClock::sleep(int ms)
-{
-    if (ms > 0)
-        QThread::msleep(static_cast<unsigned long>(std::max(1, ms / m_rate)));
-}
-
 std::optional<int> SystemClock::rateFromText(const QString &text)
 {
     bool ok = false;
@@ -172,11 +165,8 @@ void ManualClock::timerStarted(ManualTimer *timer)
     timer->m_order = ++m_sequence;
 }
 
-void ManualClock::sleep(int ms)
+void ManualClock::stall(int ms)
 {
-    m_sleeps.append(ms);
-    if (m_duringSleep)
-        m_duringSleep(ms);
     if (ms > 0)
         m_elapsedMs += ms;
 }

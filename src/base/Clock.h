@@ -41,21 +41,19 @@ public:
 
     virtual QDateTime now() const = 0;
     virtual qint64 monotonicMs() const = 0;
+    // Every wait is one of these: nothing holds the whole program.
     virtual Timer *createTimer(QObject *parent) = 0;
-    // Holds the whole program: no event, timer or socket handler runs meanwhile.
-    virtual void sleep(int ms) = 0;
 };
 
 class SystemClock final : public Clock {
 public:
     // At a rate above 1 the program's time runs that many times faster than the
-    // wall clock from the moment the clock is made, its timers and pauses alike:
+    // wall clock from the moment the clock is made, its timers included:
     // a demonstration or a test of the whole program need not sit out its long waits.
     explicit SystemClock(int rate = 1);
     QDateTime now() const override;
     qint64 monotonicMs() const override;
     Timer *createTimer(QObject *parent) override;
-    void sleep(int ms) override;
 
     int rate() const { return m_rate; }
     static constexpr int MaximumRate = 100;
@@ -70,7 +68,7 @@ private:
 
 class ManualTimer;
 
-// Virtual time for tests and benchmarks: nothing moves until advance() or sleep().
+// Virtual time for tests and benchmarks: nothing moves until advance() or stall().
 class ManualClock final : public Clock {
 public:
     explicit ManualClock(const QDateTime &start = QDateTime(QDate(2026, 1, 1), QTime(12, 0, 0)));
@@ -80,20 +78,13 @@ public:
     QDateTime now() const override;
     qint64 monotonicMs() const override { return m_elapsedMs; }
     Timer *createTimer(QObject *parent) override;
-    // Moves time on without firing timers; ticks missed meanwhile are not made up.
-    void sleep(int ms) override;
+    // Moves time on without firing timers, as when the machine itself is held up
+    // (suspended, starved of CPU); ticks missed meanwhile are not made up.
+    void stall(int ms);
 
     // Moves time on by ms, firing each due timer at its own moment, in order.
     void advance(qint64 ms);
     void setNow(const QDateTime &wallClock);
-
-    // Runs inside every pause, before time moves on: what the outside world
-    // does while the program is held.
-    void setDuringSleep(std::function<void(int ms)> action) { m_duringSleep = std::move(action); }
-
-    // Every pause asked of sleep(), in order, for tests of timing.
-    const QList<int> &sleeps() const { return m_sleeps; }
-    void clearSleeps() { m_sleeps.clear(); }
     int activeTimerCount() const;
 
 private:
@@ -103,8 +94,6 @@ private:
     QDateTime m_start;
     qint64 m_elapsedMs = 0;
     QList<QPointer<ManualTimer>> m_timers;
-    QList<int> m_sleeps;
-    std::function<void(int)> m_duringSleep;
     quint64 m_sequence = 0;
 };
 

@@ -1,8 +1,14 @@
 #include "base/InstallFolder.h"
 
+#include "base/TextFile.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace vantrel {
 
@@ -33,6 +39,23 @@ QString InstallFolder::path(const QString &relative) const
 QString InstallFolder::display(const QString &path)
 {
     return QDir::toNativeSeparators(path);
+}
+
+QString InstallFolder::writeProblem(const QString &folder)
+{
+    const QByteArray probe = QFile::encodeName(folder + QStringLiteral("/.vantrel-write-test"));
+    const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return TextFile::errnoText(errno);
+    ::close(fd);
+    ::unlink(probe.constData());
+    return {};
+}
+
+bool InstallFolder::isReadOnlyReason(const QString &reason)
+{
+    return reason == TextFile::errnoText(EROFS) || reason == TextFile::errnoText(EACCES)
+        || reason == TextFile::errnoText(EPERM);
 }
 
 QString resolveCaseInsensitive(const QString &absolutePath)

@@ -23,6 +23,12 @@ public:
     // A path as the operator sees it in messages: native separators.
     static QString display(const QString &path);
 
+    // Why nothing can be made in this folder, in the system's words ("Read-only
+    // file system"); empty when a file can be made there. Looked at by making one.
+    static QString writeProblem(const QString &folder);
+    // True for the reasons writeProblem() gives of a folder that is there but read-only.
+    static bool isReadOnlyReason(const QString &reason);
+
 private:
     QString m_root;
 };

@@ -23,8 +23,37 @@ namespace TextFile {
 std::optional<QString> readWhole(const QString &path);
 QString joinLines(const QByteArray &bytes);
 
-// Raw contents, nullopt if unreadable.
+// Raw contents, nullopt if unreadable or not a regular file (see readRegular()).
 std::optional<QByteArray> readBytes(const QString &path);
+
+// The system's words for an errno value ("No space left on device"), never a
+// vaguer text of a wrapper that lost the value.
+QString errnoText(int error);
+
+// What readRegular() found.
+struct ReadResult {
+    std::optional<QByteArray> bytes; // nullopt when the file was not read
+    int error = 0; // the errno of a failed operation; 0 when the file is not a regular one
+    QString reason; // why it was not read, in words for the operator
+    bool notRegular = false; // a FIFO, a device, a socket or a folder, or a link to one
+};
+// The file read whole, never more than the size it had when opened. Only a
+// regular file is read: a FIFO would block the reader and a device would feed
+// it without end, so they are refused before a byte is read.
+ReadResult readRegular(const QString &path);
+// "a FIFO", "a device", ...: what a file that is not a regular one is; empty
+// for a regular file or one that is not there.
+QString specialKind(const QString &path);
+
+// Writes `bytes` and then `zeros` zero bytes aside, flushed to the disk, and
+// renames the result into place: until then the old file stays as it was.
+// 0, or the errno of the operation that failed.
+int replaceWhole(const QString &path, const QByteArray &bytes, qint64 zeros = 0);
+// Writes `bytes` at `offset` of an existing file, flushed to the disk; 0 or the errno.
+int writeAt(const QString &path, qint64 offset, const QByteArray &bytes);
+// The bytes an unprivileged writer may still put on the volume that holds
+// `path` (a file or folder); -1 when not known.
+qint64 freeBytes(const QString &path);
 
 // The outcome of a write; on failure the reason in words for the operator.
 struct WriteResult {

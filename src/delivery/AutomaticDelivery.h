@@ -64,7 +64,7 @@ public Q_SLOTS:
     void handleGroupEmptied();
 
 Q_SIGNALS:
-    // A serial alert for e-mail paging.
+    // An alert (serial or CAP) for e-mail paging.
     void pagingRequested(const vantrel::QueueItem &alert);
     // The dispatched item may start the duration timer.
     void durationCheckRequested(const vantrel::QueueItem &item);

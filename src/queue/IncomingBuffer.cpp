@@ -87,6 +87,8 @@ void IncomingBuffer::append(QueueItem item)
         item.id = QueueItem::nextId();
     m_items.append(std::move(item));
     writeJournal();
+    if (m_journalFailing)
+        Q_EMIT keptInMemoryOnly(m_items.constLast());
     Q_EMIT itemsChanged();
 }
 

@@ -38,6 +38,10 @@ public:
     // An item without identity for an empty queue.
     QueueItem headItem() const { return m_items.isEmpty() ? QueueItem() : m_items.first(); }
     bool contains(quint64 id) const;
+    // The items themselves, oldest first.
+    const QList<QueueItem> &queuedItems() const { return m_items; }
+    // False from a failed journal write until one succeeds again.
+    bool isJournalKept() const { return !m_journalFailing; }
 
     // An item without an identity is given one.
     void append(QueueItem item);
@@ -82,6 +86,8 @@ Q_SIGNALS:
     void journalFailed(const QString &reason);
     // A write worked again after journalFailed.
     void journalKeptAgain();
+    // An item was queued while the journal fails: it is in memory only.
+    void keptInMemoryOnly(const QueueItem &item);
 
 private:
     void removeItem(int position);

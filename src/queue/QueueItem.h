@@ -13,6 +13,7 @@ namespace vantrel {
 struct QueueItem {
     enum class Origin {
         SerialAlert, // read from the alert receiver and acknowledged
+        CapAlert, // a CAP alert pushed or polled, on disk before it was answered
         ClosingCommand, // the duration page's closing command
         ClockUpdate, // the daily update of the signs' clocks
         Operator, // put in by hand
@@ -28,6 +29,12 @@ struct QueueItem {
     QString command;
     // Invalid for an item restored from an earlier run.
     QDateTime received;
+    // Where an alert from the network came from, as shown ("CAP: <sender> <identifier>"),
+    // and the key by which later alerts of its source refer to it.
+    QString source;
+    QString reference;
+    // When the alert's source says it ends; invalid when the text says it.
+    QDateTime expires;
 
     // A new item with an identity of its own.
     static QueueItem make(Origin origin, const QString &rawText, const QString &command,
@@ -39,6 +46,8 @@ struct QueueItem {
     static quint64 nextId();
 
     bool isSerialAlert() const { return origin == Origin::SerialAlert; }
+    // An alert from a source, which is paged; not a command of the relay's own.
+    bool isAlert() const { return origin == Origin::SerialAlert || origin == Origin::CapAlert; }
 };
 
 } // namespace vantrel

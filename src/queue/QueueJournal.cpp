@@ -1,15 +1,17 @@
 #include "queue/QueueJournal.h"
 
+#include "base/InstallFolder.h"
+#include "base/TextFile.h"
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstring>
-
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
 
 namespace vantrel {
 
@@ -83,6 +85,74 @@ struct Copy {
     QStringList items;
 };
 
+// What a region still tells when its copy does not check out. Its header's
+// fields count only when the header's own checksum agrees; its records count
+// one by one, each by its own checksum.
+struct Torn {
+    bool headerWhole = false;
+    quint64 sequence = 0;
+    int count = -1;
+    QStringList readable;
+};
+
+// The records of a body, each that checks out; a record whose framing is
+// broken ends the walk, since nothing after it can be placed.
+QStringList records(const char *b, qsizetype end, bool *whole)
+{
+    QStringList items;
+    bool allGood = true;
+    qsizetype at = 0;
+    while (at < end) {
+        quint64 length, crc;
+        if (end - at < RecordFraming || !field(b + at, 8, 10, &length) || b[at + 8] != ' '
+            || !field(b + at + 9, 8, 16, &crc) || b[at + 17] != ' ') {
+            allGood = false;
+            break;
+        }
+        const qsizetype itemAt = at + 18;
+        if (length > quint64(end - itemAt - 2)) {
+            allGood = false;
+            break;
+        }
+        const qsizetype itemEnd = itemAt + static_cast<qsizetype>(length);
+        if (b[itemEnd] != '\r' || b[itemEnd + 1] != '\n') {
+            allGood = false;
+            break;
+        }
+        if (crc32(b + itemAt, itemEnd - itemAt) == crc)
+            items.append(QString::fromLatin1(b + itemAt, itemEnd - itemAt));
+        else
+            allGood = false;
+        at = itemEnd + 2;
+    }
+    if (whole)
+        *whole = allGood;
+    return items;
+}
+
+Torn readTorn(const QByteArray &bytes, qsizetype offset)
+{
+    Torn torn;
+    const qsizetype size = bytes.size();
+    if (offset < 0 || size - offset < HeaderSize)
+        return torn;
+    const char *h = bytes.constData() + offset;
+    quint64 sequence, region, count, body, bodyCrc, headerCrc;
+    qsizetype end = size - offset - HeaderSize;
+    if (std::memcmp(h, Magic, MagicSize) == 0 && field(h + SequenceAt, 20, 10, &sequence)
+        && field(h + RegionAt, 12, 10, &region) && field(h + CountAt, 8, 10, &count)
+        && field(h + BodyAt, 12, 10, &body) && field(h + BodyCrcAt, 8, 16, &bodyCrc)
+        && field(h + HeaderCrcAt, 8, 16, &headerCrc) && crc32(h, HeaderCrcAt) == headerCrc) {
+        torn.headerWhole = true;
+        torn.sequence = sequence;
+        torn.count = static_cast<int>(std::min<quint64>(count, INT_MAX));
+        if (body < quint64(end))
+            end = static_cast<qsizetype>(body);
+    }
+    torn.readable = records(h + HeaderSize, end, nullptr);
+    return torn;
+}
+
 // The copy whose header starts at `offset`, if it and every record check out.
 bool readCopy(const QByteArray &bytes, qsizetype offset, Copy *copy)
 {
@@ -106,28 +176,15 @@ bool readCopy(const QByteArray &bytes, qsizetype offset, Copy *copy)
     const char *b = h + HeaderSize;
     if (crc32(b, static_cast<qsizetype>(body)) != bodyCrc)
         return false;
-    QStringList items;
-    qsizetype at = 0;
-    const qsizetype end = static_cast<qsizetype>(body);
-    while (at < end) {
-        quint64 length, crc;
-        if (end - at < RecordFraming || !field(b + at, 8, 10, &length) || b[at + 8] != ' '
-            || !field(b + at + 9, 8, 16, &crc) || b[at + 17] != ' ')
-            return false;
-        const qsizetype itemAt = at + 18;
-        if (length > quint64(end - itemAt - 2))
-            return false;
-        const qsizetype itemEnd = itemAt + static_cast<qsizetype>(length);
-        if (b[itemEnd] != '\r' || b[itemEnd + 1] != '\n' || crc32(b + itemAt, itemEnd - itemAt) != crc)
-            return false;
-        items.append(QString::fromLatin1(b + itemAt, itemEnd - itemAt));
-        at = itemEnd + 2;
-    }
-    if (quint64(items.size()) != count)
+    bool whole = false;
+    const QStringList items = records(b, static_cast<qsizetype>(body), &whole);
+    if (!whole || quint64(items.size()) != count)
         return false;
-    copy->sequence = sequence;
-    copy->regionSize = static_cast<qint64>(region);
-    copy->items = items;
+    if (copy) {
+        copy->sequence = sequence;
+        copy->regionSize = static_cast<qint64>(region);
+        copy->items = items;
+    }
     return true;
 }
 
@@ -144,10 +201,43 @@ QStringList readEarlierForm(const QByteArray &bytes)
     return items;
 }
 
+// How many of a damaged newer copy's items are not among those restored from
+// the older one. The queue only loses items and gains them at its end between
+// two copies, so what the newer held beyond the older is its count less the
+// older's, or, where a record can be read, each that the older lacks.
+int notRestored(const Torn &newer, const QStringList &restored)
+{
+    QStringList left = restored;
+    int missing = 0;
+    for (const QString &item : newer.readable) {
+        if (!left.removeOne(item))
+            ++missing;
+    }
+    if (newer.count < 0)
+        return missing > 0 ? missing : -1;
+    return std::max<int>(missing, newer.count - static_cast<int>(restored.size()));
+}
+
+QString itemCount(int count)
+{
+    return QString::number(count) + (count == 1 ? QStringLiteral(" item") : QStringLiteral(" items"));
+}
+
+qint64 alignDown(qint64 bytes)
+{
+    return bytes / QueueJournal::RegionAlignment * QueueJournal::RegionAlignment;
+}
+
+qint64 alignUp(qint64 bytes)
+{
+    return alignDown(bytes + QueueJournal::RegionAlignment - 1);
+}
+
 } // namespace
 
-QueueJournal::QueueJournal(const QString &path)
-    : m_path(path)
+QueueJournal::QueueJournal(const QString &path, QObject *parent)
+    : QObject(parent)
+    , m_path(path)
 {
 }
 
@@ -204,51 +294,145 @@ QueueJournal::Found QueueJournal::scan(const QByteArray &bytes)
             found.offset = offset;
         }
     }
-    // Only this form begins with its name or holds zero bytes (its unused room).
+    // Only this form begins with its name or holds zero bytes (its unused room);
+    // a file cut short within its name, to nothing at last, is one of it too.
+    const QByteArray name = QByteArray(Magic, MagicSize).left(7);
     found.newForm
-        = found.offset >= 0 || bytes.startsWith(QByteArray(Magic, MagicSize).left(7)) || bytes.contains('\0');
+        = found.offset >= 0 || bytes.startsWith(name) || name.startsWith(bytes) || bytes.contains('\0');
     found.damaged = found.newForm && found.offset < 0;
-    if (!found.newForm)
+    if (!found.newForm) {
         found.items = readEarlierForm(bytes);
+        return found;
+    }
+    if (found.damaged) {
+        // No copy checks out: the newest header that can still be read says what was lost.
+        Torn newest;
+        for (qsizetype offset = 0; offset + HeaderSize <= bytes.size(); offset += RegionAlignment) {
+            const Torn torn = readTorn(bytes, offset);
+            if (torn.headerWhole && (!newest.headerWhole || torn.sequence > newest.sequence))
+                newest = torn;
+        }
+        found.loss.held = newest.count;
+        found.loss.notRestored = newest.count;
+        return found;
+    }
+    // The other region holds the copy written before the one found, or the
+    // one written after it and damaged: its own whole header tells which.
+    const qsizetype region = found.regionSize;
+    const qsizetype other = found.offset == 0 ? region : 0;
+    if (readCopy(bytes, other, nullptr))
+        return found;
+    // A file made anew holds its copy in the first region and zeros in the second.
+    if (found.offset == 0 && bytes.size() >= 2 * region
+        && std::all_of(bytes.constData() + region, bytes.constData() + 2 * region,
+                       [](char c) { return c == 0; }))
+        return found;
+    const Torn torn = readTorn(bytes, other);
+    if (torn.headerWhole && torn.sequence < found.sequence)
+        return found;
+    found.loss.otherDamaged = true;
+    found.loss.newer = torn.headerWhole;
+    found.loss.held = torn.count;
+    found.loss.notRestored = notRestored(torn, found.items);
     return found;
 }
 
-QStringList QueueJournal::parse(const QByteArray &bytes, bool *damaged)
+QStringList QueueJournal::parse(const QByteArray &bytes, bool *damaged, Loss *loss)
 {
     const Found found = scan(bytes);
     if (damaged)
         *damaged = found.damaged;
+    if (loss)
+        *loss = found.loss;
     return found.items;
+}
+
+QString QueueJournal::shown() const
+{
+    return InstallFolder::display(m_path);
+}
+
+void QueueJournal::takeLayout(const Found &found, qsizetype fileSize)
+{
+    m_regionSize = 0;
+    if (found.offset >= 0 && fileSize >= 2 * found.regionSize) {
+        m_regionSize = found.regionSize;
+        m_sequence = found.sequence;
+        m_nextRegion = found.offset == 0 ? 1 : 0;
+    }
+}
+
+void QueueJournal::inspect()
+{
+    const TextFile::ReadResult file = TextFile::readRegular(m_path);
+    if (file.bytes)
+        takeLayout(scan(*file.bytes), file.bytes->size());
+}
+
+QString QueueJournal::setAside()
+{
+    const QString aside = m_path + QStringLiteral(".damaged");
+    if (QFileInfo(aside).isDir() && !QFileInfo(aside).isSymLink())
+        QDir(aside).removeRecursively();
+    else
+        QFile::remove(aside);
+    if (::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(aside).constData()) != 0)
+        return QStringLiteral("; it could not be moved aside: ") + TextFile::errnoText(errno);
+    return QStringLiteral("; it was renamed ") + QFileInfo(aside).fileName()
+        + QStringLiteral(" and a new queue file takes its place");
 }
 
 QStringList QueueJournal::read()
 {
-    QFile file(m_path);
-    if (!file.exists()) {
-        m_error.clear();
-        return {};
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_error = file.errorString();
-        return {};
-    }
-    const QByteArray bytes = file.readAll();
-    const Found found = scan(bytes);
+    m_error.clear();
     m_regionSize = 0;
+    const QFileInfo info(m_path);
+    if (!info.exists() && !info.isSymLink())
+        return {};
+    const TextFile::ReadResult file = TextFile::readRegular(m_path);
+    if (file.notRegular) {
+        m_error = file.reason + setAside();
+        return {};
+    }
+    if (!file.bytes) {
+        m_error = file.reason;
+        return {};
+    }
+    const QByteArray &bytes = *file.bytes;
+    // Every form but the earliest keeps at least a header, and the earliest
+    // left an empty queue as an empty file: zero bytes here is a file cut short.
+    if (bytes.isEmpty()) {
+        m_error = QStringLiteral("it is empty (0 bytes), so any items it held are lost");
+        return {};
+    }
+    const Found found = scan(bytes);
     if (found.damaged) {
         // Kept for a closer look before the next write replaces it.
         const QString aside = m_path + QStringLiteral(".damaged");
         QFile::remove(aside);
         m_error = QStringLiteral("it holds no whole copy of the queue");
+        if (found.loss.held >= 0)
+            m_error += QStringLiteral(" (the newest held ") + itemCount(found.loss.held) + QLatin1Char(')');
         if (QFile::copy(m_path, aside))
             m_error += QStringLiteral("; it was kept as ") + QFileInfo(aside).fileName();
         return {};
     }
-    m_error.clear();
-    if (found.offset >= 0 && bytes.size() >= 2 * found.regionSize) {
-        m_regionSize = found.regionSize;
-        m_sequence = found.sequence;
-        m_nextRegion = found.offset == 0 ? 1 : 0;
+    takeLayout(found, bytes.size());
+    if (found.loss.otherDamaged) {
+        const int lost = found.loss.notRestored;
+        const QString count = lost >= 0 ? itemCount(lost) : QStringLiteral("an unknown number of items");
+        const QString verb = lost == 1 ? QStringLiteral(" is") : QStringLiteral(" are");
+        if (found.loss.newer)
+            Q_EMIT troubleFound(QStringLiteral("The newest copy of the queue in ") + shown()
+                                + QStringLiteral(" is damaged; the older copy was restored, and ") + count
+                                + QStringLiteral(" of the newer copy") + verb
+                                + QStringLiteral(" not restored."));
+        else
+            Q_EMIT troubleFound(QStringLiteral("A copy of the queue in ") + shown()
+                                + QStringLiteral(" is damaged and its age cannot be told; the other copy was "
+                                                 "restored, and ")
+                                + count + QStringLiteral(" of the damaged copy") + verb
+                                + QStringLiteral(" not restored if it was the newer."));
     }
     return found.items;
 }
@@ -271,23 +455,28 @@ QByteArray QueueJournal::copyBytes(const QStringList &items, quint64 sequence, q
 
 qint64 QueueJournal::roomFor(qint64 copyBytes)
 {
-    qint64 room = RoomItems * RoomItemBytes;
+    qint64 room = FullRoom;
     while (room < copyBytes)
         room *= 2;
-    return (room + RegionAlignment - 1) / RegionAlignment * RegionAlignment;
+    return alignUp(room);
 }
 
 bool QueueJournal::write(const QStringList &items)
 {
     // Not read yet in this run: take the layout of what is there.
-    if (m_regionSize == 0 && QFile::exists(m_path))
-        read();
+    if (m_regionSize == 0)
+        inspect();
     const qint64 fileSize = QFileInfo(m_path).size();
     if (m_regionSize > 0 && fileSize >= 2 * m_regionSize) {
         const QByteArray copy = copyBytes(items, m_sequence + 1, m_regionSize);
         if (copy.size() <= m_regionSize) {
-            if (!writeInPlace(copy, m_nextRegion * m_regionSize))
+            const qint64 grown = roomToGrowTo();
+            if (grown > m_regionSize && rebuild(items, grown, grown))
+                return true;
+            if (const int error = TextFile::writeAt(m_path, m_nextRegion * m_regionSize, copy)) {
+                m_error = TextFile::errnoText(error);
                 return false;
+            }
             ++m_sequence;
             m_nextRegion ^= 1;
             m_error.clear();
@@ -296,32 +485,48 @@ bool QueueJournal::write(const QStringList &items)
     }
     // No file of this form yet, the queue outgrew its room, or the file lost it.
     const qint64 needed = copyBytes(items, m_sequence + 1, MaxRegion).size();
-    return rebuild(items, std::max(roomFor(needed), m_regionSize));
+    return rebuild(items, std::max(roomFor(needed), m_regionSize), alignUp(needed));
 }
 
-bool QueueJournal::rebuild(const QStringList &items, qint64 regionSize)
+qint64 QueueJournal::roomToGrowTo() const
+{
+    if (m_regionSize >= FullRoom)
+        return 0;
+    const qint64 free = TextFile::freeBytes(QFileInfo(m_path).absolutePath());
+    // The file is written anew beside the old one: both regions must fit the free room.
+    const qint64 fits = std::min(FullRoom, alignDown((free - RegionAlignment) / 2));
+    // Grown by doubling at least, so a volume that hovers near full is not rewritten at every alert.
+    return fits >= FullRoom || fits >= 2 * m_regionSize ? fits : 0;
+}
+
+bool QueueJournal::rebuild(const QStringList &items, qint64 wanted, qint64 least)
+{
+    qint64 region = wanted;
+    const qint64 free = TextFile::freeBytes(QFileInfo(m_path).absolutePath());
+    if (free >= 0 && alignDown((free - RegionAlignment) / 2) < region)
+        region = std::max(least, alignDown((free - RegionAlignment) / 2));
+    int error = 0;
+    for (;;) {
+        if (rebuildAt(items, region, &error)) {
+            noteRoom(region, wanted);
+            return true;
+        }
+        if ((error != ENOSPC && error != EDQUOT) || region <= least)
+            break;
+        region = std::max(least, alignDown(region / 2));
+    }
+    m_error = TextFile::errnoText(error);
+    return false;
+}
+
+bool QueueJournal::rebuildAt(const QStringList &items, qint64 regionSize, int *error)
 {
     const quint64 sequence = m_sequence + 1;
-    QByteArray region = copyBytes(items, sequence, regionSize);
-    region.append(regionSize - region.size(), '\0');
+    const QByteArray copy = copyBytes(items, sequence, regionSize);
     // Written aside and renamed: until the new file is whole the old one stays.
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        m_error = file.errorString();
+    *error = TextFile::replaceWhole(m_path, copy, 2 * regionSize - copy.size());
+    if (*error != 0)
         return false;
-    }
-    const QByteArray room(regionSize, '\0');
-    // The room is written, not only announced, so the disk really gives it.
-    if (file.write(region) != region.size() || file.write(room) != room.size() || !file.flush()
-        || file.error() != QFileDevice::NoError) {
-        m_error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        m_error = file.errorString();
-        return false;
-    }
     m_regionSize = regionSize;
     m_sequence = sequence;
     m_nextRegion = 1;
@@ -329,24 +534,21 @@ bool QueueJournal::rebuild(const QStringList &items, qint64 regionSize)
     return true;
 }
 
-bool QueueJournal::writeInPlace(const QByteArray &copy, qint64 offset)
+void QueueJournal::noteRoom(qint64 regionSize, qint64 wanted)
 {
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadWrite) || !file.seek(offset)) {
-        m_error = file.errorString();
-        return false;
+    if (regionSize >= wanted) {
+        m_shortRoomSaid = 0;
+        return;
     }
-    if (file.write(copy) != copy.size() || !file.flush()) {
-        m_error = file.errorString();
-        return false;
-    }
-#ifdef Q_OS_UNIX
-    if (::fdatasync(file.handle()) != 0) {
-        m_error = QString::fromLocal8Bit(std::strerror(errno));
-        return false;
-    }
-#endif
-    return true;
+    if (regionSize == m_shortRoomSaid)
+        return;
+    m_shortRoomSaid = regionSize;
+    const qint64 alerts = (regionSize - HeaderSize) / RoomItemBytes;
+    Q_EMIT troubleFound(QStringLiteral("The queue file ") + shown() + QStringLiteral(" keeps room for ")
+                        + QString::number(alerts) + QStringLiteral(" alerts of the longest form, not ")
+                        + QString::number(wanted / RoomItemBytes) + QStringLiteral(": ")
+                        + TextFile::errnoText(ENOSPC)
+                        + QStringLiteral("; it takes more room when the disk has it."));
 }
 
 } // namespace vantrel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -10,8 +11,9 @@ namespace vantrel {
 // receiver survives a power cut or a killed process until it is delivered.
 //
 // The file keeps its room from the start: two copies of the queue, each in a
-// region big enough for RoomItems items of the longest form, written in turn
-// and in place. A full disk therefore cannot stop a write, and a write torn by
+// region big enough for RoomItems items of the longest form (or what the volume
+// can give, down to room for a few; it grows when room comes back), written in
+// turn and in place. A full disk therefore cannot stop a write, and a write torn by
 // a crash spoils only the copy it was writing: the reader takes the newest
 // copy whose header and records all check out. Each copy is a header line
 // ("MVQueue 2", sequence, region size, item count, body length, checksums)
@@ -19,7 +21,8 @@ namespace vantrel {
 // The file grows (rewritten aside, then renamed) when the queue outgrows a
 // region. A file of the earlier form (one item per line, "%" escapes) is read
 // and replaced by this form at the first write.
-class QueueJournal final {
+class QueueJournal final : public QObject {
+    Q_OBJECT
 public:
     static constexpr int RoomItems = 1000;
     // An alert is at most 750 characters; with its page command and a record's
@@ -27,11 +30,18 @@ public:
     static constexpr qint64 RoomItemBytes = 1024;
     static constexpr qint64 RegionAlignment = 4096;
 
-    explicit QueueJournal(const QString &path);
+    // The room of one region when the volume gives it all.
+    static constexpr qint64 FullRoom = RoomItems * RoomItemBytes;
+
+    explicit QueueJournal(const QString &path, QObject *parent = nullptr);
+    Q_DISABLE_COPY_MOVE(QueueJournal)
 
     QString path() const { return m_path; }
     // The items found in the file, oldest first; none when there is no file.
-    // A file that holds no whole copy gives none and says so in errorString().
+    // A file that holds no whole copy, is empty or cannot be read gives none and
+    // says why in errorString(). A file that is not a regular one (a FIFO, a
+    // device, a folder) is not read: it is renamed aside as ".damaged" so a new
+    // journal can take its place.
     QStringList read();
     // Makes the file hold these items, flushed to the disk; false (see
     // errorString()) when it could not, and then the file keeps what it held.
@@ -40,13 +50,27 @@ public:
     // The bytes of one region; 0 until the file has been read or written.
     qint64 regionSize() const { return m_regionSize; }
 
+    // What the copy beside the one read tells when it does not check out: whether
+    // its header says it is the newer, how many items it held (-1: not known)
+    // and how many of those are not among the items read (-1: not known).
+    struct Loss {
+        bool otherDamaged = false;
+        bool newer = false;
+        int held = -1;
+        int notRestored = -1;
+    };
     // The items of the newest whole copy in these bytes (either form);
     // `damaged` is set when the bytes are of this form but no copy checks out.
-    static QStringList parse(const QByteArray &bytes, bool *damaged = nullptr);
+    static QStringList parse(const QByteArray &bytes, bool *damaged = nullptr, Loss *loss = nullptr);
 
     // The earlier form's line escapes.
     static QString encode(const QString &item);
     static QString decode(const QString &line);
+
+Q_SIGNALS:
+    // Something the operator must know although the journal goes on: a newer
+    // copy that could not be restored, room cut short by a full disk. One line.
+    void troubleFound(const QString &line);
 
 private:
     struct Found {
@@ -56,19 +80,31 @@ private:
         qint64 offset = -1;
         bool newForm = false;
         bool damaged = false;
+        Loss loss;
     };
     static Found scan(const QByteArray &bytes);
     static QByteArray copyBytes(const QStringList &items, quint64 sequence, qint64 regionSize);
     static qint64 roomFor(qint64 copyBytes);
-    // Writes the whole file aside with both regions and renames it into place.
-    bool rebuild(const QStringList &items, qint64 regionSize);
-    bool writeInPlace(const QByteArray &copy, qint64 offset);
+    // Takes the layout of the file as it is, without a word and without moving it.
+    void inspect();
+    void takeLayout(const Found &found, qsizetype fileSize);
+    // Renames a file that is not a regular one out of the journal's way.
+    QString setAside();
+    // Writes the whole file aside with both regions and renames it into place:
+    // as near `wanted` as the volume gives room, never below `least`.
+    bool rebuild(const QStringList &items, qint64 wanted, qint64 least);
+    bool rebuildAt(const QStringList &items, qint64 regionSize, int *error);
+    // A room cut short by a full disk is grown when the volume has room again.
+    qint64 roomToGrowTo() const;
+    void noteRoom(qint64 regionSize, qint64 wanted);
+    QString shown() const;
 
     QString m_path;
     QString m_error;
     qint64 m_regionSize = 0; // 0: the file is not (yet) known to be of this form
     quint64 m_sequence = 0; // of the newest whole copy
     int m_nextRegion = 0; // the region that does not hold the newest copy
+    qint64 m_shortRoomSaid = 0; // the cut-short region size last said, 0 if none
 };
 
 } // namespace vantrel

@@ -7,6 +7,7 @@
 #include "sign/SignProtocol.h"
 
 #include <QLocale>
+#include <algorithm>
 
 namespace vantrel {
 
@@ -44,6 +45,13 @@ void DurationTimer::check(const QueueItem &item)
     if (!m_settings.activateDuration.isChecked())
         return;
     incomingText.setText(item.command);
+    if (item.expires.isValid()) {
+        // An alert whose source says when it ends runs until then, whatever its words say.
+        m_totalSeconds = std::max<qint64>(1, m_clock.now().secsTo(item.expires));
+        m_durationText = DurationText::hoursMinutesSeconds(m_totalSeconds);
+        run();
+        return;
+    }
     start(item.command);
 }
 
@@ -53,6 +61,11 @@ void DurationTimer::start(const QString &message)
     if (reading.shownText)
         m_durationText = *reading.shownText;
     m_totalSeconds = reading.totalSeconds;
+    run();
+}
+
+void DurationTimer::run()
+{
 
     durationLabel.setText(m_durationText);
     startTimeLabel.setText(m_clock.now().toString(QStringLiteral("HH:mm")));

@@ -71,6 +71,8 @@ Q_SIGNALS:
 
 private:
     void stop();
+    // The countdown of m_totalSeconds begins now.
+    void run();
 
     Clock &m_clock;
     DurationSettings &m_settings;

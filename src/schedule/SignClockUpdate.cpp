@@ -32,7 +32,7 @@ void SignClockUpdate::takeStartSettings()
 void SignClockUpdate::handleSwitchChanged()
 {
     // Switched on, the check needs a reading before its first tick to see a
-    // second 00 that a settle swallows.
+    // second 00 that a late tick skipped.
     if (m_settings.autoTimeUpdate.isChecked() && !m_lastCheck.isValid())
         m_lastCheck = m_clock.now();
 }
@@ -54,8 +54,9 @@ void SignClockUpdate::check()
     const QDateTime minuteStart(now.date(), QTime(now.time().hour(), now.time().minute()));
     if (m_lastRunMinute == minuteStart)
         return;
-    // A settle that held the program over second 00 must not cost the day's
-    // update: the first tick after it, still in the set minute, runs it.
+    // A tick that came late over second 00 (a busy machine, a stalled clock)
+    // must not cost the day's update: the first tick after it, still in the
+    // set minute, runs it.
     const bool onTime = now.time().second() == 0;
     const bool secondMissed = previous.isValid() && previous < minuteStart;
     if (!onTime && !secondMissed)

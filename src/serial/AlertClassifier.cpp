@@ -1,64 +1,8 @@
 #include "serial/AlertClassifier.h"
 
-#include "base/TextFile.h"
+#include <algorithm>
 
 namespace vantrel {
-
-namespace {
-
-struct Keyword {
-    const char *text;
-    int alertClass;
-};
-
-// Searched in this order; a later match overrides an earlier one.
-constexpr Keyword keywords[] = {
-    { "Admin", 3 },        { "STATEMENT", 3 },   { "TEST", 3 },       { "WATCH", 2 },
-    { "Notification", 1 }, { "Termination", 1 }, { "InfoCenter", 1 }, { "WARNING", 1 },
-    { "Emerg", 1 },        { "Primary", 1 },     { "Civil", 1 },      { "Evacuation", 1 },
-};
-
-const QString &runPageZ()
-{
-    static const QString s = QStringLiteral("<ID01><RPZ>");
-    return s;
-}
-
-} // namespace
-
-int AlertClassifier::classOf(const QString &alertText)
-{
-    int alertClass = 0;
-    for (const Keyword &keyword : keywords) {
-        if (alertText.contains(QLatin1String(keyword.text)))
-            alertClass = keyword.alertClass;
-    }
-    return alertClass;
-}
-
-QString AlertClassifier::colorTag(int alertClass)
-{
-    switch (alertClass) {
-    case 1:
-        return QStringLiteral("<CC>");
-    case 2:
-        return QStringLiteral("<CH>");
-    case 3:
-        return QStringLiteral("<CL>");
-    default:
-        return QString();
-    }
-}
-
-QString AlertClassifier::cleaned(QString text)
-{
-    for (QChar &c : text) {
-        const char16_t code = c.unicode();
-        if ((code < 32 && code != '\n' && code != '\r') || code > 127)
-            c = QLatin1Char(' ');
-    }
-    return text;
-}
 
 QString AlertClassifier::classifyAlert(const QString &receivedText)
 {
@@ -67,22 +11,17 @@ QString AlertClassifier::classifyAlert(const QString &receivedText)
 
     // An alert that runs page A itself is passed on as it stands.
     if (!text.contains(QLatin1String("<RPA>"))) {
-        m_alertClass = classOf(text);
+        m_alertClass = AlertText::classOf(text);
 
         // The tag goes right after "<PZ>", or after the third character when the
         // alert names no page.
         const int p = static_cast<int>(text.indexOf(QLatin1String("<PZ>"))) + 1;
         const int split = std::min(p + 3, static_cast<int>(text.size()));
-        text = text.left(split) + colorTag(m_alertClass) + text.mid(split);
-
-        // An alert that already runs page Z keeps room for its own tail.
-        const int length = static_cast<int>(text.size());
-        const int q = static_cast<int>(text.indexOf(runPageZ())) + 1;
-        const int kept = q > 0 ? KeptLength - (length - q) : KeptLength;
-        text = text.left(std::max(kept, 0)) + crlf() + runPageZ() + crlf();
+        text = AlertText::closedOnPageZ(text.left(split) + AlertText::colorTag(m_alertClass)
+                                        + text.mid(split));
     }
 
-    return cleaned(text);
+    return AlertText::cleaned(text);
 }
 
 } // namespace vantrel

@@ -1,22 +1,22 @@
 #pragma once
 
+#include "sign/AlertText.h"
+
 #include <QString>
+#include <utility>
 
 namespace vantrel {
 
 // Turns one received alert into the page-Z command queued for the signs:
 // coloured by urgency, bounded in length, ending with the command that runs
-// page Z, and holding only characters a sign can show.
+// page Z, and holding only characters a sign can show (see AlertText).
 class AlertClassifier final {
 public:
-    static constexpr int KeptLength = 475;
+    static constexpr int KeptLength = AlertText::KeptLength;
 
-    // Class 0 (no keyword), 1 (warnings, emergencies), 2 (watches), 3 (tests,
-    // statements, administrative messages).
-    static int classOf(const QString &alertText);
-    static QString colorTag(int alertClass);
-    // Blanks every control character but CR and LF, and every character above 127.
-    static QString cleaned(QString text);
+    static int classOf(const QString &alertText) { return AlertText::classOf(alertText); }
+    static QString colorTag(int alertClass) { return AlertText::colorTag(alertClass); }
+    static QString cleaned(QString text) { return AlertText::cleaned(std::move(text)); }
 
     // The BufferItem for one alert.
     QString classifyAlert(const QString &receivedText);

@@ -95,10 +95,10 @@ private:
 
     std::array<QSerialPort *, PortCount> m_ports {};
     std::array<QString, PortCount> m_faults;
-    // The event loop moves arriving bytes into each QSerialPort's queue; during
-    // the program's blocking pauses it does not run, so the line's bytes are read
-    // straight from the device into here, behind what the QSerialPort held,
-    // which moves here first: these always come before what it holds.
+    // The event loop moves arriving bytes into each QSerialPort's queue, but a
+    // read may come before it has run (the settle's end, a busy loop), so the
+    // line's bytes are read straight from the device into here, behind what the
+    // QSerialPort held, which moves here first: these always come before what it holds.
     std::array<QByteArray, PortCount> m_takenAhead;
     std::array<int, PortCount> m_queueSizes {};
     int m_raisedError = 0;

@@ -12,10 +12,12 @@ namespace vantrel {
 
 class Clock;
 class CommPort;
+class Timer;
 
 // Cuts the serial stream into alerts by timing. Waits until at least four bytes
-// are waiting, holds the program for the settle time so the rest of the alert
-// can arrive, reads it, answers the alert receiver, and hands the alert on.
+// are waiting, lets the settle time pass so the rest of the alert can arrive,
+// reads it, answers the alert receiver, and hands the alert on. The settle holds
+// this loop only: signs, timers, the status endpoint and the windows go on.
 // There is one loop per program: starting it again takes over in the waiting
 // state. It never stops; a closed port just never shows four bytes.
 // The wait is the port's own news of arriving bytes, not a poll: a relay left
@@ -40,6 +42,8 @@ public:
 
     void start();
     bool isRunning() const;
+    // Between the fourth byte and the read of the alert they began.
+    bool isSettling() const;
     // While held the port is not read: what arrives waits in its queue, as it
     // does while the group delivery a dispatch started is still sending. It is
     // taken as soon as the hold ends.
@@ -68,21 +72,29 @@ Q_SIGNALS:
 
 private:
     void handleBytesArrived(int port);
+    void handleSettleTimeout();
     // Looks at the port once the events now pending have run; one look at a time.
     void scheduleCheck();
     void checkPort();
+    // Reads the alert the settle waited for, once nothing holds the loop.
+    void readSettled();
     // True when the line ran dry, so the alert is to be acknowledged.
     bool collectAlert(int port);
     void handleAlert(int port, bool complete);
+    void handleRecordingMarkers(const QString &text);
     void acknowledge(int port);
 
     Config m_config;
+    Timer *m_settleTimer;
     AlertClassifier m_classifier;
     QString m_receivedText;
     bool m_running = false;
     bool m_checkScheduled = false;
     bool m_handling = false;
     bool m_held = false;
+    // The settle is over but a walk held the loop: the read waits for its end.
+    bool m_settled = false;
+    int m_settlePort = 0;
 };
 
 } // namespace vantrel

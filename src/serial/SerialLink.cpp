@@ -13,9 +13,12 @@ SerialLink::SerialLink(const Config &config, QObject *parent)
     , sendPortList(portEntries())
     , m_config(config)
     , m_reopenTimer(config.clock.createTimer(this))
+    , m_sendPauseTimer(config.clock.createTimer(this))
 {
     m_reopenTimer->setInterval(ReopenCheckMs);
     connect(m_reopenTimer, &Timer::timeout, this, &SerialLink::handleReopenTimeout);
+    m_sendPauseTimer->setSingleShot(true);
+    connect(m_sendPauseTimer, &Timer::timeout, this, &SerialLink::handleSendPauseTimeout);
     connect(&config.port, &CommPort::portLost, this, &SerialLink::handlePortLost);
     // The state the main window first shows.
     openMonitor.setEnabled(false);
@@ -55,6 +58,12 @@ const QString &SerialLink::closedText()
 const QString &SerialLink::notOpenText()
 {
     static const QString s = QStringLiteral("Comm Port NOT Open");
+    return s;
+}
+
+const QString &SerialLink::sendBusyText()
+{
+    static const QString s = QStringLiteral("A serial send is under way: send again once it has ended.");
     return s;
 }
 
@@ -140,15 +149,26 @@ bool SerialLink::openCommPort()
 void SerialLink::closeCommPort()
 {
     stopKeepingOpen();
-    m_config.port.done(m_portIndex);
+    releasePort(m_portIndex);
     setAllStatus(closedText(), StatusColor::Red);
     setOpen(false);
 }
 
-QString SerialLink::portName() const
+void SerialLink::releasePort(int index)
 {
-    return QStringLiteral("Port ") + QString::number(m_portIndex + 1) + QStringLiteral(" (")
-        + CommPort::deviceName(m_portIndex) + QLatin1Char(')');
+    // An alert may be settling: its bytes were never acknowledged, and the
+    // receiver is not told they are gone, so the log is.
+    const int dropped = m_config.port.discard(index);
+    if (dropped > 0)
+        Q_EMIT unreadDropped(portName(index) + QStringLiteral(" closed; ") + QString::number(dropped)
+                             + QStringLiteral(" bytes not yet read (not acknowledged) were dropped."));
+    m_config.port.done(index);
+}
+
+QString SerialLink::portName(int index)
+{
+    return QStringLiteral("Port ") + QString::number(index + 1) + QStringLiteral(" (")
+        + CommPort::deviceName(index) + QLatin1Char(')');
 }
 
 bool SerialLink::isReopening() const
@@ -229,12 +249,8 @@ void SerialLink::leavePort(int newIndex)
     if (newIndex == m_portIndex)
         return;
     // The port left behind is closed, not left to gather bytes that would come
-    // back as a stale alert; what it held was never acknowledged.
-    const int dropped = m_config.port.discard(m_portIndex);
-    if (dropped > 0)
-        Q_EMIT unreadDropped(portName() + QStringLiteral(" closed; ") + QString::number(dropped)
-                             + QStringLiteral(" bytes not yet read (not acknowledged) were dropped."));
-    m_config.port.done(m_portIndex);
+    // back as a stale alert.
+    releasePort(m_portIndex);
     m_failed = false;
     m_reopenTimer->stop();
     setOpen(false);
@@ -242,17 +258,56 @@ void SerialLink::leavePort(int newIndex)
 
 void SerialLink::sendSerialMessage()
 {
-    CommPort &port = m_config.port;
-    const QByteArray bytes = toBytes(m_config.message.text());
-    for (const char byte : bytes) {
-        // A sign wired to the port takes a line at a time; give it time per line.
-        if (byte == '\r')
-            m_config.clock.sleep(PauseBeforeReturnMs);
-        port.puts(m_portIndex, QByteArray(1, byte));
+    if (isSending()) {
+        // Two sends would interleave on the line, and the first one's end closes the port.
+        sendStatus.set(sendBusyText(), StatusColor::Red);
+        return;
     }
-    m_config.clock.sleep(PauseAfterSendMs);
+    m_sendBytes = toBytes(m_config.message.text());
+    m_sendPosition = 0;
+    m_sendPort = m_portIndex;
+    // The send's end leaves it off too: the port must be opened again first.
+    sendMessage.setEnabled(false);
+    continueSend();
+}
+
+void SerialLink::continueSend()
+{
+    for (; m_sendPosition < m_sendBytes.size(); ++m_sendPosition) {
+        // A sign wired to the port takes a line at a time; give it time per line.
+        if (m_sendBytes.at(m_sendPosition) == '\r') {
+            m_sendStep = SendStep::BeforeReturn;
+            m_sendPauseTimer->start(PauseBeforeReturnMs);
+            return;
+        }
+        m_config.port.puts(m_sendPort, m_sendBytes.mid(m_sendPosition, 1));
+    }
+    m_sendStep = SendStep::AfterSend;
+    m_sendPauseTimer->start(PauseAfterSendMs);
+}
+
+void SerialLink::handleSendPauseTimeout()
+{
+    if (m_sendStep == SendStep::AfterSend) {
+        finishSend();
+        return;
+    }
+    // The return the pause was for.
+    m_config.port.puts(m_sendPort, m_sendBytes.mid(m_sendPosition, 1));
+    ++m_sendPosition;
+    continueSend();
+}
+
+void SerialLink::finishSend()
+{
+    m_sendStep = SendStep::Idle;
+    m_sendBytes.clear();
+    // The operator moved to another port meanwhile: the one the send went to was
+    // released then, and the new one is not the send's to close.
+    if (m_sendPort != m_portIndex)
+        return;
     stopKeepingOpen();
-    port.done(m_portIndex);
+    releasePort(m_portIndex);
     setAllStatus(closedText(), StatusColor::Red);
     setOpen(false);
     sendMessage.setEnabled(false);

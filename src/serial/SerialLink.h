@@ -50,7 +50,12 @@ public:
     // Opens and configures the current port; the outcome shows in the labels.
     bool openCommPort();
     void closeCommPort();
+    // Writes the serial send page's text with its pauses, then closes the port.
+    // The pauses are timers: the program goes on meanwhile. A send asked for
+    // while one is under way is refused and said so on the send page.
     void sendSerialMessage();
+    bool isSending() const { return m_sendStep != SendStep::Idle; }
+    static const QString &sendBusyText();
 
     // Operator actions.
     void chooseReceivePort(int index);
@@ -122,12 +127,26 @@ private:
     void recovered();
     void handlePortLost(int port);
     void handleReopenTimeout();
-    QString portName() const;
+    QString portName() const { return portName(m_portIndex); }
+    static QString portName(int index);
     // The open of the send page's choice: a fault of the serial layer is shown.
     void openWithReport();
+    // Releases a port, saying so when bytes not yet read go with it.
+    void releasePort(int index);
+    // Writes on until the next pause or the end of the text.
+    void continueSend();
+    void handleSendPauseTimeout();
+    void finishSend();
+
+    enum class SendStep { Idle, BeforeReturn, AfterSend };
 
     Config m_config;
     Timer *m_reopenTimer;
+    Timer *m_sendPauseTimer;
+    SendStep m_sendStep = SendStep::Idle;
+    QByteArray m_sendBytes;
+    qsizetype m_sendPosition = 0;
+    int m_sendPort = 0; // a send goes on to the port it began on
     int m_portIndex = 0;
     bool m_keepOpen = false; // a receive-side open holds until a close
     bool m_failed = false; // a failure line was written and no open has succeeded since

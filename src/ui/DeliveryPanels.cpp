@@ -23,7 +23,8 @@ namespace vantrel {
 
 namespace {
 
-// The queue, one item per line; long items need not show whole.
+// The queue, one item per line, an alert from the network with its origin;
+// long items need not show whole.
 void bindQueue(QListWidget *list, IncomingBuffer *buffer)
 {
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -37,9 +38,13 @@ void bindQueue(QListWidget *list, IncomingBuffer *buffer)
         {
             const QSignalBlocker blocker(list);
             list->clear();
-            for (QString item : buffer->items()) {
-                auto *entry
-                    = new QListWidgetItem(item.replace(QLatin1String("\r\n"), QLatin1String(" ")), list);
+            for (const QueueItem &queued : buffer->queuedItems()) {
+                QString text = queued.command;
+                text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+                // An alert from the network says where it came from.
+                if (!queued.source.isEmpty())
+                    text = queued.source + QStringLiteral(" | ") + text;
+                auto *entry = new QListWidgetItem(text, list);
                 entry->setToolTip(entry->text());
             }
         }

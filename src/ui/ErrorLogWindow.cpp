@@ -25,15 +25,16 @@ constexpr int ReturnFocusMs = 1000;
 
 } // namespace
 
-void ErrorLogWindow::attach(Logs &logs, QWidget *owner, QWidget *keepClear)
+void ErrorLogWindow::attach(Logs &logs, QWidget *owner, QWidget *keepClear,
+                            const std::function<QList<QWidget *>()> &keptInSight)
 {
     const QPointer<QWidget> clear(keepClear);
-    const auto follow = [&logs, owner, clear] {
+    const auto follow = [&logs, owner, clear, keptInSight] {
         ErrorLogWindow *window = existing(owner);
         if (logs.errorLogVisible.isChecked()) {
             if (!window)
                 window = new ErrorLogWindow(logs, owner);
-            window->appear(clear);
+            window->appear(clear, keptInSight ? keptInSight() : QList<QWidget *>());
         } else if (window) {
             window->hide();
         }
@@ -41,29 +42,58 @@ void ErrorLogWindow::attach(Logs &logs, QWidget *owner, QWidget *keepClear)
     QObject::connect(&logs.errorLogVisible, &FlagState::changed, owner, follow);
 }
 
-void ErrorLogWindow::appear(QWidget *keepClear)
+QRect ErrorLogWindow::placeBeside(const Placement &beside, QSize size, int minimumHeight)
 {
+    const QRect &from = beside.from;
+    const QRect &screen = beside.screen;
+    if (screen.isValid())
+        size = size.boundedTo(screen.size());
+    const auto onScreen = [&screen](QRect place) {
+        if (screen.isValid()) {
+            place.moveLeft(std::clamp(place.left(), screen.left(), screen.right() + 1 - place.width()));
+            place.moveTop(std::clamp(place.top(), screen.top(), screen.bottom() + 1 - place.height()));
+        }
+        return place;
+    };
+    const QPoint tries[] = { { from.right() + 1, from.top() },
+                             { from.right() + 1 - size.width(), from.bottom() + 1 },
+                             { from.left() - size.width(), from.top() } };
+    for (const QPoint &at : tries) {
+        const QRect place = onScreen(QRect(at, size));
+        if (!place.intersects(from))
+            return place;
+    }
+    // No room: over the foot of the page, below what it keeps in sight, as tall as fits there.
+    int top = beside.tabsBottom + 1;
+    for (const QRect &part : beside.kept)
+        top = std::max(top, part.bottom() + 1);
+    const int bottom = screen.isValid() ? screen.bottom() : from.bottom();
+    const int height = std::min(size.height(), std::max(minimumHeight, bottom + 1 - top));
+    return onScreen(
+        QRect(QPoint(from.right() + 1 - size.width(), bottom + 1 - height), QSize(size.width(), height)));
+}
+
+void ErrorLogWindow::appear(QWidget *keepClear, const QList<QWidget *> &keptInSight)
+{
+    // Already up: a burst of failures brings it up once, and it stays where it is.
+    if (isVisible())
+        return;
     if (keepClear && keepClear->isVisible()) {
-        // Over the tabs it would hide the way to every page; below them, at the
-        // right of the window it came from, it covers only part of one page.
-        // Where the operator put it stays, unless that covers the tabs.
+        // Where the operator put it stays, unless that covers the tabs: over them
+        // it would hide the way to every page.
         const QWidget *from = keepClear->window();
         const QRect fromFrame = from->frameGeometry();
         const int tabsBottom = keepClear->mapToGlobal(QPoint(0, keepClear->height() - 1)).y();
         const QRect tabStrip(QPoint(fromFrame.left(), fromFrame.top()),
                              QPoint(fromFrame.right(), tabsBottom));
-        const QRect frame = frameGeometry();
-        if (!m_placed || frame.intersects(tabStrip)) {
-            // move() places the frame: the top-left it is given is the frame's.
-            const QPoint at(std::max(fromFrame.left(), fromFrame.right() + 1 - frame.width()),
-                            tabsBottom + 1);
-            if (const QScreen *screen = from->screen()) {
-                // Shorter rather than past the screen's bottom edge.
-                const int spare = screen->availableGeometry().bottom() + 1 - at.y() - frame.height();
-                if (spare < 0)
-                    resize(width(), std::max(minimumSizeHint().height(), height() + spare));
+        if (!m_placed || frameGeometry().intersects(tabStrip)) {
+            const QScreen *screen = from->screen();
+            m_placeFor = { fromFrame, tabsBottom, screen ? screen->availableGeometry() : QRect(), {} };
+            for (const QWidget *part : keptInSight) {
+                if (part->isVisible())
+                    m_placeFor.kept << QRect(part->mapToGlobal(QPoint()), part->size());
             }
-            move(at);
+            place();
             m_placed = true;
         }
     }
@@ -72,8 +102,25 @@ void ErrorLogWindow::appear(QWidget *keepClear)
         m_returnTo = active;
         m_returnUntil.setRemainingTime(ReturnFocusMs);
     }
+    const QSize frameBefore = frameGeometry().size();
     show();
     raise();
+    // The frame's size is known only once it is shown: placed again with it.
+    if (m_placeFor.from.isValid() && frameGeometry().size() != frameBefore)
+        place();
+    m_placeFor = {};
+}
+
+void ErrorLogWindow::place()
+{
+    const QRect frame = frameGeometry();
+    const int frameHeight = frame.height() - height();
+    const QRect spot = placeBeside(m_placeFor, frame.size(), minimumSizeHint().height() + frameHeight);
+    if (spot.size() != frame.size())
+        resize(std::max(minimumSizeHint().width(), width() + spot.width() - frame.width()),
+               std::max(minimumSizeHint().height(), height() + spot.height() - frame.height()));
+    // move() places the frame: the top-left it is given is the frame's.
+    move(spot.topLeft());
 }
 
 bool ErrorLogWindow::event(QEvent *event)

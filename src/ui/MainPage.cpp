@@ -40,9 +40,13 @@ MainPage::MainPage(const Parts &parts, QWidget *parent)
         layout, QStringLiteral("Status Log"),
         Controls::log("txtStatus21", QStringLiteral("Automatic Status"), &parts.logs.autoStatusSecondView),
         1);
-    layout->addWidget(new AutomaticStatusPanel(parts.delivery));
-    layout->addWidget(
-        Controls::statusLabel("lblTab7QueueOnDisk1", QStringLiteral("Queue on disk"), &parts.queueNotice));
+    auto *delivery = new AutomaticStatusPanel(parts.delivery);
+    layout->addWidget(delivery);
+    keepInSight(delivery);
+    QLabel *queue
+        = Controls::statusLabel("lblTab7QueueOnDisk1", QStringLiteral("Queue on disk"), &parts.queueNotice);
+    layout->addWidget(queue);
+    keepInSight(queue);
     layout->addWidget(new AdminLockPanel(parts.adminLock, parts.menu));
     layout->addWidget(new NotifyStatusPanel(parts.emailPaging, parts.wavRecorder, PageIndex));
     layout->addStretch();

@@ -2,6 +2,7 @@
 
 #include "app/Core.h"
 #include "ui/ControlMsgPage.h"
+#include "ui/Controls.h"
 #include "ui/CreateMsgPage.h"
 #include "ui/CreateRecipientPage.h"
 #include "ui/EmailPagingPage.h"
@@ -17,10 +18,12 @@
 #include "ui/SettingsPage.h"
 
 #include <QCloseEvent>
+#include <QLabel>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QVBoxLayout>
 
 namespace vantrel {
 
@@ -85,10 +88,30 @@ MainWindow::MainWindow(Core &core, QWidget *parent)
         if (auto *page = qobject_cast<Page *>(pages.at(i)))
             page->bindExit(core.exitButtons[i]);
     }
-    setCentralWidget(m_tabs);
+    // Above the tabs, so it is on every page: with the receive port gone nothing else matters as much.
+    QLabel *portAlarm = Controls::statusLabel("lblPortAlarm1", QStringLiteral("Receive port alarm"),
+                                              &core.portAlarm.banner);
+    QFont loud = portAlarm->font();
+    loud.setBold(true);
+    loud.setPointSizeF(loud.pointSizeF() * 1.3);
+    portAlarm->setFont(loud);
+    portAlarm->setAlignment(Qt::AlignCenter);
+    portAlarm->setWordWrap(true);
+    portAlarm->setMargin(6);
+    auto *central = new QWidget;
+    auto *column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(portAlarm);
+    column->addWidget(m_tabs, 1);
+    setCentralWidget(central);
     // Below the pages, so every page answers whether the relay is working.
     setStatusBar(new RelayStatusBar(core.relayStatus(), core.mainClock));
-    ErrorLogWindow::attach(core.logs, this, m_tabs->tabBar());
+    ErrorLogWindow::attach(core.logs, this, m_tabs->tabBar(), [this] {
+        const auto *scroller = qobject_cast<QScrollArea *>(m_tabs->currentWidget());
+        const auto *page = scroller ? qobject_cast<Page *>(scroller->widget()) : nullptr;
+        return page ? page->keptInSight() : QList<QWidget *>();
+    });
     // Fits a 1366x768 screen with a taskbar, frame included, and shows every tab caption.
     resize(1280, 680);
 

@@ -20,6 +20,16 @@ void Page::addExitButton(QBoxLayout *layout, int page)
     layout->addLayout(row);
 }
 
+QList<QWidget *> Page::keptInSight() const
+{
+    QList<QWidget *> parts;
+    for (const QPointer<QWidget> &part : m_keptInSight) {
+        if (part)
+            parts << part.data();
+    }
+    return parts;
+}
+
 void Page::bindExit(ActionState &exit)
 {
     if (m_exitButton)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPointer>
 #include <QWidget>
 
 class QBoxLayout;
@@ -18,13 +20,18 @@ public:
 
     // Binds the Exit button the page made to the state of this page's Exit.
     void bindExit(ActionState &exit);
+    // What a window that comes up over the page must leave in sight: the
+    // page's message and result.
+    QList<QWidget *> keptInSight() const;
 
 protected:
     // The Exit button every page carries (cmdExitArray1, one per page).
     void addExitButton(QBoxLayout *layout, int page);
+    void keepInSight(QWidget *part) { m_keptInSight.append(part); }
 
 private:
     QPushButton *m_exitButton = nullptr;
+    QList<QPointer<QWidget>> m_keptInSight;
 };
 
 } // namespace vantrel

@@ -19,7 +19,9 @@ SendAutomaticPage::SendAutomaticPage(const Parts &parts, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     // The port's state leads the page: nothing is relayed while it is red.
     auto *top = new QHBoxLayout;
-    top->addWidget(new SerialReceivePanel(parts.serialLink, parts.receiveLoop), 1);
+    auto *port = new SerialReceivePanel(parts.serialLink, parts.receiveLoop);
+    top->addWidget(port, 1);
+    keepInSight(port);
     Controls::addDateTime(top, &parts.clock.date, "lblTab5Date1", &parts.clock.time, "lblTab5Time1");
     layout->addLayout(top);
 
@@ -28,10 +30,14 @@ SendAutomaticPage::SendAutomaticPage(const Parts &parts, QWidget *parent)
     auto *columns = new QHBoxLayout;
     auto *signs = new QVBoxLayout;
     signs->addWidget(new SendAutomaticListsPanel(parts.recipients, parts.automaticList, parts.logs), 3);
-    Controls::addCaptioned(signs, QStringLiteral("Sign Board"), new SignBoardView(parts.signBoard), 2);
+    auto *board = new SignBoardView(parts.signBoard);
+    Controls::addCaptioned(signs, QStringLiteral("Sign Board"), board, 2);
+    keepInSight(board);
     columns->addLayout(signs, 3);
     auto *queue = new QVBoxLayout;
-    queue->addWidget(new AutomaticQueuePanel(parts.delivery, parts.buffer), 1);
+    auto *delivery = new AutomaticQueuePanel(parts.delivery, parts.buffer);
+    queue->addWidget(delivery, 1);
+    keepInSight(delivery);
     queue->addWidget(Controls::statusLabel("lblTab5FtpStatus1", QStringLiteral("FTP Status (Send Automatic)"),
                                            &parts.ftpStatus));
     columns->addLayout(queue, 2);

@@ -17,7 +17,9 @@ SendEthernetPage::SendEthernetPage(const Parts &parts, QWidget *parent)
     layout->addWidget(new OutgoingMessagePanel(parts.composer));
     Controls::addDateTime(layout, &parts.clock.date, "lblTab2Date1", &parts.clock.time, "lblTab2Time1");
     layout->addWidget(new SendEthernetListsPanel(parts.recipients, parts.lists, parts.logs), 1);
-    layout->addWidget(new ManualSendPanel(parts.manual));
+    auto *sending = new ManualSendPanel(parts.manual);
+    layout->addWidget(sending);
+    keepInSight(sending);
     addExitButton(layout, 2);
 }
 

@@ -1,6 +1,7 @@
 #include "SerialRig.h"
 
 #include <QCoreApplication>
+#include <QTest>
 
 namespace vantrel::test {
 
@@ -45,6 +46,19 @@ bool SerialRig::runUntilAlerts(int count, int maxMs)
 bool SerialRig::sendAndSettle(const QByteArray &bytes)
 {
     return pty.send(bytes) && pty.waitLineHolds(static_cast<int>(bytes.size()));
+}
+
+bool SerialRig::sendWithinSettle(const QList<QByteArray> &pieces, int gapMs)
+{
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        if (i > 0)
+            run(gapMs);
+        if (!sendAndSettle(pieces.at(i)))
+            return false;
+        if (i == 0 && !QTest::qWaitFor([this] { return core->receiveLoop.isSettling(); }))
+            return false;
+    }
+    return core->receiveLoop.isSettling();
 }
 
 } // namespace vantrel::test

@@ -33,6 +33,9 @@ public:
     bool runUntilAlerts(int count, int maxMs = 60000);
     // The far end sends, and the test waits until the port's line holds it all.
     bool sendAndSettle(const QByteArray &bytes);
+    // The far end sends each piece `gapMs` of virtual time after the one before;
+    // the first is to start a settle, and the rest come within it.
+    bool sendWithinSettle(const QList<QByteArray> &pieces, int gapMs);
 
     PtyPair pty;
     ManualClock clock;

@@ -33,4 +33,11 @@ void TestRoot::write(const QString &relative, const QByteArray &bytes) const
         f.write(bytes);
 }
 
+bool TestRoot::copyProgram(const QString &relative) const
+{
+    const QString p = file(relative);
+    return QDir().mkpath(QFileInfo(p).absolutePath()) && QFile::copy(QStringLiteral(VANTREL_BINARY_PATH), p)
+        && QFile::setPermissions(p, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
 } // namespace vantrel::test
