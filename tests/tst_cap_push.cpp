@@ -207,9 +207,11 @@ void TestCapPush::refusalsQueueNothing()
 void TestCapPush::journalNotWrittenIsNotAcknowledged()
 {
     PushedCore f({ QStringLiteral("127.0.41.9") });
-    // A folder in the journal's place: no write of it can succeed.
-    QVERIFY(QDir().mkpath(f.root.file(QStringLiteral("MV/MVQueue1.txt"))));
     QVERIFY(f.start());
+    // A folder put in the journal's place once it is open: no write of it can succeed.
+    const QString journal = f.root.file(QStringLiteral("MV/MVQueue1.txt"));
+    QVERIFY(!QFileInfo::exists(journal) || QFile::remove(journal));
+    QVERIFY(QDir().mkpath(journal));
     const Reply refused = f.post(CapSample().xml());
     QCOMPARE(refused.status, 503);
     QCOMPARE(refused.json.value(QStringLiteral("error")).toString(),
