@@ -53,7 +53,7 @@ void routeTerminationSignals(vantrel::Core &core)
         char byte;
         [[maybe_unused]] const auto got = ::read(g_signalPipe[0], &byte, 1);
         notifier->setEnabled(false);
-        core.exitProcedure();
+        core.shell.exitProcedure();
     });
     struct sigaction action = {};
     action.sa_handler = onTerminationSignal;
@@ -456,7 +456,7 @@ int main(int argc, char **argv)
     CoreRun run(dialogs, options);
     auto window = std::make_unique<vantrel::MainWindow>(run.core);
     dialogs.setParentWidget(window.get());
-    vantrel::SplashWindow splash(run.core.splashVisible, run.core.splashExitButton);
+    vantrel::SplashWindow splash(run.core.shell.splashVisible, run.core.shell.splashExitButton);
     return run.exec([&splash] { splash.show(); });
 #else
     return runHeadless(argc, argv, options);
