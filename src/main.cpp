@@ -69,7 +69,7 @@ void routeSignals(vantrel::Core &core, vantrel::FileReload &reload)
             return;
         }
         notifier->setEnabled(false);
-        core.exitProcedure();
+        core.shell.exitProcedure();
     });
     struct sigaction action = {};
     action.sa_handler = onTerminationSignal;
@@ -497,7 +497,7 @@ int main(int argc, char **argv)
     CoreRun run(dialogs, options);
     auto window = std::make_unique<vantrel::MainWindow>(run.core);
     dialogs.setParentWidget(window.get());
-    vantrel::SplashWindow splash(run.core.splashVisible, run.core.splashExitButton);
+    vantrel::SplashWindow splash(run.core.shell.splashVisible, run.core.shell.splashExitButton);
     return run.exec([&splash] { splash.show(); });
 #else
     return runHeadless(argc, argv, options);

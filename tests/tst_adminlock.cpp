@@ -584,7 +584,7 @@ void TestAdminLock::coreWiresTheMenuAndTheLockSet()
     for (ActionState *button : lockSet)
         QCOMPARE(button->isEnabled(), !heldAtStart.contains(button) && !waiting.contains(button));
     for (int page = 0; page < Core::PageCount; ++page)
-        QCOMPARE(lockSet.contains(&core.exitButtons[page]), page < Core::MainPage);
+        QCOMPARE(lockSet.contains(&core.shell.exitButtons[page]), page < Core::MainPage);
     QVERIFY(lockSet.contains(core.functionMenu.button(0)));
     QVERIFY(!lockSet.contains(core.functionMenu.button(1)));
     // The Save buttons of the Scheduler, e-mail paging and FTP pages are held too.
@@ -640,9 +640,9 @@ void TestAdminLock::coreWiresTheMenuAndTheLockSet()
     QCOMPARE(dialogs.messages().constLast().title, QStringLiteral("Settings Have Been Saved."));
 
     // The Exit buttons of pages 0 to 6 lead to Main; only Main's ends the program.
-    core.currentPage.setIndex(4);
-    core.exitButtons[4].trigger();
-    QCOMPARE(core.currentPage.index(), int(Core::MainPage));
+    core.shell.currentPage.setIndex(4);
+    core.shell.exitButtons[4].trigger();
+    QCOMPARE(core.shell.currentPage.index(), int(Core::MainPage));
 }
 
 QTEST_GUILESS_MAIN(TestAdminLock)

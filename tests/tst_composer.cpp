@@ -414,7 +414,7 @@ void TestComposer::continueToSendPages()
     QCOMPARE(f.composer.outgoingText.text(), outgoing);
     QCOMPARE(f.composer.serialMessage.text(), outgoing);
     QCOMPARE(f.composer.requestedAction.text(), requested);
-    QCOMPARE(f.core.currentPage.index(), page);
+    QCOMPARE(f.core.shell.currentPage.index(), page);
 }
 
 void TestComposer::actionEmptiesReplyLog()
@@ -543,7 +543,7 @@ void TestComposer::clockUpdate()
                s("clock:2009-01-01T07:05:09") });
     const QString composed = f.composer.outgoingCommand();
     const QString requested = f.composer.actionRequested.text();
-    f.core.currentPage.setIndex(0);
+    f.core.shell.currentPage.setIndex(0);
 
     QCOMPARE(f.composer.clockUpdateCommand(), s("<T2009010140705091>\r\n"));
     // What the operator composed and put on the send pages stays there.
@@ -552,7 +552,7 @@ void TestComposer::clockUpdate()
     QCOMPARE(f.composer.actionRequested.text(), requested);
     QCOMPARE(f.composer.outgoingText.text(), composed);
     QCOMPARE(f.composer.serialMessage.text(), composed);
-    QCOMPARE(f.core.currentPage.index(), 0);
+    QCOMPARE(f.core.shell.currentPage.index(), 0);
 }
 
 void TestComposer::serialClearEmptiesCommand()
@@ -587,7 +587,7 @@ void TestComposer::lockableButtons()
     QCOMPARE(c.outgoingCommand(), s("<ID01><RST>\r\n"));
     QCOMPARE(c.outgoingDisplay.text(), s("<ID01><RST>\r\n"));
     QCOMPARE(c.outgoingText.text(), QString());
-    QCOMPARE(f.core.currentPage.index(), -1);
+    QCOMPARE(f.core.shell.currentPage.index(), -1);
 }
 
 QTEST_GUILESS_MAIN(TestComposer)

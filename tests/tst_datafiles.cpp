@@ -79,7 +79,7 @@ void TestDataFiles::firstLaunchReportsMissingInstructions()
     ManualClock clock;
     test::ScriptedDialogs dialogs;
     Core core(clock, dialogs, root.path());
-    core.installedDocumentFolders.clear(); // no installed copy either
+    core.startupLoader.installedDocumentFolders.clear(); // no installed copy either
     QVERIFY(core.start());
     // Told without waiting for anyone: a box that does not hold start-up, and a line in the error log.
     QVERIFY(dialogs.messages().isEmpty());
@@ -88,7 +88,7 @@ void TestDataFiles::firstLaunchReportsMissingInstructions()
     QCOMPARE(boxes.at(0).title, QStringLiteral("Important File Missing!"));
     QCOMPARE(boxes.at(0).text, InstallFolder::display(root.file("VantrelInstructions.rtf")));
     QCOMPARE(int(boxes.at(0).icon), int(MessageIcon::Exclamation));
-    QVERIFY(core.instructions.text().isEmpty());
+    QVERIFY(core.shell.instructions.text().isEmpty());
     const QString line
         = "Important File Missing! " + InstallFolder::display(root.file("VantrelInstructions.rtf"));
     QVERIFY2(core.logs.errorText.text().contains(line), qPrintable(core.logs.errorText.text()));
@@ -115,11 +115,12 @@ void TestDataFiles::installedInstructionsStandIn()
     ManualClock clock;
     test::ScriptedDialogs dialogs;
     Core core(clock, dialogs, root.path());
-    core.installedDocumentFolders = { installed.file("nowhere"), installed.file("share/vantrel") };
+    core.startupLoader.installedDocumentFolders
+        = { installed.file("nowhere"), installed.file("share/vantrel") };
     QVERIFY(core.start());
     QVERIFY(dialogs.shown.isEmpty());
     QVERIFY(!core.logs.errorText.text().contains(QLatin1String("Important File Missing!")));
-    QVERIFY2(core.instructions.text().contains(shown), qPrintable(core.instructions.text()));
+    QVERIFY2(core.shell.instructions.text().contains(shown), qPrintable(core.shell.instructions.text()));
     // The folder is left as it was: the installed copy is read where it lies.
     QCOMPARE(QFileInfo::exists(root.file("VantrelInstructions.rtf")), ownCopy);
 }
@@ -191,7 +192,7 @@ void TestDataFiles::criticalFileThatCannotBeCreatedEndsStartup()
     QVERIFY(!lines.contains(InstallFolder::display(root.file("MVRecipients1.txt"))));
     QCOMPARE(exitSpy.size(), 1);
     QVERIFY(exitSpy.at(0).at(0).toInt() != 0);
-    QVERIFY(!core.mainWindowVisible.isChecked());
+    QVERIFY(!core.shell.mainWindowVisible.isChecked());
 
     // Reopened after the problem is mended: no message at all.
     QFile::remove(root.file("MV"));
@@ -344,8 +345,8 @@ void TestDataFiles::startupHandsTextsToReaders()
     QCOMPARE(core.emailSettings.password.text(), QStringLiteral("hidden"));
     QVERIFY(!core.emailSettings.emailFileText.text().contains("hidden"));
     QCOMPARE(core.adminLock.storedPassword(), QStringLiteral("pw\r\n"));
-    QVERIFY(core.instructions.text().contains("Read me"));
-    QVERIFY(core.instructions.text().contains("font-weight:bold"));
+    QVERIFY(core.shell.instructions.text().contains("Read me"));
+    QVERIFY(core.shell.instructions.text().contains("font-weight:bold"));
     // A settings file from before is made private at start-up.
     QCOMPARE(QFile::permissions(root.file("MV/MVEmailSettings1.txt")) & QFileDevice::ReadOther,
              QFileDevice::Permissions());

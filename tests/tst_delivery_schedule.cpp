@@ -151,7 +151,7 @@ void TestDeliverySchedule::clockUpdateTestButton()
     const QString clockSet = QStringLiteral("<T202612130140509") + QStringLiteral("1>\r\n");
     const QString runPage = QStringLiteral("<ID01><RPD>\r\n");
     QCOMPARE(f.core->incomingBuffer.items(), (QStringList { clockSet, runPage }));
-    QCOMPARE(f.core->currentPage.index(), SignClockUpdate::MonitoringPage);
+    QCOMPARE(f.core->shell.currentPage.index(), SignClockUpdate::MonitoringPage);
     QVERIFY(f.core->emailSuppression.isSuppressed());
     // The head is dispatched once per queued item, so the clock-set command may
     // reach the sign twice; the run-page command waits for its completion.

@@ -62,7 +62,7 @@ struct Fixture : test::StartedWindow {
     bool showPage(int index)
     {
         window->show();
-        core.currentPage.setIndex(index);
+        core.shell.currentPage.setIndex(index);
         return QTest::qWaitForWindowExposed(window.get());
     }
 };
@@ -179,7 +179,7 @@ void TestGuiComposer::runPageXTimesDialog()
              s("First Run Page C  03Times and then Run Page A"));
 
     // Reopened: the next page and the count are still there.
-    f.core.currentPage.setIndex(1);
+    f.core.shell.currentPage.setIndex(1);
     f.choose("cboChooseAction1", s("Run Page X Times"));
     QVERIFY(!QTest::currentTestFailed());
     QTRY_VERIFY(dialog->isVisible());

@@ -27,7 +27,7 @@ constexpr int SplashWindowPage = -1;
 constexpr int ErrorLogPage = -2;
 
 struct Fixture : test::StartedWindow {
-    SplashWindow splash { core.splashVisible, core.splashExitButton };
+    SplashWindow splash { core.shell.splashVisible, core.shell.splashExitButton };
 
     Fixture() { core.logs.showErrorLog(); }
 

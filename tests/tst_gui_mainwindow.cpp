@@ -30,7 +30,7 @@ struct Fixture {
     Fixture()
         : core(clock, dialogs, root.path())
         , window(core)
-        , splash(core.splashVisible, core.splashExitButton)
+        , splash(core.shell.splashVisible, core.shell.splashExitButton)
     {
         root.write("VantrelInstructions.rtf", "{\\rtf1 {\\b Instructions} here\\par}");
     }
@@ -145,7 +145,7 @@ void TestGuiMainWindow::exitButtonsLeadToMain()
     QSignalSpy exitSpy(&f.core, &Core::exitRequested);
 
     tabs->setCurrentIndex(page);
-    QCOMPARE(f.core.currentPage.index(), page);
+    QCOMPARE(f.core.shell.currentPage.index(), page);
     QPushButton *exit = exitButtonOf(tabs, page);
     QVERIFY(exit);
     QTest::mouseClick(exit, Qt::LeftButton);
@@ -239,7 +239,7 @@ void TestGuiMainWindow::stoppingAsksFirst()
         QCOMPARE(exitSpy.size(), 1);
         QCOMPARE(exitSpy.at(0).at(0).toInt(), 0);
         QVERIFY(!f.window.isVisible());
-        QVERIFY(!f.core.mainWindowVisible.isChecked());
+        QVERIFY(!f.core.shell.mainWindowVisible.isChecked());
     } else {
         QCOMPARE(exitSpy.size(), 0);
         QVERIFY(f.window.isVisible());

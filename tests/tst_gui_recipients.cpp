@@ -123,7 +123,7 @@ void TestGuiRecipients::addRecipientToGroupFromClickedEntries()
     Fixture f;
     f.unlock();
     f.window->show();
-    f.core.currentPage.setIndex(4);
+    f.core.shell.currentPage.setIndex(4);
     QListWidget *groups = f.list("lstGroup1");
     QListWidget *recipients = f.list("lstRecipient1");
     QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
@@ -154,7 +154,7 @@ void TestGuiRecipients::addOutgoingGroupFromSendPage()
 {
     Fixture f;
     f.window->show();
-    f.core.currentPage.setIndex(2);
+    f.core.shell.currentPage.setIndex(2);
     QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
     QListWidget *groups = f.list("lstTab2Group1");
     clickRow(groups, 0);

@@ -259,7 +259,7 @@ void TestGuiRelayFirst::noDialogHoldsUpAnAlert()
     const std::map<QString, std::function<void()>> opens {
         { "message", [&] { core.settingsSaveButton.trigger(); } },
         { "confirm", [&] { core.logs.saveErrorLogButton.trigger(); } },
-        { "exit", [&] { core.exitButtons[Core::MainPage].trigger(); } },
+        { "exit", [&] { core.shell.exitButtons[Core::MainPage].trigger(); } },
         { "password",
           [&] {
               core.adminLock.idBox.setText(QStringLiteral("Mv"));

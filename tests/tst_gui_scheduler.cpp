@@ -43,7 +43,7 @@ struct Fixture : test::StartedWindow {
         // The splash second ends on the Main page; the Scheduler page comes after it.
         clock.advance(1000);
         window->show();
-        core.currentPage.setIndex(SchedulerPageIndex);
+        core.shell.currentPage.setIndex(SchedulerPageIndex);
         return QTest::qWaitForWindowExposed(window.get());
     }
 };
@@ -167,7 +167,7 @@ void TestGuiScheduler::setAndTestButtons()
     QTest::mouseClick(test, Qt::LeftButton);
     QCOMPARE(f.core.incomingBuffer.count(), 2);
     QCOMPARE(f.core.incomingBuffer.items().at(1), QStringLiteral("<ID01><RPK>\r\n"));
-    QCOMPARE(f.core.currentPage.index(), SignClockUpdate::MonitoringPage);
+    QCOMPARE(f.core.shell.currentPage.index(), SignClockUpdate::MonitoringPage);
     QVERIFY(f.core.emailSuppression.isSuppressed());
 }
 

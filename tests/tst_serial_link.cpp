@@ -1,6 +1,7 @@
 #include "PtyPair.h"
 #include "SerialRig.h"
 #include "serial/CommPort.h"
+#include "serial/SerialLink.h"
 #include "sign/SignProtocol.h"
 
 #include <QtTest>
@@ -35,6 +36,8 @@ private Q_SLOTS:
     void deviceNames();
     void sendWritesWithPauses_data();
     void sendWritesWithPauses();
+    void sendWritesTheTextItIsHanded();
+    void sendKeepsTheTextOfThePress();
     void sendOnAClosedPortStillEndsClosed();
     void secondSendWhileOnePausesIsRefused();
     void alertIsReadDuringASendsPause();
@@ -133,6 +136,45 @@ void TestSerialLink::sendWritesWithPauses()
     QVERIFY(!core.serialLink.sendMessage.isEnabled());
 }
 
+// The link writes what it is handed: it needs no page, no composer and no core.
+void TestSerialLink::sendWritesTheTextItIsHanded()
+{
+    vantrel::test::PtyPair pty;
+    REQUIRE_PTY(pty);
+    qputenv("VANTREL_COMM1", QFile::encodeName(pty.portPath()));
+    const auto unset = qScopeGuard([] { qunsetenv("VANTREL_COMM1"); });
+    vantrel::ManualClock clock;
+    vantrel::test::ScriptedDialogs dialogs;
+    vantrel::CommPort port;
+    vantrel::SerialLink link({ clock, port, dialogs });
+    link.sendPortList.choose(0);
+    QCOMPARE(port.status(0, -3), 0);
+
+    link.sendSerialMessage(QStringLiteral("<ID01>\r") + QChar(0xe9));
+    QVERIFY(link.isSending());
+    clock.advance(vantrel::SerialLink::PauseBeforeReturnMs + vantrel::SerialLink::PauseAfterSendMs);
+    QVERIFY(!link.isSending());
+    QCOMPARE(pty.receive(8), QByteArray("<ID01>\r\xe9"));
+    QVERIFY(port.status(0, -3) < 0);
+}
+
+// Send writes the page's text as it was when pressed: an edit during the pauses
+// goes out with the next send, not into this one.
+void TestSerialLink::sendKeepsTheTextOfThePress()
+{
+    SerialRig rig;
+    REQUIRE_PTY(rig.pty);
+    vantrel::Core &core = *rig.core;
+    core.serialLink.sendPortList.choose(0);
+    core.composer.serialMessage.setText(QStringLiteral("A\rB"));
+    core.serialLink.sendMessage.trigger();
+    rig.clock.advance(500);
+    core.composer.serialMessage.setText(QStringLiteral("XY\rZ"));
+    rig.clock.advance(vantrel::SerialLink::PauseBeforeReturnMs + vantrel::SerialLink::PauseAfterSendMs);
+    QVERIFY(!core.serialLink.isSending());
+    QCOMPARE(rig.pty.receive(3), QByteArray("A\rB"));
+}
+
 void TestSerialLink::sendOnAClosedPortStillEndsClosed()
 {
     vantrel::test::BareCore bare;
@@ -166,8 +208,7 @@ void TestSerialLink::secondSendWhileOnePausesIsRefused()
     // The button is off while the first pauses; a send asked for all the same
     // is refused and said so, and the first goes on untouched.
     link.sendMessage.trigger();
-    core.composer.serialMessage.setText(QStringLiteral("XYZ"));
-    link.sendSerialMessage();
+    link.sendSerialMessage(QStringLiteral("XYZ"));
     QCOMPARE(link.sendStatus.text(), vantrel::SerialLink::sendBusyText());
     QCOMPARE(link.sendStatus.color(), StatusColor::Red);
     // Choosing the port again mid-send brings the button back, not a second send.
@@ -400,7 +441,7 @@ void TestSerialLink::exitClosesThePort()
     vantrel::Core &core = *rig.core;
     core.serialLink.receivePortList.choose(0);
     QCOMPARE(core.commPort.status(0, -3), 0);
-    core.exitProcedure();
+    core.shell.exitProcedure();
     QVERIFY(core.commPort.status(0, -3) < 0);
 }
 

@@ -3,17 +3,12 @@
 #include "app/DataFiles.h"
 #include "base/Clock.h"
 #include "base/DescriptorLimit.h"
-#include "base/RtfReader.h"
 #include "base/SettingsText.h"
 #include "base/TextFile.h"
 #include "base/UserDialogs.h"
 #include "recipients/RecipientEntry.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 // Construction order is the member order of Core.h, which the compiler keeps:
 // the shell state and the settings records first, then each subsystem after
@@ -29,15 +24,16 @@ Core::Core(Clock &clock, UserDialogs &dialogs, const QString &root, QObject *par
     , m_clock(clock)
     , m_dialogs(dialogs)
     , m_folder(root)
-    , currentPage(pageCaptions())
+    , shell(clock, dialogs)
     , mainClock(clock)
     , recipients(
           { recipientEditList, groupEditList, recipientPickList, groupPickList, outgoingList, automaticList },
           m_folder, dialogs)
     , queueJournal(m_folder.path(QStringLiteral("MV/MVQueue1.txt")))
     , logs(clock, m_folder, dialogs)
+    , reporter(logs, dialogs)
     , composer(clock, dialogs, m_folder)
-    , serialLink({ clock, commPort, dialogs, composer.serialMessage })
+    , serialLink({ clock, commPort, dialogs })
     , receiveLoop({ clock, commPort, [this] { return serialLink.portIndex(); } })
     , automaticDelivery(clock, logs, incomingBuffer, automaticList)
     , manualDelivery(clock, logs, outgoingList, composer.outgoingText)
@@ -47,12 +43,11 @@ Core::Core(Clock &clock, UserDialogs &dialogs, const QString &root, QObject *par
     , emailPaging({ dialogs, m_folder, emailSettings, emailSuppression, wavRecorder })
     , durationTimer(clock, durationSettings, incomingBuffer)
     , signClockUpdate({ clock, dialogs, durationSettings, composer, incomingBuffer })
-    , m_splashTimer(clock.createTimer(this))
+    , startupLoader({ m_folder, dialogs, reporter, recipients, recipientPickList, groupPickList, commSettings,
+                      adminLock, durationSettings, signClockUpdate, emailSettings, shell.instructions,
+                      incomingBuffer, queueJournal })
 {
-    installedDocumentFolders = DataFiles::installedFolders();
-    m_splashTimer->setInterval(1000);
-    m_splashTimer->setSingleShot(true);
-    connect(m_splashTimer, &Timer::timeout, this, &Core::handleSplashTimeout);
+    wireShell();
     wireComposer();
     wireSerial();
     wireDelivery();
@@ -61,12 +56,21 @@ Core::Core(Clock &clock, UserDialogs &dialogs, const QString &root, QObject *par
     wireNotify();
     wireSchedule();
     wireStatus();
-    connect(&mainClock, &MainClock::dutyFailureReported, this, &Core::reportError);
+    connect(&mainClock, &MainClock::dutyFailureReported, &reporter, &Reporter::reportError);
+}
+
+void Core::wireShell()
+{
+    connect(&shell, &Shell::mainWindowShown, this, &Core::handleMainWindowShown);
+    // The comm port is closed on every way out.
+    connect(&shell, &Shell::exiting, &serialLink, &SerialLink::closeAtExit);
+    connect(&shell, &Shell::exitRequested, this, &Core::exitRequested);
+    connect(&reporter, &Reporter::noticeReported, this, &Core::noticeReported);
 }
 
 void Core::wireComposer()
 {
-    connect(&composer, &Composer::pageRequested, &currentPage, &ChoiceState::setIndex);
+    connect(&composer, &Composer::pageRequested, &shell.currentPage, &ChoiceState::setIndex);
     // The reply of the sign to the new command appears in a fresh log.
     connect(&composer, &Composer::actionChosen, &logs.manualReplies, &StatusLog::clear);
 }
@@ -76,7 +80,7 @@ void Core::wireDelivery()
     // The logs put a failed save in the error text themselves.
     connect(&logs, &Logs::saveFailed, this,
             [this](const QString &line) { Q_EMIT noticeReported(line, LogPriority::Error); });
-    connect(&logs, &Logs::savedAgain, this, &Core::reportStatus);
+    connect(&logs, &Logs::savedAgain, &reporter, &Reporter::reportStatus);
     mainClock.setDuty(MainClock::HoldOffTick, [this] { automaticDelivery.holdOffTick(); });
     // wireSerial() queued the alert first; slots run in the order they were connected.
     connect(&receiveLoop, &ReceiveLoop::alertReceived, &automaticDelivery, &AutomaticDelivery::dispatchAlert);
@@ -96,7 +100,7 @@ void Core::wireDelivery()
     connect(&automaticList, &RecipientList::linesChanged, &automaticDelivery, &AutomaticDelivery::checkGroup);
     connect(&recipients, &Recipients::automaticGroupEmptied, &automaticDelivery,
             &AutomaticDelivery::handleGroupEmptied);
-    connect(&automaticDelivery, &AutomaticDelivery::errorReported, this, &Core::reportError);
+    connect(&automaticDelivery, &AutomaticDelivery::errorReported, &reporter, &Reporter::reportError);
 }
 
 void Core::wireFunctionMenu()
@@ -113,10 +117,7 @@ void Core::wireFunctionMenu()
 
 void Core::wireAdminLock()
 {
-    for (int page = 0; page < PageCount; ++page)
-        connect(&exitButtons[page], &ActionState::triggered, this, [this, page] { exitButton(page); });
     connect(&settingsSaveButton, &ActionState::triggered, this, &Core::saveCommSettings);
-    connect(&splashExitButton, &ActionState::triggered, this, &Core::exitProcedure);
 
     // Pages 0 to 6: the buttons with which an operator changes what reaches the signs.
     QList<ActionState *> lockSet = composer.lockableButtons() + recipients.lockableButtons()
@@ -125,7 +126,7 @@ void Core::wireAdminLock()
             << &incomingBuffer.deleteAction << &incomingBuffer.clearProcessAction << functionMenu.button(0)
             << &settingsSaveButton;
     for (int page = 0; page < MainPage; ++page)
-        lockSet << &exitButtons[page];
+        lockSet << &shell.exitButtons[page];
     // The settings of the Scheduler, e-mail paging and FTP pages decide what
     // reaches the signs and the pagers too: their Save buttons are held as well.
     lockSet << functionMenu.button(6) << functionMenu.button(10) << functionMenu.button(15);
@@ -134,8 +135,8 @@ void Core::wireAdminLock()
     // enables Control Msg's Continue.
     adminLock.setLockedChoices(
         { &serialLink.receivePortList, &serialLink.sendPortList, &composer.actionChoice });
-    connect(&adminLock, &AdminLock::errorOccurred, this, &Core::reportError);
-    connect(&adminLock, &AdminLock::statusReported, this, &Core::reportStatus);
+    connect(&adminLock, &AdminLock::errorOccurred, &reporter, &Reporter::reportError);
+    connect(&adminLock, &AdminLock::statusReported, &reporter, &Reporter::reportStatus);
 }
 
 void Core::wireNotify()
@@ -148,12 +149,11 @@ void Core::wireNotify()
             &EmailPaging::handOverAlert);
     connect(&automaticDelivery, &AutomaticDelivery::emailStatusRefreshRequested, &emailPaging,
             &EmailPaging::refreshStatus);
-    connect(&emailPaging, &EmailPaging::errorOccurred, this, &Core::reportError);
-    connect(&wavRecorder, &WavRecorder::errorOccurred, this, &Core::reportError);
+    connect(&emailPaging, &EmailPaging::errorOccurred, &reporter, &Reporter::reportError);
+    connect(&wavRecorder, &WavRecorder::errorOccurred, &reporter, &Reporter::reportError);
     // The client puts its line in the error text itself.
-    connect(&ftpClient, &FtpClient::failed, this, [this](const QString &message) {
-        logs.saveErrorLog();
-        Q_EMIT noticeReported(QStringLiteral("FTP ERROR-") + message, LogPriority::Error);
+    connect(&ftpClient, &FtpClient::failed, &reporter, [this](const QString &message) {
+        reporter.reportLoggedError(QStringLiteral("FTP ERROR-"), message);
     });
     connect(&emailSettings, &EmailSettings::siteChanged, &ftpClient, &FtpClient::setSite);
     // The upload sends the alert text, then the recording made for it.
@@ -179,11 +179,11 @@ void Core::wireSchedule()
             &AutomaticDelivery::deliverBufferHead);
     connect(&signClockUpdate, &SignClockUpdate::itemQueued, &automaticDelivery,
             &AutomaticDelivery::deliverBufferHead);
-    connect(&durationTimer, &DurationTimer::closingCommandSkipped, this, &Core::reportStatus);
-    connect(&durationTimer, &DurationTimer::stopIgnored, this, &Core::reportStatus);
+    connect(&durationTimer, &DurationTimer::closingCommandSkipped, &reporter, &Reporter::reportStatus);
+    connect(&durationTimer, &DurationTimer::stopIgnored, &reporter, &Reporter::reportStatus);
     connect(&signClockUpdate, &SignClockUpdate::updateStarted, &emailSuppression,
             &EmailSuppression::suppressForOneMinute);
-    connect(&signClockUpdate, &SignClockUpdate::pageRequested, &currentPage, &ChoiceState::setIndex);
+    connect(&signClockUpdate, &SignClockUpdate::pageRequested, &shell.currentPage, &ChoiceState::setIndex);
 
     // The Scheduler page's function buttons.
     functionMenu.setAction(3, [this] { mainClock.showCurrentTime(); }); // "Test"
@@ -248,34 +248,6 @@ QVector<SignTile> Core::groupTiles() const
 
 Core::~Core() = default;
 
-QStringList Core::pageCaptions()
-{
-    return { QStringLiteral("&Create Msg"),      QStringLiteral("C&ontrol Msg"),
-             QStringLiteral("&Send Ethernet"),   QStringLiteral("S&endSerial"),
-             QStringLiteral("Cre&ateRecipient"), QStringLiteral("&Se&nd Automatic"),
-             QStringLiteral("Settings"),         QStringLiteral("&Main"),
-             QStringLiteral("Scheduler"),        QStringLiteral("&email-paging"),
-             QStringLiteral("ftp transfer"),     QStringLiteral("Instructions") };
-}
-
-bool Core::makeInstallFolder()
-{
-    const QString root = m_folder.root();
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(root).toStdString()), error);
-    if (QFileInfo(root).isDir())
-        return true;
-    const QString reason
-        = error ? QString::fromLocal8Bit(error.message().c_str()) : QStringLiteral("unknown reason");
-    m_dialogs.message(MessageIcon::Exclamation, QStringLiteral("Installation Folder Not Available!"),
-                      QStringLiteral("The installation folder ") + InstallFolder::display(root)
-                          + QStringLiteral(" cannot be created: ") + reason
-                          + QStringLiteral(". Set VANTREL_ROOT to a folder this program may write."));
-    m_exiting = true;
-    Q_EMIT exitRequested(1);
-    return false;
-}
-
 QString Core::readyLine() const
 {
     const QStringList lines = automaticList.lines();
@@ -296,113 +268,36 @@ QString Core::readyLine() const
 bool Core::start()
 {
     const DescriptorLimit descriptors = raiseDescriptorLimit();
-    if (!makeInstallFolder())
+    if (!startupLoader.makeInstallFolder()) {
+        shell.abortStart();
         return false;
+    }
     if (descriptors.tooLow())
-        reportError(QStringLiteral("**ERROR-the limit of open files is %1, below the %2 that a walk to "
-                                   "every sign on both paths needs; raise it (LimitNOFILE=, ulimit -Hn).")
-                        .arg(descriptors.hard)
-                        .arg(DescriptorLimit::Needed));
+        reporter.reportError(
+            QStringLiteral("**ERROR-the limit of open files is %1, below the %2 that a walk to "
+                           "every sign on both paths needs; raise it (LimitNOFILE=, ulimit -Hn).")
+                .arg(descriptors.hard)
+                .arg(DescriptorLimit::Needed));
     // Main-window preparation.
     automaticDelivery.path.prepareSlots();
     manualDelivery.path.prepareSlots();
-    dataFileCheckAndLoad();
-    if (m_exiting)
+    if (!startupLoader.dataFileCheckAndLoad()) {
+        shell.abortStart();
         return false;
+    }
     ftpClient.prepare();
     emailPaging.refreshStatus();
-    restoreQueue();
+    m_restoredItems = startupLoader.restoreQueue();
     automaticDelivery.path.showSocketState();
     wavRecorder.prepare();
 
-    // Splash preparation: the main window's first state.
-    currentPage.setIndex(0);
-    splashVisible.setChecked(true);
     mainClock.start();
-    m_splashTimer->start();
+    shell.showSplash();
     return true;
 }
 
-void Core::dataFileCheckAndLoad()
+void Core::handleMainWindowShown()
 {
-    recipientPickList.clear();
-    groupPickList.clear();
-
-    const DataFiles::CheckResult check = DataFiles::check(m_folder);
-    if (check.level == DataFiles::CheckResult::Critical) {
-        m_dialogs.message(MessageIcon::Exclamation, check.title, check.message);
-        m_exiting = true;
-        Q_EMIT exitRequested(1);
-        return;
-    }
-    if (!check.folderProblem.isEmpty())
-        reportError(QStringLiteral("**ERROR-") + check.folderProblem);
-    // Only the instructions are important: an installed copy stands in for them.
-    if (check.level == DataFiles::CheckResult::Important
-        && DataFiles::findInstalled(installedDocumentFolders, DataFiles::Instructions).isEmpty())
-        reportStartupNotice(check.title, check.message);
-
-    const auto read = [this](int number) {
-        return TextFile::readWhole(DataFiles::path(m_folder, number)).value_or(QString());
-    };
-
-    // Recipient, group and automatic-group texts go to their loaders.
-    recipients.fillRecipientLists(read(DataFiles::Recipients));
-    recipients.fillGroupLists(read(DataFiles::Groups));
-    recipients.fillAutomaticList(read(DataFiles::Automatic));
-
-    const QString settingsText = read(DataFiles::Settings);
-    commSettings.fileText.setText(settingsText);
-    commSettings.read(settingsText);
-    if (const QString problem = commSettings.portProblem(); !problem.isEmpty())
-        reportError(problem);
-
-    adminLock.setStoredPassword(read(DataFiles::AdminPassword),
-                                DataFiles::path(m_folder, DataFiles::AdminPassword));
-    adminLock.loadAdminIds(m_folder.path(AdminLock::idsFile()));
-    adminLock.restoreLockState(m_folder.path(AdminLock::stateFile()));
-
-    const QString durationText = read(DataFiles::DurationSettings);
-    durationSettings.fileText.setText(durationText);
-    durationSettings.read(durationText);
-    signClockUpdate.takeStartSettings();
-
-    // A file made before it was kept private is made private now.
-    const QString emailPath = DataFiles::path(m_folder, DataFiles::EmailSettings);
-    EmailSettings::restrictToOwner(emailPath);
-    emailSettings.read(read(DataFiles::EmailSettings));
-
-    loadInstructions();
-}
-
-void Core::loadInstructions()
-{
-    QString path = DataFiles::path(m_folder, DataFiles::Instructions);
-    if (!QFileInfo::exists(path))
-        path = DataFiles::findInstalled(installedDocumentFolders, DataFiles::Instructions);
-    if (path.isEmpty())
-        return;
-    if (const auto rtf = TextFile::readBytes(path))
-        instructions.setText(RtfReader::toHtml(*rtf));
-}
-
-void Core::reportStartupNotice(const QString &title, const QString &text)
-{
-    QString line = text;
-    line.replace(crlf(), QStringLiteral(" "));
-    logs.addErrorLine(logs.timeStamp() + QLatin1Char(' ') + title + QLatin1Char(' ') + line.trimmed());
-    logs.saveErrorLog();
-    // An unattended run prints the box as its console line.
-    m_dialogs.notice(MessageIcon::Exclamation, title, text);
-}
-
-void Core::handleSplashTimeout()
-{
-    m_splashTimer->stop();
-    splashVisible.setChecked(false);
-    currentPage.setIndex(MainPage);
-    mainWindowVisible.setChecked(true);
-    Q_EMIT mainWindowShown();
     // What an earlier run had acknowledged but not delivered goes first.
     if (m_restoredItems > 0)
         automaticDelivery.deliverBufferHead();
@@ -418,40 +313,15 @@ void Core::handleSplashTimeout()
     Q_EMIT relayReady(ready);
 }
 
-void Core::exitButton(int page)
-{
-    if (page != MainPage)
-        currentPage.setIndex(MainPage);
-    else if (confirmExit())
-        exitProcedure();
-}
-
-bool Core::confirmExit()
-{
-    return m_dialogs.confirmAction(
-        QStringLiteral("Exit Vantrel"),
-        QStringLiteral("Stop Vantrel? Alerts will no longer be relayed to the signs."),
-        QStringLiteral("Stop"));
-}
-
-void Core::exitProcedure()
-{
-    if (m_exiting)
-        return;
-    m_exiting = true;
-    // The comm port is closed on every way out.
-    serialLink.closeAtExit();
-    mainWindowVisible.setChecked(false);
-    splashVisible.setChecked(false);
-    Q_EMIT exitRequested(0);
-}
-
 void Core::wireSerial()
 {
     connect(&serialLink, &SerialLink::receiveOpened, &receiveLoop, &ReceiveLoop::start);
     connect(&serialLink, &SerialLink::waitingTextRead, &receiveLoop, &ReceiveLoop::setReceivedText);
     connect(&serialLink, &SerialLink::monitorClosed, &commSettings, &CommSettings::showPortClosed);
     connect(&serialLink.clear, &ActionState::triggered, &composer, &Composer::clearSerialMessage);
+    // Send writes the page's text as it is when pressed.
+    connect(&serialLink.sendMessage, &ActionState::triggered, &serialLink,
+            [this] { serialLink.sendSerialMessage(composer.serialMessageText()); });
     connect(&manualDelivery.clearOutgoingAction, &ActionState::triggered, &composer,
             &Composer::clearSendMessage);
     // Queued and on disk before the receiver is answered.
@@ -459,59 +329,30 @@ void Core::wireSerial()
             qOverload<QueueItem>(&IncomingBuffer::append));
     connect(&incomingBuffer, &IncomingBuffer::journalFailed, this, [this](const QString &reason) {
         m_relayStatus.setJournalProblem(reason);
-        reportError(QStringLiteral("**ERROR-") + IncomingBuffer::journalFailedText(reason));
+        reporter.reportError(QStringLiteral("**ERROR-") + IncomingBuffer::journalFailedText(reason));
     });
     connect(&incomingBuffer, &IncomingBuffer::journalKeptAgain, this, [this] {
         m_relayStatus.setJournalProblem(QString());
-        reportStatus(QStringLiteral("The queue is kept on disk again in ")
-                     + InstallFolder::display(queueJournal.path()) + QLatin1Char('.'));
+        reporter.reportStatus(QStringLiteral("The queue is kept on disk again in ")
+                              + InstallFolder::display(queueJournal.path()) + QLatin1Char('.'));
     });
     connect(&incomingBuffer, &IncomingBuffer::keptInMemoryOnly, this, [this](const QueueItem &item) {
         if (item.isSerialAlert())
-            reportError(
+            reporter.reportError(
                 QStringLiteral("**ERROR-An alert was acknowledged while the queue is not kept on disk; "
                                "it is lost if the program ends before it is delivered: ")
                 + item.rawText.simplified().left(80));
     });
     connect(&queueJournal, &QueueJournal::troubleFound, this,
-            [this](const QString &line) { reportError(QStringLiteral("**ERROR-") + line); });
-    connect(&serialLink, &SerialLink::portFailed, this, &Core::reportError);
-    connect(&serialLink, &SerialLink::unreadDropped, this, &Core::reportError);
-    connect(&serialLink, &SerialLink::portRecovered, this, &Core::reportStatus);
-}
-
-void Core::restoreQueue()
-{
-    incomingBuffer.setJournal(&queueJournal);
-    QString readError;
-    m_restoredItems = incomingBuffer.restore(&readError);
-    if (!readError.isEmpty())
-        reportError(QStringLiteral("**ERROR-The queue file ") + InstallFolder::display(queueJournal.path())
-                    + QStringLiteral(" could not be read: ") + readError
-                    + QStringLiteral("; no item was restored from it."));
-    if (m_restoredItems > 0)
-        reportStatus(
-            QString::number(m_restoredItems)
-            + QStringLiteral(" queued item(s) restored from the last run; they are delivered first."));
+            [this](const QString &line) { reporter.reportError(QStringLiteral("**ERROR-") + line); });
+    connect(&serialLink, &SerialLink::portFailed, &reporter, &Reporter::reportError);
+    connect(&serialLink, &SerialLink::unreadDropped, &reporter, &Reporter::reportError);
+    connect(&serialLink, &SerialLink::portRecovered, &reporter, &Reporter::reportStatus);
 }
 
 void Core::noteAlertQueued(const QueueItem &alert)
 {
     m_relayStatus.noteAlertFrom(alert.source, m_clock.now());
-}
-
-void Core::reportError(const QString &line)
-{
-    logs.addErrorLine(logs.timeStamp() + QLatin1Char(' ') + line);
-    // Kept even if the program is ended before the next delivery saves the logs.
-    logs.saveErrorLog();
-    Q_EMIT noticeReported(line, LogPriority::Error);
-}
-
-void Core::reportStatus(const QString &line)
-{
-    logs.autoStatus.addStateLine(logs.timeStamp() + QLatin1Char(' ') + line);
-    Q_EMIT noticeReported(line, LogPriority::Info);
 }
 
 void Core::reportSettingsSave(const QString &path, const TextFile::WriteResult &result)

@@ -5,6 +5,9 @@
 #include "app/MainClock.h"
 #include "app/PortAlarm.h"
 #include "app/RelayStatus.h"
+#include "app/Reporter.h"
+#include "app/Shell.h"
+#include "app/StartupLoader.h"
 #include "base/ConsoleLog.h"
 #include "base/ControlState.h"
 #include "base/InstallFolder.h"
@@ -30,12 +33,10 @@
 #include "sign/Composer.h"
 
 #include <QObject>
-#include <array>
 
 namespace vantrel {
 
 class Clock;
-class Timer;
 class UserDialogs;
 
 // The whole system without its windows: every subsystem, wired together.
@@ -48,8 +49,8 @@ class Core final : public QObject {
     InstallFolder m_folder;
 
 public:
-    static constexpr int MainPage = 7;
-    static constexpr int PageCount = 12;
+    static constexpr int MainPage = Shell::MainPage;
+    static constexpr int PageCount = Shell::PageCount;
 
     Core(Clock &clock, UserDialogs &dialogs, const QString &root, QObject *parent = nullptr);
     ~Core() override;
@@ -58,13 +59,6 @@ public:
     // Start-up up to the splash second. False when a critical file is missing:
     // the box has been shown and the program must end at once.
     bool start();
-    // Closes the comm port and asks the process to end.
-    void exitProcedure();
-    // Exit button of page `page`: only the Main page's really exits, once the operator says Stop.
-    void exitButton(int page);
-    // Asks the operator before the relay stops: true for Stop. The ways out
-    // nobody sits at (a headless run, a termination signal) do not ask.
-    bool confirmExit();
 
     Clock &clock() const { return m_clock; }
     UserDialogs &dialogs() const { return m_dialogs; }
@@ -72,20 +66,12 @@ public:
     // What a watcher reads: port, last alert, queue, signs, counts.
     const RelayStatus &relayStatus() const { return m_relayStatus; }
 
-    static QStringList pageCaptions();
     // One line for an unattended run's console: the port, the group, the folder.
     QString readyLine() const;
 
-    // Shell state.
-    ChoiceState currentPage; // the main window's tab
-    FlagState splashVisible;
-    ActionState splashExitButton; // cmdFlashExit1
-    FlagState mainWindowVisible;
-    TextState instructions; // rtxtInstructions1, as HTML
-    // Where the installed instructions are looked for when the folder has none.
-    QStringList installedDocumentFolders;
-    std::array<ActionState, PageCount> exitButtons; // cmdExitArray1, one per page
-    ActionState settingsSaveButton; // cmdSettingsSave1
+    // Pages, splash, main window and the ways out.
+    Shell shell;
+    ActionState settingsSaveButton; // the Settings page's save
 
     CommSettings commSettings;
     DurationSettings durationSettings;
@@ -97,16 +83,18 @@ public:
 
     // Lists and queues owned by their subsystems.
     // Recipients and groups.
-    RecipientList recipientEditList { true }; // lstRecipient1
-    RecipientList groupEditList { true }; // lstGroup1
-    RecipientList recipientPickList; // lstTab2Recipient1
-    RecipientList groupPickList; // lstTab2Group1
-    RecipientList outgoingList; // lstTab2Outgoing1
-    RecipientList automaticList; // lstTab5Group1
+    RecipientList recipientEditList { true }; // CreateRecipient: recipients
+    RecipientList groupEditList { true }; // CreateRecipient: groups
+    RecipientList recipientPickList; // Send Ethernet: recipients to pick
+    RecipientList groupPickList; // Send Ethernet: groups to pick
+    RecipientList outgoingList; // Send Ethernet: the signs a manual send goes to
+    RecipientList automaticList; // Send Automatic: the automatic group
     Recipients recipients; // their loaders, files and actions
     IncomingBuffer incomingBuffer;
     QueueJournal queueJournal; // MV\MVQueue1.txt: the IncomingBuffer kept on disk
     Logs logs;
+    // Where error and status lines go.
+    Reporter reporter;
 
     // Sign command composition: the Create Msg and Control Msg pages, the
     // run-page-X-times dialog and the command Continue puts on the send pages.
@@ -136,11 +124,14 @@ public:
     DurationTimer durationTimer;
     SignClockUpdate signClockUpdate;
 
+    // The data files and the queue's journal read at start.
+    StartupLoader startupLoader;
+
     // A failure of a part that runs beside the core (the status endpoint): an
     // error line like the core's own.
-    void reportFailure(const QString &line) { reportError(line); }
+    void reportFailure(const QString &line) { reporter.reportError(line); }
     // Its news: a status line like the core's own.
-    void reportStatusLine(const QString &line) { reportStatus(line); }
+    void reportStatusLine(const QString &line) { reporter.reportStatus(line); }
     // An alert it queued (a CAP alert): the status shows it as the last alert.
     void noteAlertQueued(const QueueItem &alert);
 
@@ -149,7 +140,6 @@ public:
     void saveEmailSettings();
 
 Q_SIGNALS:
-    void mainWindowShown();
     // The process should end with this status.
     void exitRequested(int status);
     // A line an unattended run must show on its console: the port's failures
@@ -160,17 +150,10 @@ Q_SIGNALS:
     void relayReady(const QString &readyLine);
 
 private:
-    // False when the installation folder cannot be made: the box has been shown.
-    bool makeInstallFolder();
-    void dataFileCheckAndLoad();
-    // A start-up notice goes to the error log and is shown without waiting for
-    // anyone: the port opens whether or not it has been read.
-    void reportStartupNotice(const QString &title, const QString &text);
-    void loadInstructions();
-    // Items an earlier run left in the queue's journal are queued again.
-    void restoreQueue();
-    void handleSplashTimeout();
+    // The splash second is over: the relay begins to listen.
+    void handleMainWindowShown();
     void reportSettingsSave(const QString &path, const TextFile::WriteResult &result);
+    void wireShell();
     void wireComposer();
     void wireSerial();
     void wireDelivery();
@@ -181,15 +164,9 @@ private:
     void wireStatus();
     // The automatic group's signs as the board shows them, in list order.
     QVector<SignTile> groupTiles() const;
-    // The line goes to the error text, at once to its file, and to the console.
-    void reportError(const QString &line);
-    // The line goes to the automatic status log and to the console.
-    void reportStatus(const QString &line);
 
     RelayStatus m_relayStatus;
-    Timer *m_splashTimer;
     int m_restoredItems = 0;
-    bool m_exiting = false;
 };
 
 } // namespace vantrel

@@ -24,6 +24,7 @@ public:
     explicit MainClock(Clock &clock, QObject *parent = nullptr);
     // The date and time texts in the formats of `locale` rather than the system's.
     MainClock(Clock &clock, const QLocale &locale, QObject *parent = nullptr);
+    Q_DISABLE_COPY_MOVE(MainClock)
 
     static constexpr qint64 FailureReportGapMs = 60000;
     // The duty's name in an error line.
@@ -36,9 +37,9 @@ public:
     void showCurrentTime();
 
     // One state per text, shown by every page that shows it.
-    TextState date; // the system's short date: lblTab2Date1, lblTab5Date1
-    TextState time; // the system's time format: lblTab2Time1, lblTab5Time1
-    TextState tab8CurrentTime; // 24-hour "HH:mm:ss": lblTab8Time1, lblTab8CurrentTime2
+    TextState date; // the system's short date, on Send Ethernet and Send Automatic
+    TextState time; // the system's time format, on the same pages
+    TextState tab8CurrentTime; // 24-hour "HH:mm:ss", on the Scheduler page
 
 Q_SIGNALS:
     // The displays were refreshed to `now`; the duties follow.

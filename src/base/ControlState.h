@@ -15,6 +15,7 @@ class TextState final : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
+    Q_DISABLE_COPY_MOVE(TextState)
 
     QString text() const { return m_text; }
     StatusColor color() const { return m_color; }
@@ -42,6 +43,7 @@ class FlagState final : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
+    Q_DISABLE_COPY_MOVE(FlagState)
 
     bool isChecked() const { return m_checked; }
     bool isEnabled() const { return m_enabled; }
@@ -83,6 +85,7 @@ class ChoiceState final : public QObject, public LockGate {
 public:
     explicit ChoiceState(QObject *parent = nullptr);
     ChoiceState(const QStringList &entries, QObject *parent = nullptr);
+    Q_DISABLE_COPY_MOVE(ChoiceState)
 
     const QStringList &entries() const { return m_entries; }
     void setEntries(const QStringList &entries);
@@ -116,6 +119,7 @@ class ActionState final : public QObject, public LockGate {
     Q_OBJECT
 public:
     using QObject::QObject;
+    Q_DISABLE_COPY_MOVE(ActionState)
     bool isVisible() const { return m_visible; }
     // What the owner gives; the lock's hold comes on top.
     void setEnabled(bool enabled);

@@ -17,6 +17,7 @@ class LogText : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
+    Q_DISABLE_COPY_MOVE(LogText)
 
     // The whole text; built on demand, so take it only when it is needed whole.
     QString text() const;
@@ -65,6 +66,7 @@ class StatusLog final : public LogText {
     Q_OBJECT
 public:
     using LogText::LogText;
+    Q_DISABLE_COPY_MOVE(StatusLog)
 
     // The text becomes line, CR LF, old text, CR LF.
     void addSessionLine(const QString &line);
@@ -102,6 +104,7 @@ class StatusLogCopy final : public LogText {
     Q_OBJECT
 public:
     using LogText::LogText;
+    Q_DISABLE_COPY_MOVE(StatusLogCopy)
 
     void copy(const StatusLog &log);
     void clear();

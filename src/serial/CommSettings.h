@@ -16,6 +16,7 @@ class CommSettings final : public QObject {
     Q_OBJECT
 public:
     explicit CommSettings(QObject *parent = nullptr);
+    Q_DISABLE_COPY_MOVE(CommSettings)
 
     struct Record {
         bool autoOpen = false;
@@ -57,10 +58,10 @@ public:
 
     FlagState autoOpen; // ckSettings1
     FlagState master; // ckSettingsMaster1
-    ChoiceState portList; // cboSettingsCommPort1
-    TextState defaultPortLabel; // lblSettingsDefaultCommPort1
+    ChoiceState portList;
+    TextState defaultPortLabel;
     TextState portChosenLabel; // LblTab7PortChosen1
-    TextState fileText; // txtSettings1
+    TextState fileText; // the file as the Settings page shows it
 
 private:
     void apply(const Record &record);

@@ -32,7 +32,6 @@ SerialLink::SerialLink(const Config &config, QObject *parent)
     connect(&closeMonitor, &ActionState::triggered, this, &SerialLink::closeFromMonitor);
     connect(&openSendPage, &ActionState::triggered, this, &SerialLink::openFromSendPage);
     connect(&closeSendPage, &ActionState::triggered, this, &SerialLink::closeFromSendPage);
-    connect(&sendMessage, &ActionState::triggered, this, &SerialLink::sendSerialMessage);
 }
 
 QStringList SerialLink::portEntries()
@@ -256,14 +255,14 @@ void SerialLink::leavePort(int newIndex)
     setOpen(false);
 }
 
-void SerialLink::sendSerialMessage()
+void SerialLink::sendSerialMessage(const QString &text)
 {
     if (isSending()) {
         // Two sends would interleave on the line, and the first one's end closes the port.
         sendStatus.set(sendBusyText(), StatusColor::Red);
         return;
     }
-    m_sendBytes = toBytes(m_config.message.text());
+    m_sendBytes = toBytes(text);
     m_sendPosition = 0;
     m_sendPort = m_portIndex;
     // The send's end leaves it off too: the port must be opened again first.

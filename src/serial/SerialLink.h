@@ -23,7 +23,6 @@ public:
         Clock &clock;
         CommPort &port;
         UserDialogs &dialogs;
-        const TextState &message; // txtTab3MsgData1, the text a serial send writes
     };
 
     static constexpr int RxQueueSize = 1024;
@@ -50,10 +49,10 @@ public:
     // Opens and configures the current port; the outcome shows in the labels.
     bool openCommPort();
     void closeCommPort();
-    // Writes the serial send page's text with its pauses, then closes the port.
-    // The pauses are timers: the program goes on meanwhile. A send asked for
-    // while one is under way is refused and said so on the send page.
-    void sendSerialMessage();
+    // Writes `text` (Latin-1) with its pauses, then closes the port. The pauses
+    // are timers: the program goes on meanwhile. A send asked for while one is
+    // under way is refused and said so on the send page.
+    void sendSerialMessage(const QString &text);
     bool isSending() const { return m_sendStep != SendStep::Idle; }
     static const QString &sendBusyText();
 
@@ -82,18 +81,20 @@ public:
     // lock disables and enables, in page order.
     QList<ActionState *> lockableButtons();
 
-    ChoiceState receivePortList; // cboPortChoose1
-    ChoiceState sendPortList; // cboPortChoose2
-    TextState monitorStatus; // lblCommPortStatus1
-    TextState sendStatus; // lblCommPortStatus2
-    TextState settingsStatus; // lblTab7CommPortStatus1
-    TextState sendPortChosen; // lblPortChosen3
-    ActionState openMonitor; // cmdOpen1
-    ActionState closeMonitor; // cmdTab5End1
-    ActionState openSendPage; // cmdTab3OpenComm1
-    ActionState closeSendPage; // cmdTab3CloseCommPort1
-    ActionState sendMessage; // cmdSendMsgSerial1
-    ActionState clear; // cmdTab3Clear1: empties the message, which the composer owns
+    ChoiceState receivePortList; // Send Automatic
+    ChoiceState sendPortList; // SendSerial
+    // The port's state as the Send Automatic, SendSerial and Settings pages show it.
+    TextState monitorStatus;
+    TextState sendStatus;
+    TextState settingsStatus;
+    TextState sendPortChosen;
+    ActionState openMonitor;
+    ActionState closeMonitor;
+    ActionState openSendPage;
+    ActionState closeSendPage;
+    // Whoever owns the text to send answers it with sendSerialMessage().
+    ActionState sendMessage;
+    ActionState clear; // empties the message, which the composer owns
 
 Q_SIGNALS:
     // A receive-side open has been made: the receive loop starts (again).

@@ -53,40 +53,42 @@ public:
     static QString dialogTitle(); // of the run-page-X-times dialog
 
     // Create Msg page.
-    TextState pageText; // txtCreate1
+    TextState pageText;
     ChoiceState tagLists[TagListCount]; // the six lists, in tagTable() order
-    ActionState clearButton; // cmdTab0Clear1
-    ActionState openButton; // cmdTab0Open1
-    ActionState saveButton; // cmdTab0Save1
-    ActionState createContinueButton; // cmdTab0Continue1
-    TextState fileName; // lblTab0FileName1
-    TextState fileSize; // lblTab0FileSize1
+    ActionState clearButton;
+    ActionState openButton;
+    ActionState saveButton;
+    ActionState createContinueButton;
+    TextState fileName;
+    TextState fileSize;
 
     // Control Msg page.
-    ChoiceState pageChoice; // cboPage1
-    ChoiceState actionChoice; // cboChooseAction1
-    TextState outgoingDisplay; // lblTab1Outgoing1
-    TextState actionRequested; // lblTab1ActionRequested1
-    ActionState controlContinueButton; // cmdTab1Continue1
-    ActionState clearOutgoingButton; // cmdTab1ClearOutgoing1
+    ChoiceState pageChoice;
+    ChoiceState actionChoice;
+    TextState outgoingDisplay;
+    TextState actionRequested;
+    ActionState controlContinueButton;
+    ActionState clearOutgoingButton;
 
     // Where Continue puts the command on the send pages.
-    TextState outgoingText; // txtTab2Outgoing1 (Send Ethernet): manual send reads it
-    TextState requestedAction; // lblTab2ReqestedAction3 (Send Ethernet)
-    TextState serialMessage; // txtTab3MsgData1 (SendSerial): serial send reads it
+    TextState outgoingText; // Send Ethernet: manual send reads it
+    TextState requestedAction; // Send Ethernet
+    TextState serialMessage; // SendSerial: what a serial send writes
 
     // Run-page-X-times dialog. Its first-page list shows the composer's page
     // letter; the next page and the count stay for the life of the program.
     FlagState runDialogShown;
-    ChoiceState runFirstPage; // cboRunPageFirst1
-    TextState runCount; // txtRunNumber1
-    ChoiceState runNextPage; // cboRunAfter1
-    ActionState runOkButton; // cmdRunX1
+    ChoiceState runFirstPage;
+    TextState runCount;
+    ChoiceState runNextPage;
+    ActionState runOkButton;
 
     // The buttons of both pages that the operator lock disables and enables.
     QList<ActionState *> lockableButtons();
 
     QString outgoingCommand() const { return m_outgoing; }
+    // The SendSerial page's text as the operator left it, for the serial send.
+    QString serialMessageText() const { return serialMessage.text(); }
     QString pageLetter() const { return m_pageLetter; }
     QString nextPage() const { return runNextPage.text(); }
 

@@ -13,6 +13,7 @@ class AdminLockPanel final : public QWidget {
     Q_OBJECT
 public:
     AdminLockPanel(AdminLock &lock, FunctionMenu &menu, QWidget *parent = nullptr);
+    Q_DISABLE_COPY_MOVE(AdminLockPanel)
 };
 
 } // namespace vantrel

@@ -10,6 +10,7 @@ class CreateMsgPage final : public Page {
     Q_OBJECT
 public:
     explicit CreateMsgPage(Composer &composer, QWidget *parent = nullptr);
+    Q_DISABLE_COPY_MOVE(CreateMsgPage)
 };
 
 } // namespace vantrel

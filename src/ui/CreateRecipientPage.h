@@ -9,6 +9,7 @@ class CreateRecipientPage final : public Page {
     Q_OBJECT
 public:
     CreateRecipientPage(Recipients &recipients, const Recipients::Lists &lists, QWidget *parent = nullptr);
+    Q_DISABLE_COPY_MOVE(CreateRecipientPage)
 };
 
 } // namespace vantrel

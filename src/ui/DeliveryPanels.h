@@ -18,6 +18,7 @@ class ManualSendPanel final : public QWidget {
     Q_OBJECT
 public:
     explicit ManualSendPanel(ManualDelivery &manual, QWidget *parent = nullptr);
+    Q_DISABLE_COPY_MOVE(ManualSendPanel)
 };
 
 // Send Automatic page: the IncomingBuffer, the item in process and the
@@ -26,6 +27,7 @@ class AutomaticQueuePanel final : public QWidget {
     Q_OBJECT
 public:
     AutomaticQueuePanel(AutomaticDelivery &delivery, IncomingBuffer &buffer, QWidget *parent = nullptr);
+    Q_DISABLE_COPY_MOVE(AutomaticQueuePanel)
 };
 
 // Main page: the automatic path's state and retry notice, as on the Send
@@ -34,6 +36,7 @@ class AutomaticStatusPanel final : public QWidget {
     Q_OBJECT
 public:
     explicit AutomaticStatusPanel(AutomaticDelivery &delivery, QWidget *parent = nullptr);
+    Q_DISABLE_COPY_MOVE(AutomaticStatusPanel)
 };
 
 } // namespace vantrel

@@ -12,6 +12,7 @@ class ElidedLabel final : public QLabel {
 public:
     // `usualText` is the longest text the label must always show whole.
     explicit ElidedLabel(const QString &usualText, QWidget *parent = nullptr);
+    Q_DISABLE_COPY_MOVE(ElidedLabel)
 
     QSize minimumSizeHint() const override;
     QSize sizeHint() const override;

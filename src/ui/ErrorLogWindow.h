@@ -25,6 +25,7 @@ public:
     static ErrorLogWindow *existing(QWidget *owner);
 
     ErrorLogWindow(Logs &logs, QWidget *owner);
+    Q_DISABLE_COPY_MOVE(ErrorLogWindow)
 
     // What the window is placed beside: the window it came from (frame), where
     // its tabs end, the screen (when known) and what its page keeps in sight.

@@ -11,6 +11,7 @@ class InstructionsPage final : public Page {
 public:
     // `instructions` holds the instructions file as HTML.
     explicit InstructionsPage(TextState &instructions, QWidget *parent = nullptr);
+    Q_DISABLE_COPY_MOVE(InstructionsPage)
 };
 
 } // namespace vantrel

@@ -43,7 +43,7 @@ MainWindow::MainWindow(Core &core, QWidget *parent)
 
     const Recipients::Lists lists { core.recipientEditList, core.groupEditList, core.recipientPickList,
                                     core.groupPickList,     core.outgoingList,  core.automaticList };
-    const QStringList captions = Core::pageCaptions();
+    const QStringList captions = Shell::pageCaptions();
     const EmailPagingPage::Parts emailPagingParts { core.emailSettings, core.emailPaging, core.wavRecorder,
                                                     core.functionMenu };
     const SchedulerPage::Parts schedule { core.durationSettings, core.durationTimer, core.signClockUpdate,
@@ -74,7 +74,7 @@ MainWindow::MainWindow(Core &core, QWidget *parent)
         new SchedulerPage(schedule),
         new EmailPagingPage(emailPagingParts),
         new FtpTransferPage(core.ftpClient, core.emailSettings, core.functionMenu),
-        new InstructionsPage(core.instructions),
+        new InstructionsPage(core.shell.instructions),
     };
     for (int i = 0; i < pages.size(); ++i) {
         pages.at(i)->setObjectName(QStringLiteral("page%1").arg(i));
@@ -86,7 +86,7 @@ MainWindow::MainWindow(Core &core, QWidget *parent)
         scroller->setWidget(pages.at(i));
         m_tabs->addTab(scroller, captions.at(i));
         if (auto *page = qobject_cast<Page *>(pages.at(i)))
-            page->bindExit(core.exitButtons[i]);
+            page->bindExit(core.shell.exitButtons[i]);
     }
     // Above the tabs, so it is on every page: with the receive port gone nothing else matters as much.
     QLabel *portAlarm = Controls::statusLabel("lblPortAlarm1", QStringLiteral("Receive port alarm"),
@@ -116,26 +116,27 @@ MainWindow::MainWindow(Core &core, QWidget *parent)
     resize(1280, 680);
 
     const auto syncPage = [this] {
-        if (m_core.currentPage.index() >= 0 && m_tabs->currentIndex() != m_core.currentPage.index()) {
+        if (m_core.shell.currentPage.index() >= 0
+            && m_tabs->currentIndex() != m_core.shell.currentPage.index()) {
             const QSignalBlocker blocker(m_tabs);
-            m_tabs->setCurrentIndex(m_core.currentPage.index());
+            m_tabs->setCurrentIndex(m_core.shell.currentPage.index());
         }
     };
     syncPage();
-    connect(&core.currentPage, &ChoiceState::changed, this, syncPage);
-    connect(m_tabs, &QTabWidget::currentChanged, &core.currentPage, &ChoiceState::setIndex);
-    connect(&core.mainWindowVisible, &FlagState::changed, this,
-            [this] { setVisible(m_core.mainWindowVisible.isChecked()); });
+    connect(&core.shell.currentPage, &ChoiceState::changed, this, syncPage);
+    connect(m_tabs, &QTabWidget::currentChanged, &core.shell.currentPage, &ChoiceState::setIndex);
+    connect(&core.shell.mainWindowVisible, &FlagState::changed, this,
+            [this] { setVisible(m_core.shell.mainWindowVisible.isChecked()); });
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     // Closing the window is a way out like any other: asked first, and the port is closed too.
-    if (!m_core.confirmExit()) {
+    if (!m_core.shell.confirmExit()) {
         event->ignore();
         return;
     }
-    m_core.exitProcedure();
+    m_core.shell.exitProcedure();
     event->accept();
 }
 

@@ -13,6 +13,7 @@ class MainWindow final : public QMainWindow {
     Q_OBJECT
 public:
     explicit MainWindow(Core &core, QWidget *parent = nullptr);
+    Q_DISABLE_COPY_MOVE(MainWindow)
 
     QTabWidget *tabs() const { return m_tabs; }
 

@@ -12,6 +12,7 @@ class NotifyStatusPanel final : public QWidget {
     Q_OBJECT
 public:
     NotifyStatusPanel(EmailPaging &paging, WavRecorder &recorder, int page, QWidget *parent = nullptr);
+    Q_DISABLE_COPY_MOVE(NotifyStatusPanel)
 };
 
 } // namespace vantrel

@@ -12,6 +12,7 @@ class OutgoingMessagePanel final : public QWidget {
     Q_OBJECT
 public:
     explicit OutgoingMessagePanel(Composer &composer, QWidget *parent = nullptr);
+    Q_DISABLE_COPY_MOVE(OutgoingMessagePanel)
 };
 
 } // namespace vantrel

@@ -17,6 +17,7 @@ class Page : public QWidget {
     Q_OBJECT
 public:
     using QWidget::QWidget;
+    Q_DISABLE_COPY_MOVE(Page)
 
     // Binds the Exit button the page made to the state of this page's Exit.
     void bindExit(ActionState &exit);
@@ -25,7 +26,7 @@ public:
     QList<QWidget *> keptInSight() const;
 
 protected:
-    // The Exit button every page carries (cmdExitArray1, one per page).
+    // The Exit button every page carries (one per page).
     void addExitButton(QBoxLayout *layout, int page);
     void keepInSight(QWidget *part) { m_keptInSight.append(part); }
 

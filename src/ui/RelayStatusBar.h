@@ -19,6 +19,7 @@ class RelayStatusBar final : public QStatusBar {
     Q_OBJECT
 public:
     RelayStatusBar(const RelayStatus &status, MainClock &clock, QWidget *parent = nullptr);
+    Q_DISABLE_COPY_MOVE(RelayStatusBar)
 
     // The texts it shows, one per part.
     static QString portText(const RelayStatus &status);

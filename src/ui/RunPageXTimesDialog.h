@@ -12,6 +12,7 @@ class RunPageXTimesDialog final : public QDialog {
     Q_OBJECT
 public:
     explicit RunPageXTimesDialog(Composer &composer, QWidget *parent = nullptr);
+    Q_DISABLE_COPY_MOVE(RunPageXTimesDialog)
 };
 
 } // namespace vantrel

@@ -15,6 +15,7 @@ class SendAutomaticListsPanel final : public QWidget {
 public:
     SendAutomaticListsPanel(Recipients &recipients, RecipientList &automaticList, Logs &logs,
                             QWidget *parent = nullptr);
+    Q_DISABLE_COPY_MOVE(SendAutomaticListsPanel)
 };
 
 } // namespace vantrel

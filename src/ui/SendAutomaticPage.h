@@ -35,6 +35,7 @@ public:
         const SignBoard &signBoard;
     };
     explicit SendAutomaticPage(const Parts &parts, QWidget *parent = nullptr);
+    Q_DISABLE_COPY_MOVE(SendAutomaticPage)
 };
 
 } // namespace vantrel

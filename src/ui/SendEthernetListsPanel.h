@@ -15,6 +15,7 @@ class SendEthernetListsPanel final : public QWidget {
 public:
     SendEthernetListsPanel(Recipients &recipients, const Recipients::Lists &lists, Logs &logs,
                            QWidget *parent = nullptr);
+    Q_DISABLE_COPY_MOVE(SendEthernetListsPanel)
 };
 
 } // namespace vantrel

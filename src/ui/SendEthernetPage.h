@@ -22,6 +22,7 @@ public:
         ManualDelivery &manual;
     };
     explicit SendEthernetPage(const Parts &parts, QWidget *parent = nullptr);
+    Q_DISABLE_COPY_MOVE(SendEthernetPage)
 };
 
 } // namespace vantrel

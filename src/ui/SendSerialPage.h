@@ -12,6 +12,7 @@ class SendSerialPage final : public Page {
 public:
     // `message` is the box the composer's Continue fills and Send Text reads.
     SendSerialPage(SerialLink &link, TextState &message, QWidget *parent = nullptr);
+    Q_DISABLE_COPY_MOVE(SendSerialPage)
 };
 
 } // namespace vantrel

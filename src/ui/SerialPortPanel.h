@@ -13,6 +13,7 @@ class SerialReceivePanel final : public QWidget {
     Q_OBJECT
 public:
     SerialReceivePanel(SerialLink &link, ReceiveLoop &receiveLoop, QWidget *parent = nullptr);
+    Q_DISABLE_COPY_MOVE(SerialReceivePanel)
 };
 
 } // namespace vantrel

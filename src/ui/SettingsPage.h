@@ -15,6 +15,7 @@ public:
     // `portStatus` is the comm port's status as this page shows it.
     SettingsPage(CommSettings &settings, TextState &portStatus, FunctionMenu &menu, ActionState &saveButton,
                  QWidget *parent = nullptr);
+    Q_DISABLE_COPY_MOVE(SettingsPage)
 };
 
 } // namespace vantrel

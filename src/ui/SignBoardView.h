@@ -13,6 +13,7 @@ class SignBoardView final : public QListWidget {
     Q_OBJECT
 public:
     explicit SignBoardView(const SignBoard &board, QWidget *parent = nullptr);
+    Q_DISABLE_COPY_MOVE(SignBoardView)
 
     QSize sizeHint() const override;
 

@@ -12,6 +12,7 @@ class SplashWindow final : public QWidget {
     Q_OBJECT
 public:
     SplashWindow(FlagState &visible, ActionState &exit, QWidget *parent = nullptr);
+    Q_DISABLE_COPY_MOVE(SplashWindow)
 };
 
 inline const char *productSentence()
