@@ -62,11 +62,10 @@ void TestDeliveryManual::twoSignsAcknowledge()
     // The automatic path's logs are untouched.
     QVERIFY(f.core->logs.autoStatus.text().isEmpty());
 
-    QVERIFY(!QFileInfo::exists(f.root.file(QStringLiteral("MV/MVManLog1.txt"))));
-    QVERIFY(f.advance(15000));
-    QCOMPARE(f.countLines(QString::fromLatin1(f.root.bytes(QStringLiteral("MV/MVManLog1.txt"))),
-                          QStringLiteral(" - <ID01><PA> <FQ> Welcome")),
-             2);
+    // Both judged at their replies: the delivery ended and saved the logs, no 15 s wait.
+    QTRY_COMPARE(f.countLines(QString::fromLatin1(f.root.bytes(QStringLiteral("MV/MVManLog1.txt"))),
+                              QStringLiteral(" - <ID01><PA> <FQ> Welcome")),
+                 2);
     QCOMPARE(f.errorWindow.size(), 0);
     QVERIFY(!manual.retryNotice.isVisible());
 }

@@ -204,9 +204,7 @@ void TestDeliveryResult::newDeliveryClearsResult()
     QCOMPARE(path.result.color(), StatusColor::None);
     QVERIFY(sim.waitForReplies(1));
     QVERIFY(f.waitAcknowledged(path, { 1 }));
-    QVERIFY(f.advance(14500));
-    QVERIFY(path.result.text().isEmpty());
-    QVERIFY(f.advance(500));
+    // Judged at the reply.
     QCOMPARE(path.result.text(), QStringLiteral("Delivered to 1 of 1 signs"));
     QCOMPARE(path.result.color(), StatusColor::Green);
 }

@@ -105,7 +105,8 @@ void TestDeliverySchedule::runPageClosingCommandIsNotPaged()
     QVERIFY(f.core->durationTimer.isRunning());
     QVERIFY(f.advance(1000));
     QVERIFY(sim.waitForReceived(storm.toLatin1() + "<ID01><RPC>\r\n"));
-    QCOMPARE(f.core->incomingBuffer.items(), QStringList { QStringLiteral("<ID01><RPC>\r\n") });
+    // The closing command is judged at the sign's reply and leaves the queue.
+    QTRY_VERIFY(f.core->incomingBuffer.isEmpty());
     QCOMPARE(paged.count(), 1);
     QCOMPARE(pagedText(paged, 0), storm);
 }

@@ -131,10 +131,8 @@ void TestGuiDelivery::resultLabelsShowTheOutcome()
     }
     if (withSign) {
         QVERIFY(sim.waitForReplies(1));
+        // Judged at the reply: the result is there without the 15 s close wait.
         QVERIFY(f.waitAcknowledged(path, { 1 }));
-        for (const QString &name : labels)
-            QVERIFY(window.findChild<QLabel *>(name)->text().isEmpty());
-        QVERIFY(f.advance(15000));
     }
     for (const QString &name : labels) {
         auto *label = window.findChild<QLabel *>(name);

@@ -126,6 +126,7 @@ bool DeliverySession::openSession(bool retry)
     s->record.acknowledged = false;
     s->retried = retry;
     s->passPending = !retry;
+    s->judgementDue = false;
     s->replyBytes = 0;
     s->replyShown = 0;
     s->replyDropped = 0;
@@ -297,14 +298,30 @@ void DeliverySession::handleReplyArrived(int slot)
     const qint64 room = std::max<qint64>(0, SlotPool::ReplyShownLimit - s->replyShown);
     if (room == 0) {
         s->replyDropped += piece.size();
-        return;
+    } else {
+        m_replyText = piece.size() > room ? piece.left(room) : piece;
+        s->replyDropped += piece.size() - m_replyText.size();
+        s->replyShown += m_replyText.size();
+        m_log.addReply(slot, s->remoteHost, s->remoteIp, m_replyText);
+        if (!m_config.keepsReplyText)
+            m_replyText.clear();
     }
-    m_replyText = piece.size() > room ? piece.left(room) : piece;
-    s->replyDropped += piece.size() - m_replyText.size();
-    s->replyShown += m_replyText.size();
-    m_log.addReply(slot, s->remoteHost, s->remoteIp, m_replyText);
-    if (!m_config.keepsReplyText)
-        m_replyText.clear();
+    // A sign that has it is judged now, not when its close timer would have
+    // fired: the pass is decided as soon as its last sign is. Before the send
+    // there is nothing to judge yet.
+    // The socket is closed once its own news is handled, never from inside it.
+    if (s->record.acknowledged && s->close->isActive() && !std::exchange(s->judgementDue, true)) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, slot] {
+                SlotPool::Slot *due = m_pool.at(slot);
+                if (!std::exchange(due->judgementDue, false))
+                    return;
+                if (due->record.acknowledged && due->close->isActive())
+                    judge(slot);
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void DeliverySession::handleNoConnectTimeout(int slot)
@@ -349,6 +366,11 @@ QString DeliverySession::signName(int slot) const
 
 void DeliverySession::handleCloseTimeout(int slot)
 {
+    judge(slot);
+}
+
+void DeliverySession::judge(int slot)
+{
     SlotPool::Slot *s = m_pool.at(slot);
     s->close->stop();
     noteDroppedReply(slot);
@@ -359,7 +381,7 @@ void DeliverySession::handleCloseTimeout(int slot)
         m_retries.noteFailure();
         s->record.notAcknowledged = true;
     } else {
-        s->record.acknowledged = false;
+        // The mark stays until the slot's next session: it tells which signs took it.
         if (m_config.acknowledgedCloseStopsMasterTimer)
             m_retries.stopMasterTimer();
     }

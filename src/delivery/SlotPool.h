@@ -15,7 +15,7 @@ class Timer;
 struct SlotRecord {
     QString address; // the address followed by CR LF, or "NONE"
     QString description; // the sign's description from its list line
-    bool acknowledged = false; // an acknowledging reply came; cleared when judged
+    bool acknowledged = false; // an acknowledging reply came; cleared when the slot is opened again
     bool notConnected = false; // the no-connect timer fired
     bool notAcknowledged = false; // the close timer found no acknowledgement
     bool resendAsked = false; // the latest reply piece asked to resend
@@ -46,6 +46,8 @@ public:
         bool waitBreakable = false;
         // The payload went out with the connection itself.
         bool payloadWritten = false;
+        // The session's acknowledgement is to be judged once its socket's news is handled.
+        bool judgementDue = false;
         // Opened by the first pass of the delivery and not judged yet.
         bool passPending = false;
         // The reply of the session under way: all of it is judged, only the
