@@ -163,10 +163,12 @@ void TestDeliverySchedule::clockUpdateTestButton()
     QList<bool> suppressedAtDispatch;
     connect(&f.core->automaticDelivery, &AutomaticDelivery::pagingRequested, this,
             [&] { suppressedAtDispatch.append(f.core->emailSuppression.isSuppressed()); });
-    // The clock-set command completes, the run-page command follows after the hold-off.
-    QVERIFY(f.advance(40000));
+    // The clock-set command completes at the sign's reply, the run-page command
+    // follows after the hold-off. The sign has it before its session's close timer runs.
+    QVERIFY(f.advance(16000));
     QVERIFY(
         QTest::qWaitFor([&] { return sim.received().endsWith(clockSet.toLatin1() + runPage.toLatin1()); }));
+    QVERIFY(f.advance(24000));
     QCOMPARE(sim.received().count(runPage.toLatin1()), 1);
     // Neither command of the update is handed to e-mail paging, the run-page
     // command's dispatch after the hold-off included.

@@ -126,7 +126,6 @@ bool DeliverySession::openSession(bool retry)
     s->record.acknowledged = false;
     s->retried = retry;
     s->passPending = !retry;
-    s->judgementDue = false;
     s->replyBytes = 0;
     s->replyShown = 0;
     s->replyDropped = 0;
@@ -309,19 +308,8 @@ void DeliverySession::handleReplyArrived(int slot)
     // A sign that has it is judged now, not when its close timer would have
     // fired: the pass is decided as soon as its last sign is. Before the send
     // there is nothing to judge yet.
-    // The socket is closed once its own news is handled, never from inside it.
-    if (s->record.acknowledged && s->close->isActive() && !std::exchange(s->judgementDue, true)) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, slot] {
-                SlotPool::Slot *due = m_pool.at(slot);
-                if (!std::exchange(due->judgementDue, false))
-                    return;
-                if (due->record.acknowledged && due->close->isActive())
-                    judge(slot);
-            },
-            Qt::QueuedConnection);
-    }
+    if (s->record.acknowledged && s->close->isActive())
+        judge(slot);
 }
 
 void DeliverySession::handleNoConnectTimeout(int slot)

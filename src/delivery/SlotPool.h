@@ -46,8 +46,6 @@ public:
         bool waitBreakable = false;
         // The payload went out with the connection itself.
         bool payloadWritten = false;
-        // The session's acknowledgement is to be judged once its socket's news is handled.
-        bool judgementDue = false;
         // Opened by the first pass of the delivery and not judged yet.
         bool passPending = false;
         // The reply of the session under way: all of it is judged, only the
