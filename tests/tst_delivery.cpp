@@ -4,7 +4,8 @@
 #include "Localhost.h"
 #include "SignSim.h"
 #include "base/SocketState.h"
-#include "recipients/RecipientEntry.h"
+#include "delivery/SlotPool.h"
+#include "recipients/RecipientFormat.h"
 
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -160,12 +161,13 @@ void TestDelivery::socketStateFromSocket()
 void TestDelivery::extractAddress_data()
 {
     QTest::addColumn<QString>("entry");
+    // What the session lines show for the slot's address; empty: no sign, no session.
     QTest::addColumn<QString>("address");
     QTest::newRow("recipient") << QStringLiteral("#Lobby;127.0.0.9*") << QStringLiteral("127.0.0.9\r\n");
     QTest::newRow("group member") << QStringLiteral("$North@#Gate;10.1.2.3**")
                                   << QStringLiteral("10.1.2.3\r\n");
-    QTest::newRow("no semicolon") << QStringLiteral("#Lobby 127.0.0.9*") << QStringLiteral("NONE");
-    QTest::newRow("empty line") << QString() << QStringLiteral("NONE");
+    QTest::newRow("no semicolon") << QStringLiteral("#Lobby 127.0.0.9*") << QString();
+    QTest::newRow("empty line") << QString() << QString();
     QTest::newRow("no asterisk") << QStringLiteral("#Lobby;127.0.0.9") << QStringLiteral("\r\n");
     QTest::newRow("asterisk first") << QStringLiteral("*#Lobby;127.0.0.9") << QStringLiteral("\r\n");
     QTest::newRow("second semicolon kept out")
@@ -176,7 +178,13 @@ void TestDelivery::extractAddress()
 {
     QFETCH(QString, entry);
     QFETCH(QString, address);
-    QCOMPARE(RecipientEntry::slotAddress(entry), address);
+    SlotRecord record;
+    record.setSign(RecipientLines::parse(entry));
+    QCOMPARE(record.hasSign, !address.isEmpty());
+    if (record.hasSign) {
+        QCOMPARE(record.addressLine(), address);
+        QVERIFY(!record.address.contains(QLatin1Char('\r')));
+    }
 }
 
 void TestDelivery::allSignsAcknowledge()

@@ -7,7 +7,6 @@
 #include "base/SettingsText.h"
 #include "base/TextFile.h"
 #include "base/UserDialogs.h"
-#include "recipients/RecipientEntry.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -206,12 +205,12 @@ void Core::wireStatus()
 QVector<SignTile> Core::groupTiles() const
 {
     QVector<SignTile> tiles;
-    for (const QString &line : automaticList.lines()) {
-        if (!RecipientEntry::hasAddress(line))
+    for (const RecipientEntry &entry : automaticList.recipients()) {
+        if (!entry)
             continue;
         SignTile tile;
-        tile.address = RecipientEntry::slotAddress(line).trimmed();
-        tile.description = RecipientEntry::description(line);
+        tile.address = entry->address;
+        tile.description = entry->description;
         tiles.append(tile);
     }
     return tiles;
@@ -249,8 +248,9 @@ bool Core::makeInstallFolder()
 
 QString Core::readyLine() const
 {
-    const QStringList lines = automaticList.lines();
-    const auto signs = std::count_if(lines.cbegin(), lines.cend(), &RecipientEntry::hasAddress);
+    const QVector<RecipientEntry> &entries = automaticList.recipients();
+    const auto signs = std::count_if(entries.cbegin(), entries.cend(),
+                                     [](const RecipientEntry &e) { return e.has_value(); });
     QString port = QStringLiteral("comm Port ") + QString::number(serialLink.portIndex() + 1)
         + QStringLiteral(" (") + CommPort::deviceName(serialLink.portIndex()) + QStringLiteral(") ");
     if (!commSettings.autoOpenOnLaunch())

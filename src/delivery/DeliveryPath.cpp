@@ -3,7 +3,6 @@
 #include "base/Clock.h"
 #include "delivery/DeliveryResult.h"
 #include "logs/Logs.h"
-#include "recipients/RecipientEntry.h"
 
 #include <algorithm>
 
@@ -45,7 +44,7 @@ QString DeliveryPath::remoteIp(int slot) const
     return s ? s->remoteIp : QString();
 }
 
-void DeliveryPath::loadRecipients(const QStringList &entries, int count, TextState &progress)
+void DeliveryPath::loadRecipients(const QVector<RecipientEntry> &entries, int count, TextState &progress)
 {
     // A retry that waits for its delay still retries the signs that failed,
     // whatever walk comes meanwhile; otherwise earlier failures are forgotten.
@@ -56,9 +55,7 @@ void DeliveryPath::loadRecipients(const QStringList &entries, int count, TextSta
     count = std::min({ count, static_cast<int>(entries.size()), SlotCount });
     for (int k = 1; k <= count; ++k) {
         if (SlotPool::Slot *s = m_pool.at(k)) {
-            const QString &entry = entries.at(k - 1);
-            s->record.address = RecipientEntry::slotAddress(entry);
-            s->record.description = RecipientEntry::description(entry);
+            s->record.setSign(entries.at(k - 1));
             if (!keepFailures) {
                 s->record.notConnected = false;
                 s->record.notAcknowledged = false;
@@ -72,7 +69,7 @@ void DeliveryPath::loadRecipients(const QStringList &entries, int count, TextSta
         progress.setText(QStringLiteral("NumInstances= %1  Index= %2").arg(m_numInstances).arg(count + 1));
     m_lastSessionSlot = 0;
     for (int n = m_numInstances; n >= 1; --n) {
-        if (record(n).address != RecipientEntry::noAddress()) {
+        if (record(n).hasSign) {
             m_lastSessionSlot = n;
             break;
         }
@@ -180,7 +177,7 @@ void DeliveryPath::publishResult()
     DeliveryResult ended;
     for (int n = 1; n <= m_numInstances; ++n) {
         const SlotPool::Slot *s = m_pool.at(n);
-        if (!s || s->record.address == RecipientEntry::noAddress())
+        if (!s || !s->record.hasSign)
             continue;
         ++ended.signs;
         // A session the master time-out cut off counts only if the sign
@@ -190,7 +187,7 @@ void DeliveryPath::publishResult()
             || (s->socket && s->socket->state() == QAbstractSocket::ConnectedState);
         const bool took = !(s->record.notConnected || s->record.notAcknowledged
                             || (unfinished && !s->record.acknowledged));
-        const QString address = s->record.address.trimmed();
+        const QString &address = s->record.address;
         ended.outcomes.append({ address, s->record.description, took });
         if (!took)
             ended.failed.append(DeliveryResult::signName(address, s->record.description));

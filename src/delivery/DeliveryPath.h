@@ -7,6 +7,7 @@
 #include "delivery/RetryCoordinator.h"
 #include "delivery/SlotPool.h"
 #include "delivery/SlotWalk.h"
+#include "recipients/RecipientFormat.h"
 
 #include <QObject>
 #include <QStringList>
@@ -45,7 +46,7 @@ public:
     // Fills slots 1 to `count` from the entries; numInstances becomes the count.
     // Failures recorded by earlier deliveries are forgotten, unless a retry
     // waits to reopen them.
-    void loadRecipients(const QStringList &entries, int count, TextState &progress);
+    void loadRecipients(const QVector<RecipientEntry> &entries, int count, TextState &progress);
     int numInstances() const { return m_numInstances; }
 
     void startFirstWalk(SlotWalk::Steps steps);

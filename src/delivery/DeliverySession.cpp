@@ -8,7 +8,6 @@
 #include "delivery/RetryCoordinator.h"
 #include "delivery/SignSocket.h"
 #include "delivery/SlotPool.h"
-#include "recipients/RecipientEntry.h"
 
 #include <algorithm>
 #include <utility>
@@ -104,8 +103,8 @@ bool DeliverySession::openSession(bool retry)
     showSocketState(slot);
 
     const QString address = s->record.address;
-    s->remoteHost = address;
-    const bool hasAddress = address != RecipientEntry::noAddress();
+    s->remoteHost = s->record.hasSign ? s->record.addressLine() : QString();
+    const bool hasAddress = s->record.hasSign;
     bool tried = hasAddress;
     if (retry) {
         s->noConnect->stop();
@@ -206,8 +205,8 @@ void DeliverySession::reportNoDescriptors(int slot)
     m_retries.noteFailure();
     s->record.notConnected = true;
     const QString line = QStringLiteral("**ERROR-out of file descriptors: no connection could be made.");
-    m_log.addStatusLine(slot, s->record.address, line);
-    m_log.addErrorLine(s->record.address, line);
+    m_log.addStatusLine(slot, s->record.addressLine(), line);
+    m_log.addErrorLine(s->record.addressLine(), line);
     finishSession(slot, true);
 }
 
@@ -320,8 +319,8 @@ void DeliverySession::handleNoConnectTimeout(int slot)
     m_retries.noteFailure();
     s->record.notConnected = true;
     const QString line = QStringLiteral("**ERROR-UNable to make connection.");
-    m_log.addStatusLine(slot, s->record.address, QLatin1String("**ERROR-") + line);
-    m_log.addErrorLine(s->record.address, line);
+    m_log.addStatusLine(slot, s->record.addressLine(), QLatin1String("**ERROR-") + line);
+    m_log.addErrorLine(s->record.addressLine(), line);
     // Only the wait of this very slot is given up; a slot a newer walk did not
     // reach again waits no more and goes no further.
     if (s->waiting) {
@@ -349,7 +348,7 @@ QString DeliverySession::signName(int slot) const
         return QString();
     if (!s->remoteIp.isEmpty())
         return s->remoteIp;
-    return DeliveryResult::signName(s->record.address.trimmed(), s->record.description);
+    return DeliveryResult::signName(s->record.address, s->record.description);
 }
 
 void DeliverySession::handleCloseTimeout(int slot)

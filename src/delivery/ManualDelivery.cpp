@@ -48,7 +48,7 @@ ManualDelivery::ManualDelivery(Clock &clock, Logs &logs, RecipientList &outgoing
 void ManualDelivery::manualSend()
 {
     path.prepareSlots();
-    const QStringList entries = m_outgoingList.lines();
+    const QVector<RecipientEntry> &entries = m_outgoingList.recipients();
     path.loadRecipients(entries, static_cast<int>(entries.size()), progressLabel);
     path.startFirstWalk({});
 }

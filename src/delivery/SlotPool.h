@@ -1,6 +1,7 @@
 #pragma once
 
 #include "delivery/SignSocket.h"
+#include "recipients/RecipientFormat.h"
 
 #include <QObject>
 #include <QString>
@@ -13,12 +14,19 @@ class Timer;
 
 // What a slot knows about its recipient and how its last session went.
 struct SlotRecord {
-    QString address; // the address followed by CR LF, or "NONE"
-    QString description; // the sign's description from its list line
+    // The sign of the slot's list line; a line that names none opens no session.
+    bool hasSign = false;
+    QString address;
+    QString description;
     bool acknowledged = false; // an acknowledging reply came; cleared when the slot is opened again
     bool notConnected = false; // the no-connect timer fired
     bool notAcknowledged = false; // the close timer found no acknowledgement
     bool resendAsked = false; // the latest reply piece asked to resend
+
+    void setSign(const RecipientEntry &entry);
+    // The address as the session lines show it: followed by CR LF, so they
+    // break after it.
+    QString addressLine() const;
 };
 
 // The 250 numbered slots of one delivery path, each with its socket, its
