@@ -165,8 +165,8 @@ void TestAlertPaging::handOver()
     core.emailSettings.email.setChecked(true);
     core.mainClock.start();
     QSignalSpy written(&core.emailPaging, &EmailPaging::requestWritten);
-    QSignalSpy paged(&core.automaticDelivery, &AutomaticDelivery::pagingRequested);
-    QSignalSpy dispatched(&core.automaticDelivery, &AutomaticDelivery::durationCheckRequested);
+    QSignalSpy paged(&core.automaticDelivery, &AutomaticDelivery::alertDispatched);
+    QSignalSpy dispatched(&core.automaticDelivery, &AutomaticDelivery::headDispatched);
 
     const QString fire = DeliveryFixture::alertText(QStringLiteral("FIRE Hall 3"));
     switch (how) {

@@ -227,7 +227,7 @@ void TestDeliveryQueue::dispatchFromEmptyQueue()
     QVERIFY(f.startSigns());
     auto &buffer = f.core->incomingBuffer;
     f.setGroup({ sim.address() });
-    QSignalSpy paged(&f.core->automaticDelivery, &AutomaticDelivery::pagingRequested);
+    QSignalSpy paged(&f.core->automaticDelivery, &AutomaticDelivery::alertDispatched);
     f.core->automaticDelivery.dispatchBufferHead();
     QCOMPARE(buffer.countLabel.text(), QStringLiteral("0"));
     // No alert came with this dispatch: nobody is paged.
@@ -244,8 +244,8 @@ void TestDeliveryQueue::dispatchDuringHoldOffWaitsForIt()
     auto &delivery = f.core->automaticDelivery;
     auto &buffer = f.core->incomingBuffer;
     f.setGroup({ a.address(), b.address() });
-    QSignalSpy paged(&delivery, &AutomaticDelivery::pagingRequested);
-    QSignalSpy duration(&delivery, &AutomaticDelivery::durationCheckRequested);
+    QSignalSpy paged(&delivery, &AutomaticDelivery::alertDispatched);
+    QSignalSpy duration(&delivery, &AutomaticDelivery::headDispatched);
     delivery.setHoldingOff(true);
     buffer.append(first);
     delivery.dispatchBufferHead();

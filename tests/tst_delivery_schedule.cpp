@@ -56,7 +56,7 @@ void TestDeliverySchedule::alertWithoutDurationIsClosedAfter45Minutes()
     SignSim &a = f.addSign(QStringLiteral("127.0.7.1")), &b = f.addSign(QStringLiteral("127.0.7.2"));
     QVERIFY(f.startSigns());
     f.setGroup({ a.address(), b.address() });
-    QSignalSpy paged(&f.core->automaticDelivery, &AutomaticDelivery::pagingRequested);
+    QSignalSpy paged(&f.core->automaticDelivery, &AutomaticDelivery::alertDispatched);
     QSignalSpy closed(&f.core->durationTimer, &DurationTimer::closingCommandQueued);
     f.core->mainClock.start();
 
@@ -94,7 +94,7 @@ void TestDeliverySchedule::runPageClosingCommandIsNotPaged()
     QVERIFY(f.startSigns());
     f.setGroup({ sim.address() });
     f.core->durationTimer.pageLetterList.choose(2);
-    QSignalSpy paged(&f.core->automaticDelivery, &AutomaticDelivery::pagingRequested);
+    QSignalSpy paged(&f.core->automaticDelivery, &AutomaticDelivery::alertDispatched);
     f.core->mainClock.start();
 
     const QString storm = alert(QStringLiteral("STORM Duration: 00Hrs 01Min"));
@@ -145,7 +145,7 @@ void TestDeliverySchedule::clockUpdateTestButton()
     f.setGroup({ sim.address() });
     f.clock.setNow(QDateTime(QDate(2026, 12, 13), QTime(14, 5, 9)));
     f.core->durationSettings.setPageAfterUpdate(QStringLiteral("D"));
-    QSignalSpy paged(&f.core->automaticDelivery, &AutomaticDelivery::pagingRequested);
+    QSignalSpy paged(&f.core->automaticDelivery, &AutomaticDelivery::alertDispatched);
     f.core->mainClock.start();
 
     f.core->signClockUpdate.testButton.trigger();
@@ -161,7 +161,7 @@ void TestDeliverySchedule::clockUpdateTestButton()
 
     // Whatever is dispatched within the minute finds the no-e-mail mark set.
     QList<bool> suppressedAtDispatch;
-    connect(&f.core->automaticDelivery, &AutomaticDelivery::pagingRequested, this,
+    connect(&f.core->automaticDelivery, &AutomaticDelivery::alertDispatched, this,
             [&] { suppressedAtDispatch.append(f.core->emailSuppression.isSuppressed()); });
     // The clock-set command completes at the sign's reply, the run-page command
     // follows after the hold-off. The sign has it before its session's close timer runs.

@@ -39,7 +39,7 @@ Core::Core(Clock &clock, UserDialogs &dialogs, const QString &root, QObject *par
     , serialLink({ clock, commPort, dialogs, composer.serialMessage })
     , receiveLoop({ clock, commPort, [this] { return serialLink.portIndex(); } })
     , automaticDelivery(clock, logs, incomingBuffer, automaticList)
-    , manualDelivery(clock, logs, outgoingList, composer.outgoingText)
+    , manualDelivery(clock, logs, outgoingList)
     , adminLock(dialogs)
     , ftpClient({ clock, dialogs, m_folder, logs, emailSettings.ftpSite, emailSettings.userName,
                   emailSettings.password, emailSettings.ftp })
@@ -91,6 +91,9 @@ void Core::wireDelivery()
     connect(&recipients, &Recipients::automaticGroupEmptied, &automaticDelivery,
             &AutomaticDelivery::handleGroupEmptied);
     connect(&automaticDelivery, &AutomaticDelivery::errorReported, this, &Core::reportError);
+    // The message a manual send takes is the composer's outgoing message as it stands.
+    connect(&manualDelivery.sendAction, &ActionState::triggered, &manualDelivery,
+            [this] { manualDelivery.send(composer.outgoingText.text()); });
 }
 
 void Core::wireFunctionMenu()
@@ -135,7 +138,8 @@ void Core::wireNotify()
     connect(&receiveLoop, &ReceiveLoop::wavRecordRequested, &wavRecorder, &WavRecorder::startAlertRecording);
     connect(&receiveLoop, &ReceiveLoop::wavStopRequested, &wavRecorder, &WavRecorder::requestAlertStop);
     connect(&wavRecorder, &WavRecorder::recordingEnded, &emailPaging, &EmailPaging::handleRecordingEnded);
-    connect(&automaticDelivery, &AutomaticDelivery::pagingRequested, &emailPaging,
+    // Each serial alert is paged once, at its arrival.
+    connect(&automaticDelivery, &AutomaticDelivery::alertDispatched, &emailPaging,
             &EmailPaging::handOverAlert);
     connect(&automaticDelivery, &AutomaticDelivery::emailStatusRefreshRequested, &emailPaging,
             &EmailPaging::refreshStatus);
@@ -162,8 +166,8 @@ void Core::wireSchedule()
 {
     mainClock.setDuty(MainClock::DurationTick, [this] { durationTimer.tick(); });
     mainClock.setDuty(MainClock::AutoClockCheck, [this] { signClockUpdate.check(); });
-    connect(&automaticDelivery, &AutomaticDelivery::durationCheckRequested, &durationTimer,
-            &DurationTimer::check);
+    // The duration timer counts from when the item goes to the signs.
+    connect(&automaticDelivery, &AutomaticDelivery::headDispatched, &durationTimer, &DurationTimer::check);
     // The closing command and the clock update go out without e-mail paging or duration check.
     connect(&durationTimer, &DurationTimer::closingCommandQueued, &automaticDelivery,
             &AutomaticDelivery::deliverBufferHead);

@@ -68,10 +68,12 @@ public Q_SLOTS:
     void handleGroupEmptied();
 
 Q_SIGNALS:
-    // A serial alert for e-mail paging.
-    void pagingRequested(const vantrel::QueueItem &alert);
-    // The dispatched item may start the duration timer.
-    void durationCheckRequested(const vantrel::QueueItem &item);
+    // A serial alert came and was handed to delivery (it waits its turn in
+    // the queue); once per alert.
+    void alertDispatched(const vantrel::QueueItem &alert);
+    // The head went into process and to the group by a dispatch (not a
+    // closing command's or a clock update's delivery).
+    void headDispatched(const vantrel::QueueItem &item);
     // A walk to the group, first or retry, is under way (true) or has started
     // every connection and sent to every sign that took it at once, stopped,
     // or given way (false). The port is not read meanwhile.

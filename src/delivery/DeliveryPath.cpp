@@ -44,7 +44,22 @@ QString DeliveryPath::remoteIp(int slot) const
     return s ? s->remoteIp : QString();
 }
 
-void DeliveryPath::loadRecipients(const QVector<RecipientEntry> &entries, int count, TextState &progress)
+void DeliveryPath::deliver(const DeliveryJob &job, TextState &progress, SlotWalk::Steps steps)
+{
+    m_job = job;
+    m_payload = Payload::of(job.item.command);
+    loadRecipients(m_job.signs, progress);
+    startFirstWalk(std::move(steps));
+}
+
+void DeliveryPath::replacePayload(const QString &text)
+{
+    m_job.item.command = text;
+    m_payload = Payload::of(text);
+    m_session.replacePayload(m_payload);
+}
+
+void DeliveryPath::loadRecipients(const QVector<RecipientEntry> &entries, TextState &progress)
 {
     // A retry that waits for its delay still retries the signs that failed,
     // whatever walk comes meanwhile; otherwise earlier failures are forgotten.
@@ -52,7 +67,7 @@ void DeliveryPath::loadRecipients(const QVector<RecipientEntry> &entries, int co
     m_session.setCurrentSlot(1);
     m_numInstances = 0;
     // Slots beyond the last one are not walked.
-    count = std::min({ count, static_cast<int>(entries.size()), SlotCount });
+    const int count = std::min(static_cast<int>(entries.size()), SlotCount);
     for (int k = 1; k <= count; ++k) {
         if (SlotPool::Slot *s = m_pool.at(k)) {
             s->record.setSign(entries.at(k - 1));
@@ -134,7 +149,7 @@ void DeliveryPath::startFirstWalk(SlotWalk::Steps steps)
             ended();
         Q_EMIT walkChanged(false);
     };
-    m_walk.start(SlotWalk::Kind::First, std::move(steps));
+    m_walk.start(SlotWalk::Kind::First, std::move(steps), m_payload);
 }
 
 void DeliveryPath::reportNoSign()
@@ -209,7 +224,7 @@ void DeliveryPath::handleRetryStarted()
     steps.finished = [this] { m_retries.retryWalkFinished(); };
     steps.started = [this] { Q_EMIT walkChanged(true); };
     steps.ended = [this] { Q_EMIT walkChanged(false); };
-    m_walk.start(SlotWalk::Kind::Retry, std::move(steps));
+    m_walk.start(SlotWalk::Kind::Retry, std::move(steps), m_payload);
 }
 
 } // namespace vantrel

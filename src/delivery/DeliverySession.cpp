@@ -73,19 +73,18 @@ void DeliverySession::dropWaits()
     m_log.dropWaits();
 }
 
-bool DeliverySession::connectAndSend()
+void DeliverySession::replacePayload(const Payload &payload)
 {
-    return openSession(false);
+    for (int n = 1; n <= SlotPool::SlotCount && m_waitCount > 0; ++n) {
+        if (SlotPool::Slot *s = m_pool.at(n); s && s->waiting && !s->payloadWritten)
+            s->payload = payload;
+    }
 }
 
-bool DeliverySession::retrySlot()
+bool DeliverySession::open(int slot, Kind kind, const Payload &payload)
 {
-    return openSession(true);
-}
-
-bool DeliverySession::openSession(bool retry)
-{
-    const int slot = m_currentSlot;
+    const bool retry = kind == Kind::Retry;
+    m_currentSlot = slot;
     SlotPool::Slot *s = m_pool.at(slot);
     m_connectAbandoned = false;
     if (!s) {
@@ -129,10 +128,9 @@ bool DeliverySession::openSession(bool retry)
     s->replyShown = 0;
     s->replyDropped = 0;
 
-    // The address ends with CR LF, which resolution ignores. A connection
-    // made at once takes the payload along: the sign has it one call sooner.
-    refreshPayload();
-    s->payloadWritten = s->socket->connectAndWrite(address.trimmed(), SignPort, m_payloadBytes);
+    // A connection made at once takes the payload along: the sign has it one call sooner.
+    s->payload = payload;
+    s->payloadWritten = s->socket->connectAndWrite(address.trimmed(), SignPort, s->payload.bytes);
     // A connection the system completed at once needs no no-connect timer:
     // it would be stopped again before anything could run.
     const bool waits = s->socket->state() != QAbstractSocket::ConnectedState;
@@ -226,29 +224,20 @@ void DeliverySession::finishSession(int slot, bool tried, bool skipped)
                          connected ? QStringLiteral("Connected - ") : QStringLiteral("Not Connected - "));
 }
 
-void DeliverySession::refreshPayload()
-{
-    const QString payload = m_config.payload ? m_config.payload() : QString();
-    // Every sign of a walk gets the same bytes: made once.
-    if (payload != m_payloadText || m_payloadBytes.isNull()) {
-        m_payloadText = payload;
-        m_payloadBytes = toBytes(payload);
-    }
-}
-
 void DeliverySession::sendPayload(int slot)
 {
     SlotPool::Slot *s = m_pool.at(slot);
     // Gone with the connection already, nothing since could have changed it.
-    if (!s || !std::exchange(s->payloadWritten, false)) {
-        refreshPayload();
+    if (!s)
+        return;
+    if (!std::exchange(s->payloadWritten, false)) {
         // A send on an unconnected socket fails without report.
-        if (s && s->socket->state() == QAbstractSocket::ConnectedState) {
-            s->socket->write(m_payloadBytes);
+        if (s->socket->state() == QAbstractSocket::ConnectedState) {
+            s->socket->write(s->payload.bytes);
             s->socket->flush();
         }
     }
-    m_log.addSessionLine(slot, s ? s->remoteIp : QString(), m_payloadText);
+    m_log.addSessionLine(slot, s->remoteIp, s->payload.text);
 }
 
 int DeliverySession::readState(int slot)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "delivery/DeliveryJob.h"
 #include "delivery/SignSocket.h"
 #include "recipients/RecipientFormat.h"
 
@@ -52,7 +53,9 @@ public:
         // gives way to the hold-off.
         bool waiting = false;
         bool waitBreakable = false;
-        // The payload went out with the connection itself.
+        // What the session under way sends, and whether it went out with the
+        // connection itself.
+        Payload payload;
         bool payloadWritten = false;
         // Opened by the first pass of the delivery and not judged yet.
         bool passPending = false;
