@@ -57,7 +57,8 @@ QString failedAtSevenRefusing()
     QStringList missed;
     for (int n = 1; n <= 7; ++n)
         missed.append(QStringLiteral("%1 (S%2)").arg(refusedAddress(n)).arg(n));
-    return QStringLiteral("Failed: ") + missed.join(QStringLiteral(", "));
+    return QStringLiteral("Failed: ") + missed.join(QStringLiteral(", "))
+        + QStringLiteral(" \u2014 0 of 7 signs have it");
 }
 
 } // namespace

@@ -182,7 +182,9 @@ void TestDeliveryManual::masterTimeOut()
     QStringList missed;
     for (int n = 1; n <= 7; ++n)
         missed.append(QStringLiteral("127.0.3.%1 (S%2)").arg(100 + n).arg(n));
-    QCOMPARE(manual.path.result.text(), QStringLiteral("Failed: ") + missed.join(QStringLiteral(", ")));
+    QCOMPARE(manual.path.result.text(),
+             QStringLiteral("Failed: ") + missed.join(QStringLiteral(", "))
+                 + QStringLiteral(" \u2014 0 of 7 signs have it"));
     QCOMPARE(manual.path.result.color(), StatusColor::Red);
     QVERIFY(!manual.sendAction.isEnabled());
     QVERIFY(manual.sendAction.isGivenEnabled());

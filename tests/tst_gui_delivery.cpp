@@ -172,7 +172,8 @@ void TestGuiDelivery::outcomeIsSeenOnALaptopScreen()
     QVERIFY(f.advance(15000));
     QCOMPARE(f.core->incomingBuffer.count(), 0);
 
-    const QString failed = QStringLiteral("Failed: ") + b.address() + QStringLiteral(" (Sign 3)");
+    const QString failed
+        = QStringLiteral("Failed: ") + b.address() + QStringLiteral(" (Sign 3) \u2014 2 of 3 signs have it");
     auto *result = window.findChild<QLabel *>(QStringLiteral("lblTab5Result1"));
     auto *barResult = window.findChild<QLabel *>(QStringLiteral("lblStatusResult1"));
     QVERIFY(result && barResult);

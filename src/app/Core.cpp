@@ -200,6 +200,14 @@ void Core::wireStatus()
             [this](const DeliveryResult &ended) {
                 m_relayStatus.noteDelivery(RelayStatus::Path::Automatic, ended, m_clock.now());
             });
+    // The board follows each sign's judgement as it comes, not only the end.
+    connect(&automaticDelivery.path, &DeliveryPath::deliveryStarted, &m_relayStatus,
+            &RelayStatus::noteDeliveryStarted);
+    connect(
+        &automaticDelivery.path, &DeliveryPath::signJudged, &m_relayStatus,
+        [this](const SignJudgement &judgement) { m_relayStatus.noteJudgement(judgement, m_clock.now()); });
+    connect(&automaticDelivery.path, &DeliveryPath::progressChanged, &m_relayStatus,
+            &RelayStatus::setDeliveryProgress);
     connect(&manualDelivery.path, &DeliveryPath::resultPublished, &m_relayStatus,
             [this](const DeliveryResult &ended) {
                 m_relayStatus.noteDelivery(RelayStatus::Path::Manual, ended, m_clock.now());

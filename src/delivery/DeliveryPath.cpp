@@ -48,6 +48,7 @@ void DeliveryPath::deliver(const DeliveryJob &job, TextState &progress, SlotWalk
 {
     m_job = job;
     m_payload = Payload::of(job.item.command);
+    m_underWay = true;
     loadRecipients(m_job.signs, progress);
     startFirstWalk(std::move(steps));
 }
@@ -110,13 +111,38 @@ void DeliveryPath::handleSessionJudged(int slot)
     const RetryCoordinator::Judgement judgement = m_retries.judge(last, retried);
     if (judgement.retryDue)
         m_retries.scheduleRetry();
+    if (s)
+        Q_EMIT signJudged(s->judgement);
     if (judgement.complete)
         Q_EMIT deliveryEnded(Ending::Judged);
+    else if (m_underWay)
+        showProgress();
+}
+
+void DeliveryPath::showProgress()
+{
+    int signs = 0;
+    int have = 0;
+    QStringList retrying;
+    const bool retryUnderWay = m_retries.isRetryUnderWay();
+    for (int n = 1; n <= m_numInstances; ++n) {
+        const SlotPool::Slot *s = m_pool.at(n);
+        if (!s || !s->record.hasSign)
+            continue;
+        ++signs;
+        if (s->record.acknowledged)
+            ++have;
+        else if (retryUnderWay && (s->record.notConnected || s->record.notAcknowledged))
+            retrying.append(DeliveryResult::signName(s->record.address, s->record.description));
+    }
+    result.set(DeliveryResult::progressText(have, signs, retrying), StatusColor::Yellow);
+    Q_EMIT progressChanged(result.text());
 }
 
 void DeliveryPath::startFirstWalk(SlotWalk::Steps steps)
 {
     result.clear();
+    Q_EMIT deliveryStarted();
     m_retries.firstWalkStarting();
     // The sessions of an earlier pass that this one does not reopen no longer decide anything.
     for (int n = 1; n <= SlotCount; ++n) {
@@ -163,6 +189,7 @@ void DeliveryPath::reportNoSign()
 
 void DeliveryPath::finishDelivery(Ending ending)
 {
+    m_underWay = false;
     const bool timedOut = ending == Ending::MasterTimeOut;
     showSocketState();
     m_logs.saveAll();

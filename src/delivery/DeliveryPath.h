@@ -83,6 +83,13 @@ Q_SIGNALS:
     // A walk, first or retry, is starting its connections (true) or has
     // started them all, stopped, or given way (false).
     void walkChanged(bool walking);
+    // A delivery started: its signs have nothing of it yet.
+    void deliveryStarted();
+    // One sign's session was judged.
+    void signJudged(const vantrel::SignJudgement &judgement);
+    // How far the delivery under way is ("2 of 3 signs have it; retrying ..."),
+    // as `result` shows it until the end.
+    void progressChanged(const QString &text);
 
 private:
     // Fills slots 1 to `count` from the entries. Failures recorded by earlier
@@ -95,12 +102,15 @@ private:
     void reportPendingErrors();
     // Which of the walked signs took the message.
     void publishResult();
+    void showProgress();
     void handleSessionJudged(int slot);
     void handleRetryStarted();
     void showRetryNotice(StatusColor color);
 
     DeliveryPathConfig m_config;
     DeliveryJob m_job;
+    // From deliver() until finishDelivery(): judgements meanwhile tell how far it is.
+    bool m_underWay = false;
     Payload m_payload;
     Logs &m_logs;
     SlotPool m_pool;

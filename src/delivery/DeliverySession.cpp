@@ -126,6 +126,8 @@ bool DeliverySession::open(int slot, Kind kind, const Payload &payload)
     s->passPending = !retry;
     s->replyBytes = 0;
     s->replyShown = 0;
+    s->answerSeen.clear();
+    s->connectFailure = SignJudgement::Failure::NoConnection;
     s->replyDropped = 0;
 
     // A connection made at once takes the payload along: the sign has it one call sooner.
@@ -275,6 +277,8 @@ void DeliverySession::handleReplyArrived(int slot)
     // The sign may answer in pieces; each piece is judged on its own, whole.
     const QString piece = fromBytes(s->socket->readAll());
     s->replyBytes += piece.size();
+    if (s->answerSeen.size() < SlotPool::AnswerKeptLimit)
+        s->answerSeen += piece.left(SlotPool::AnswerKeptLimit - s->answerSeen.size());
     s->record.resendAsked = piece.contains(QLatin1String("Resend"));
     if (!s->record.resendAsked && piece.contains(QLatin1String("OK"))) {
         s->noConnect->stop();
@@ -307,6 +311,9 @@ void DeliverySession::handleNoConnectTimeout(int slot)
     s->close->stop();
     m_retries.noteFailure();
     s->record.notConnected = true;
+    s->connectFailure = s->socket->error() == QAbstractSocket::ConnectionRefusedError
+        ? SignJudgement::Failure::Refused
+        : SignJudgement::Failure::NoConnection;
     const QString line = QStringLiteral("**ERROR-UNable to make connection.");
     m_log.addStatusLine(slot, s->record.addressLine(), QLatin1String("**ERROR-") + line);
     m_log.addErrorLine(s->record.addressLine(), line);
@@ -360,6 +367,19 @@ void DeliverySession::judge(int slot)
         // The mark stays until the slot's next session: it tells which signs took it.
         if (m_config.acknowledgedCloseStopsMasterTimer)
             m_retries.stopMasterTimer();
+    }
+    SignJudgement &judgement = s->judgement;
+    judgement = SignJudgement();
+    judgement.slot = slot;
+    judgement.address = s->record.address;
+    judgement.description = s->record.description;
+    judgement.retry = s->retried;
+    if (!s->record.acknowledged) {
+        judgement.failure = s->record.notConnected ? s->connectFailure
+            : s->replyBytes == 0                   ? SignJudgement::Failure::NoAnswer
+                                                   : SignJudgement::Failure::OtherAnswer;
+        if (judgement.failure == SignJudgement::Failure::OtherAnswer)
+            judgement.answer = s->answerSeen;
     }
     if (m_config.showsStateAfterJudgement)
         showSocketState();

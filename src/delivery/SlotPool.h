@@ -1,6 +1,7 @@
 #pragma once
 
 #include "delivery/DeliveryJob.h"
+#include "delivery/DeliveryResult.h"
 #include "delivery/SignSocket.h"
 #include "recipients/RecipientFormat.h"
 
@@ -40,6 +41,8 @@ public:
     static constexpr int NoConnectMs = 3000;
     static constexpr int CloseMs = 15000;
     static constexpr int ReplyShownLimit = 4096;
+    // What a judgement keeps of an answer that was not an acknowledgement.
+    static constexpr int AnswerKeptLimit = 200;
 
     struct Slot {
         SignSocket *socket = nullptr;
@@ -57,6 +60,12 @@ public:
         // connection itself.
         Payload payload;
         bool payloadWritten = false;
+        // Why the connection of the session under way was not made, once its
+        // no-connect timer gave up; the first part of what the sign answered.
+        SignJudgement::Failure connectFailure = SignJudgement::Failure::NoConnection;
+        QString answerSeen;
+        // How the session was judged, the moment it was.
+        SignJudgement judgement;
         // Opened by the first pass of the delivery and not judged yet.
         bool passPending = false;
         // The reply of the session under way: all of it is judged, only the
