@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -120,6 +121,7 @@ inline bool prepareHeadlessRoot(const QString &root, const QByteArray &groupLine
         QFile file(path);
         return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
     };
+    QDir(root).mkpath(QStringLiteral("MV"));
     // An item left in the queue file would be delivered at the start.
     QFile::remove(root + QStringLiteral("/MV/MVQueue1.txt"));
     return write(root + QStringLiteral("/MV/MVSettings1.txt"),
