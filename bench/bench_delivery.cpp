@@ -333,6 +333,14 @@ Walk inThreadReferenceRun(StampingSigns &signs, int count)
     return { ms(last - first), ms(last - start) };
 }
 
+// The dispatch of the head, as a fresh walk whatever the previous run left
+// under way: a dispatch during a delivery would only queue the item behind it.
+void dispatchAfresh(Core &core)
+{
+    core.incomingBuffer.takeHead();
+    core.automaticDelivery.deliverToGroup();
+}
+
 Walk inProcessRun(Core &core, StampingSigns &signs, int count)
 {
     // The sessions of the previous run end as their close timers would end them.
@@ -343,7 +351,7 @@ Walk inProcessRun(Core &core, StampingSigns &signs, int count)
     core.incomingBuffer.clear();
     core.incomingBuffer.append(QString::fromLatin1(payload));
     const Nanos start = realNow();
-    core.automaticDelivery.dispatchBufferHead();
+    dispatchAfresh(core);
     QElapsedTimer waited;
     waited.start();
     // The signs' answers wake the event loop: no arrival goes unseen for long.
@@ -407,7 +415,7 @@ void connectWaitCost(const QString &root)
     const double cpuStart = threadCpuMs();
     QElapsedTimer wall;
     wall.start();
-    core.automaticDelivery.dispatchBufferHead();
+    dispatchAfresh(core);
     while (core.automaticDelivery.path.isWaiting() && wall.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double cpu = threadCpuMs() - cpuStart;

@@ -3,7 +3,6 @@
 #include "delivery/SignSocket.h"
 #include "serial/AlertClassifier.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QTest>
 #include <algorithm>
@@ -94,15 +93,12 @@ void DeliveryFixture::setGroup(const QStringList &addresses)
 
 bool DeliveryFixture::waitAcknowledged(const DeliveryPath &path, const QList<int> &slotNumbers)
 {
-    const bool acknowledged = QTest::qWaitFor(
+    return QTest::qWaitFor(
         [&] {
             return std::all_of(slotNumbers.cbegin(), slotNumbers.cend(),
                                [&](int slot) { return path.record(slot).acknowledged; });
         },
         5000);
-    // The judgement an acknowledgement brings runs right after its reply's news.
-    QCoreApplication::sendPostedEvents();
-    return acknowledged;
 }
 
 bool DeliveryFixture::isConnecting(const DeliveryPath &path) const
