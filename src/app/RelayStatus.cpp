@@ -82,8 +82,28 @@ void RelayStatus::noteDelivery(Path path, const DeliveryResult &result, const QD
         return;
     }
     m_lastAutomatic = result;
+    m_progress.clear();
     // The board's change signal is this object's too.
     m_board.recordResult(result, at);
+}
+
+void RelayStatus::noteDeliveryStarted()
+{
+    m_progress.clear();
+    m_board.startDelivery();
+}
+
+void RelayStatus::noteJudgement(const SignJudgement &judgement, const QDateTime &at)
+{
+    m_board.recordJudgement(judgement, at);
+}
+
+void RelayStatus::setDeliveryProgress(const QString &text)
+{
+    if (text == m_progress)
+        return;
+    m_progress = text;
+    Q_EMIT changed();
 }
 
 } // namespace vantrel

@@ -43,6 +43,9 @@ public:
     // Lines of the automatic group that name a sign.
     int groupSize() const { return static_cast<int>(m_board.tiles().size()); }
     std::optional<DeliveryResult> lastAutomaticResult() const { return m_lastAutomatic; }
+    // How far the automatic delivery under way is; empty when none is, or
+    // before its first sign is judged.
+    QString deliveryProgress() const { return m_progress; }
 
     quint64 alertsReceived() const { return m_alertsReceived; }
     quint64 alertsAcknowledged() const { return m_alertsAcknowledged; }
@@ -65,6 +68,10 @@ public:
     void setGroup(const QVector<SignTile> &signs);
     // A delivery ended; an automatic one also tells the board how each sign did.
     void noteDelivery(Path path, const DeliveryResult &result, const QDateTime &at);
+    // The automatic delivery under way: its start, each sign's judgement, how far it is.
+    void noteDeliveryStarted();
+    void noteJudgement(const SignJudgement &judgement, const QDateTime &at);
+    void setDeliveryProgress(const QString &text);
 
 Q_SIGNALS:
     void changed();
@@ -79,6 +86,7 @@ private:
     int m_queueLength = 0;
     QString m_journalProblem;
     std::optional<DeliveryResult> m_lastAutomatic;
+    QString m_progress;
     quint64 m_alertsReceived = 0;
     quint64 m_alertsAcknowledged = 0;
     std::array<std::array<quint64, OutcomeCount>, PathCount> m_deliveries {};

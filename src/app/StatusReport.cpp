@@ -211,7 +211,7 @@ QByteArray page(const RelayStatus &status, const QDateTime &now, int refreshSeco
           ".board{display:flex;flex-wrap:wrap;gap:.6em;list-style:none;padding:0}\n"
           ".tile{width:19em;padding:.6em;border-radius:.4em;border:1px solid #555}\n"
           ".tile.up{background:#3c3}.tile.down{background:#e33;color:#fff}"
-          ".tile.unknown{background:#ccc}\n"
+          ".tile.unknown,.tile.sending{background:#ccc}.tile.retrying{background:#fc3}\n"
           ".tile .address{font-weight:bold;font-family:monospace;font-size:1.1em}\n"
           ".tile .ack{font-size:.85em;white-space:nowrap}\n"
           "</style>\n</head>\n<body>\n<h1>Vantrel relay <span class=\"badge "
@@ -237,6 +237,8 @@ QByteArray page(const RelayStatus &status, const QDateTime &now, int refreshSeco
     for (const SignTile &tile : status.signBoard().tiles()) {
         const char *kind = tile.state == SignTile::State::Up ? "up"
             : tile.state == SignTile::State::Down            ? "down"
+            : tile.state == SignTile::State::Retrying        ? "retrying"
+            : tile.state == SignTile::State::Sending         ? "sending"
                                                              : "unknown";
         out += QByteArray("<li class=\"tile ") + kind + "\"><div class=\"address\">" + html(tile.address)
             + "</div><div class=\"description\">" + html(tile.description)
