@@ -21,6 +21,7 @@
 // VANTREL_BENCH_PROGRAM names another `vantrel` to run as the black box.
 
 #include "DeafSign.h"
+#include "HeadlessProgram.h"
 #include "app/Core.h"
 #include "base/Clock.h"
 #include "base/UserDialogs.h"
@@ -332,6 +333,14 @@ Walk inThreadReferenceRun(StampingSigns &signs, int count)
     return { ms(last - first), ms(last - start) };
 }
 
+// The dispatch of the head, as a fresh walk whatever the previous run left
+// under way: a dispatch during a delivery would only queue the item behind it.
+void dispatchAfresh(Core &core)
+{
+    core.incomingBuffer.takeHead();
+    core.automaticDelivery.deliverToGroup();
+}
+
 Walk inProcessRun(Core &core, StampingSigns &signs, int count)
 {
     // The sessions of the previous run end as their close timers would end them.
@@ -342,7 +351,7 @@ Walk inProcessRun(Core &core, StampingSigns &signs, int count)
     core.incomingBuffer.clear();
     core.incomingBuffer.append(QString::fromLatin1(payload));
     const Nanos start = realNow();
-    core.automaticDelivery.dispatchBufferHead();
+    dispatchAfresh(core);
     QElapsedTimer waited;
     waited.start();
     // The signs' answers wake the event loop: no arrival goes unseen for long.
@@ -406,7 +415,7 @@ void connectWaitCost(const QString &root)
     const double cpuStart = threadCpuMs();
     QElapsedTimer wall;
     wall.start();
-    core.automaticDelivery.dispatchBufferHead();
+    dispatchAfresh(core);
     while (core.automaticDelivery.path.isWaiting() && wall.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double cpu = threadCpuMs() - cpuStart;
@@ -418,45 +427,6 @@ void connectWaitCost(const QString &root)
 }
 
 // --- the program as a black box ---------------------------------------------
-
-// The receiver's end of a pseudo-terminal; the program opens the other end.
-struct Receiver {
-    int master = -1;
-    QByteArray portPath;
-
-    bool open()
-    {
-        master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
-            return false;
-        portPath = ::ptsname(master);
-        return true;
-    }
-    void drain() const
-    {
-        char buffer[256];
-        pollfd p { master, POLLIN, 0 };
-        while (::poll(&p, 1, 0) == 1 && (p.revents & POLLIN) && ::read(master, buffer, sizeof buffer) > 0) { }
-    }
-    // The moment the whole acknowledgement is on the line; 0 after the time-out.
-    Nanos waitAck(int timeoutMs) const
-    {
-        int got = 0;
-        char buffer[64];
-        QElapsedTimer waited;
-        waited.start();
-        while (got < AckLength) {
-            pollfd p { master, POLLIN, 0 };
-            const int left = timeoutMs - static_cast<int>(waited.elapsed());
-            if (left <= 0 || ::poll(&p, 1, left) != 1)
-                return 0;
-            const ssize_t n = ::read(master, buffer, sizeof buffer);
-            if (n > 0)
-                got += static_cast<int>(n);
-        }
-        return realNow();
-    }
-};
 
 // The processor time the process has used, all threads, in ns, and how often it ran.
 std::pair<Nanos, long long> processRunTime(qint64 pid)
@@ -477,72 +447,21 @@ std::pair<Nanos, long long> processRunTime(qint64 pid)
     return { total, slices };
 }
 
-class Headless final {
-public:
-    Headless(const QString &root, const QByteArray &port)
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("VANTREL_ROOT"), root);
-        env.insert(QStringLiteral("VANTREL_COMM1"), QString::fromLocal8Bit(port));
-        env.remove(QStringLiteral("DISPLAY"));
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        m_process.setProcessEnvironment(env);
-        m_process.setProcessChannelMode(QProcess::SeparateChannels);
-        // Another build of the program may be measured against this one's yardstick.
-        const QString program = qEnvironmentVariableIsSet("VANTREL_BENCH_PROGRAM")
-            ? qEnvironmentVariable("VANTREL_BENCH_PROGRAM")
-            : QStringLiteral(VANTREL_BINARY_PATH);
-        m_process.start(program, { QStringLiteral("--headless") });
-    }
-    ~Headless()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        ::kill(static_cast<pid_t>(m_process.processId()), SIGTERM);
-        if (!m_process.waitForFinished(10000))
-            m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-    Headless(const Headless &) = delete;
-    Headless &operator=(const Headless &) = delete;
+using Receiver = test::PtyReceiver;
 
-    bool waitReady()
-    {
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < 15000 && m_process.state() != QProcess::NotRunning) {
-            m_console += m_process.readAllStandardError();
-            if (m_console.contains("Vantrel ready: comm Port 1") && m_console.contains(" open, "))
-                return true;
-            m_process.waitForReadyRead(50);
-        }
-        std::fprintf(stderr, "vantrel --headless did not get ready:\n%s\n", m_console.constData());
-        return false;
-    }
-    qint64 pid() const { return m_process.processId(); }
-
-private:
-    QProcess m_process;
-    QByteArray m_console;
-};
-
-bool writeFile(const QString &path, const QByteArray &bytes)
+// The program measured: this build's, or another build named by VANTREL_BENCH_PROGRAM.
+QString programPath()
 {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    return qEnvironmentVariableIsSet("VANTREL_BENCH_PROGRAM") ? qEnvironmentVariable("VANTREL_BENCH_PROGRAM")
+                                                              : QStringLiteral(VANTREL_BINARY_PATH);
 }
 
 bool prepareRoot(const QString &root, int count)
 {
-    QDir(root).mkpath(QStringLiteral("MV"));
     QByteArray group;
     for (int i = 0; i < count; ++i)
         group += "#Sign " + QByteArray::number(i) + ';' + signAddress(i).toLatin1() + "*\r\n";
-    return writeFile(root + QStringLiteral("/MV/MVSettings1.txt"),
-                     "AutoOpenCommPort1;TRUE*\r\nDefaultCommPort; Port 1*\r\n")
-        && writeFile(root + QStringLiteral("/VantrelInstructions.rtf"), "{\\rtf1 x}")
-        && writeFile(root + QStringLiteral("/MVAutomatic1.txt"), group);
+    return test::prepareHeadlessRoot(root, group);
 }
 
 struct AlertFigures {
@@ -557,16 +476,15 @@ AlertFigures blackBoxAlert(const QString &root, const Receiver &receiver, Stampi
 {
     // An item left in the queue file would be delivered at the start.
     QFile::remove(root + QStringLiteral("/MV/MVQueue1.txt"));
-    Headless program(root, receiver.portPath);
+    test::HeadlessProgram program(programPath(), root, receiver.portPath);
     if (!program.waitReady())
         return {};
     receiver.drain();
     signs.reset();
-    if (::write(receiver.master, serialAlert.constData(), static_cast<size_t>(serialAlert.size()))
-        != serialAlert.size())
+    if (!receiver.write(serialAlert))
         return {};
     const Nanos written = realNow();
-    const Nanos ack = receiver.waitAck(SettleMs + 5000);
+    const Nanos ack = receiver.readBytes(AckLength, SettleMs + 5000) ? realNow() : 0;
     if (ack == 0 || !signs.wait(count, 20000)) {
         std::fprintf(stderr, "alert to %d signs: %s\n", count,
                      ack == 0 ? "no acknowledgement" : "not delivered");
@@ -660,7 +578,7 @@ struct IdleLoads {
 IdleLoads idleLoads(const QString &root, const Receiver &receiver, int seconds)
 {
     QFile::remove(root + QStringLiteral("/MV/MVQueue1.txt"));
-    Headless program(root, receiver.portPath);
+    test::HeadlessProgram program(programPath(), root, receiver.portPath);
     if (!program.waitReady())
         return {};
     const pid_t poll = bareLoop(10);

@@ -5,7 +5,7 @@
 #include "FuzzSupport.h"
 #include "base/InstallFolder.h"
 #include "base/UserDialogs.h"
-#include "recipients/RecipientEntry.h"
+#include "recipients/RecipientFormat.h"
 #include "recipients/RecipientList.h"
 #include "recipients/Recipients.h"
 
@@ -29,14 +29,15 @@ void checkEntries(const QStringList &entries)
     for (const QString &entry : entries) {
         expect(std::none_of(entry.cbegin(), entry.cend(), [](QChar c) { return c.unicode() < 20; }),
                "an entry holds no control character", entry);
-        const QString slot = RecipientEntry::slotAddress(entry);
-        expect(RecipientEntry::hasAddress(entry) ? slot.endsWith(QLatin1String("\r\n"))
-                                                 : slot == RecipientEntry::noAddress(),
-               "a slot address is a line, or NONE without an address", slot);
-        expect(slot.count(QLatin1Char('\r')) <= 1 && !slot.contains(QLatin1Char('*')),
-               "a slot address holds one line end and no \"*\"", slot);
-        expect(!RecipientEntry::description(entry).contains(QLatin1Char(';')),
-               "a description ends before the address", entry);
+        const RecipientEntry sign = RecipientLines::parse(entry);
+        expect(sign.has_value() == entry.contains(QLatin1Char(';')),
+               "a line names a sign when it holds \";\"", entry);
+        if (!sign)
+            continue;
+        expect(!sign->address.contains(QLatin1Char('\r')) && !sign->address.contains(QLatin1Char('\n'))
+                   && !sign->address.contains(QLatin1Char('*')) && !sign->address.contains(QLatin1Char(';')),
+               "an address holds no line end, no \"*\" and no \";\"", sign->address);
+        expect(!sign->description.contains(QLatin1Char(';')), "a description ends before the address", entry);
     }
     // What a save writes loads back as the same entries and the empty last line.
     expect(RecipientLines::split(RecipientLines::join(entries)) == entries + QStringList { QString() },

@@ -41,7 +41,6 @@ struct Rig {
             }
         });
         outgoing.append(QLatin1Char('#') + QStringLiteral("Sign;") + signAddress + QLatin1Char('*'));
-        message.setText(QStringLiteral("<ID01><PA>Test\r\n<ID01><RPA>\r\n"));
         QObject::connect(&manual.path, &DeliveryPath::deliveryEnded, [this](DeliveryPath::Ending ending) {
             if (ending == DeliveryPath::Ending::Judged)
                 ++completed;
@@ -88,8 +87,8 @@ struct Rig {
     HeadlessDialogs dialogs;
     Logs logs { clock, folder, dialogs };
     RecipientList outgoing;
-    TextState message;
-    ManualDelivery manual { clock, logs, outgoing, message };
+    const QString message = QStringLiteral("<ID01><PA>Test\r\n<ID01><RPA>\r\n");
+    ManualDelivery manual { clock, logs, outgoing };
     QTcpServer sign;
     QByteArray reply;
     int completed = 0;
@@ -105,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString text = QString::fromLatin1(rig.reply);
     const bool acknowledges = text.contains(QLatin1String("OK")) && !text.contains(QLatin1String("Resend"));
 
-    rig.manual.sendAction.trigger();
+    rig.manual.send(rig.message);
     expect(rig.advance(0), "the sign is reached");
     expect(Rig::runUntil([&] { return rig.manual.path.replyBytes(1) >= rig.reply.size(); }),
            "the whole reply arrives", QString::number(rig.manual.path.replyBytes(1)));

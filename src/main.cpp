@@ -2,6 +2,7 @@
 #include "app/CommissionCheck.h"
 #include "app/Core.h"
 #include "app/FileReload.h"
+#include "app/SignFailureNotices.h"
 #include "app/StatusServer.h"
 #include "app/SystemdNotifier.h"
 #include "base/Clock.h"
@@ -310,6 +311,7 @@ public:
         , core(clock, dialogs, vantrel::InstallFolder::defaultRoot())
         , notifier(clock)
         , reload(core)
+        , signFailures(core)
         , cap(core)
         , m_endpoint(options.status)
         , m_capEndpoint(options.cap)
@@ -345,6 +347,7 @@ public:
     vantrel::Core core;
     vantrel::SystemdNotifier notifier;
     vantrel::FileReload reload;
+    vantrel::SignFailureNotices signFailures;
     vantrel::CapIntakeWiring cap;
 
 private:

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <netinet/in.h>
 #include <sys/epoll.h>
@@ -20,8 +21,12 @@ namespace vantrel::test {
 // for a process per sign.
 class SignFarm final {
 public:
-    explicit SignFarm(const std::vector<uint32_t> &addresses)
+    // Each arrival, with the sign's index, on the farm's thread.
+    using Arrival = std::function<void(size_t sign, const char *data, size_t size)>;
+
+    explicit SignFarm(const std::vector<uint32_t> &addresses, Arrival onArrival = {})
         : m_received(addresses.size())
+        , m_onArrival(std::move(onArrival))
         , m_poll(::epoll_create1(EPOLL_CLOEXEC))
         , m_wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
     {
@@ -99,12 +104,15 @@ private:
                 }
                 const auto sign = static_cast<size_t>(tag & (Connection - 1));
                 m_received[sign].fetch_add(got);
+                if (m_onArrival)
+                    m_onArrival(sign, chunk, static_cast<size_t>(got));
                 (void)!::send(fd, "OK", 2, MSG_NOSIGNAL);
             }
         }
     }
 
     std::vector<std::atomic<long long>> m_received;
+    Arrival m_onArrival;
     std::vector<int> m_fds; // listeners, then connections
     int m_poll;
     int m_wake;

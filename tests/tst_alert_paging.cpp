@@ -96,18 +96,20 @@ void TestAlertPaging::eachAlertPagedAndUploadedOnce()
     QVERIFY(a.waitForReplies(1) && b.waitForReplies(1) && silent.waitForReceived(rig.items.at(0).toLatin1()));
     QCOMPARE(requests(written), QList<QByteArray> { request(QStringLiteral("FIRE ALARM Hall 3")) });
 
-    // The second alert four seconds later dispatches the first again.
+    // The second alert four seconds later waits behind the first.
     rig.run(4000);
     QVERIFY(rig.sendAndSettle(flood));
     QVERIFY(rig.runUntilAlerts(2));
-    QVERIFY(a.waitForConnections(2) && b.waitForConnections(2) && silent.waitForConnections(2));
-    QVERIFY(a.waitForReplies(2) && b.waitForReplies(2));
     // Both go through the retry of the silent sign, the hold-off between them.
     for (int step = 0; step < 240 && !core.incomingBuffer.isEmpty(); ++step) {
         rig.run(500);
         QTest::qWait(5);
     }
     QVERIFY(core.incomingBuffer.isEmpty());
+    QVERIFY(a.waitForReplies(2) && b.waitForReplies(2));
+    // Each alert once to each answering sign; the silent one also has each retry.
+    QCOMPARE(a.connectionCount(), 2);
+    QCOMPARE(b.connectionCount(), 2);
     QVERIFY(silent.connectionCount() >= 4);
 
     QCOMPARE(requests(written),
@@ -135,7 +137,7 @@ void TestAlertPaging::handOver_data()
     const QByteArray storm = request(QStringLiteral("STORM Duration: 00Hrs 01Min"));
     const QByteArray fire = request(QStringLiteral("FIRE Hall 3"));
     const QByteArray flood = request(QStringLiteral("FLOOD Basement"));
-    QTest::newRow("dispatch of the head again") << HandOver::Redispatch << QList<QByteArray> { fire, flood };
+    QTest::newRow("alert during a delivery") << HandOver::Redispatch << QList<QByteArray> { fire, flood };
     QTest::newRow("dispatch after the hold-off") << HandOver::HoldOff << QList<QByteArray> { fire, flood };
     QTest::newRow("closing command") << HandOver::ClosingCommand << QList<QByteArray> { storm };
     QTest::newRow("clock update") << HandOver::ClockUpdate << QList<QByteArray> {};
@@ -163,8 +165,8 @@ void TestAlertPaging::handOver()
     core.emailSettings.email.setChecked(true);
     core.mainClock.start();
     QSignalSpy written(&core.emailPaging, &EmailPaging::requestWritten);
-    QSignalSpy paged(&core.automaticDelivery, &AutomaticDelivery::pagingRequested);
-    QSignalSpy dispatched(&core.automaticDelivery, &AutomaticDelivery::durationCheckRequested);
+    QSignalSpy paged(&core.automaticDelivery, &AutomaticDelivery::alertDispatched);
+    QSignalSpy dispatched(&core.automaticDelivery, &AutomaticDelivery::headDispatched);
 
     const QString fire = DeliveryFixture::alertText(QStringLiteral("FIRE Hall 3"));
     switch (how) {
@@ -173,17 +175,22 @@ void TestAlertPaging::handOver()
         QVERIFY(sim.waitForConnections(1));
         QVERIFY(f.advance(4000));
         f.alertArrives(DeliveryFixture::alertText(QStringLiteral("FLOOD Basement")));
-        QVERIFY(sim.waitForConnections(2));
+        // Paged at its arrival; the head's delivery goes on without a second send.
+        QVERIFY(f.settle());
+        QTest::qWait(200);
+        QCOMPARE(sim.connectionCount(), 1);
+        QCOMPARE(dispatched.size(), 1);
         QCOMPARE(core.incomingBuffer.inProcess().command, core.incomingBuffer.head());
         QVERIFY(core.incomingBuffer.head().contains(QStringLiteral("FIRE")));
         break;
     case HandOver::HoldOff:
         f.alertArrives(fire);
         f.alertArrives(DeliveryFixture::alertText(QStringLiteral("FLOOD Basement")));
-        QVERIFY(sim.waitForReplies(2));
         // The first completes; the second follows after the hold-off and completes too.
         QVERIFY(drain(f, 120));
-        QCOMPARE(dispatched.size(), 3);
+        QVERIFY(sim.waitForReplies(2));
+        // One dispatch each: the second's arrival did not dispatch the first again.
+        QCOMPARE(dispatched.size(), 2);
         break;
     case HandOver::ClosingCommand:
         core.durationTimer.pageLetterList.choose(2);

@@ -4,7 +4,8 @@
 #include "Localhost.h"
 #include "SignSim.h"
 #include "base/SocketState.h"
-#include "recipients/RecipientEntry.h"
+#include "delivery/SlotPool.h"
+#include "recipients/RecipientFormat.h"
 
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -56,7 +57,8 @@ QString failedAtSevenRefusing()
     QStringList missed;
     for (int n = 1; n <= 7; ++n)
         missed.append(QStringLiteral("%1 (S%2)").arg(refusedAddress(n)).arg(n));
-    return QStringLiteral("Failed: ") + missed.join(QStringLiteral(", "));
+    return QStringLiteral("Failed: ") + missed.join(QStringLiteral(", "))
+        + QStringLiteral(" \u2014 0 of 7 signs have it");
 }
 
 } // namespace
@@ -160,12 +162,13 @@ void TestDelivery::socketStateFromSocket()
 void TestDelivery::extractAddress_data()
 {
     QTest::addColumn<QString>("entry");
+    // What the session lines show for the slot's address; empty: no sign, no session.
     QTest::addColumn<QString>("address");
     QTest::newRow("recipient") << QStringLiteral("#Lobby;127.0.0.9*") << QStringLiteral("127.0.0.9\r\n");
     QTest::newRow("group member") << QStringLiteral("$North@#Gate;10.1.2.3**")
                                   << QStringLiteral("10.1.2.3\r\n");
-    QTest::newRow("no semicolon") << QStringLiteral("#Lobby 127.0.0.9*") << QStringLiteral("NONE");
-    QTest::newRow("empty line") << QString() << QStringLiteral("NONE");
+    QTest::newRow("no semicolon") << QStringLiteral("#Lobby 127.0.0.9*") << QString();
+    QTest::newRow("empty line") << QString() << QString();
     QTest::newRow("no asterisk") << QStringLiteral("#Lobby;127.0.0.9") << QStringLiteral("\r\n");
     QTest::newRow("asterisk first") << QStringLiteral("*#Lobby;127.0.0.9") << QStringLiteral("\r\n");
     QTest::newRow("second semicolon kept out")
@@ -176,7 +179,13 @@ void TestDelivery::extractAddress()
 {
     QFETCH(QString, entry);
     QFETCH(QString, address);
-    QCOMPARE(RecipientEntry::slotAddress(entry), address);
+    SlotRecord record;
+    record.setSign(RecipientLines::parse(entry));
+    QCOMPARE(record.hasSign, !address.isEmpty());
+    if (record.hasSign) {
+        QCOMPARE(record.addressLine(), address);
+        QVERIFY(!record.address.contains(QLatin1Char('\r')));
+    }
 }
 
 void TestDelivery::allSignsAcknowledge()
@@ -204,13 +213,12 @@ void TestDelivery::allSignsAcknowledge()
     QCOMPARE(f.countLines(status, QStringLiteral(" - <ID01><PZ><CB>FIRE Hall 3")), 3);
     QCOMPARE(f.countLines(f.core->logs.autoReplies.text(), QStringLiteral(" - OK - ")), 3);
 
-    QVERIFY(f.advance(14500));
-    QCOMPARE(f.core->incomingBuffer.count(), 1);
-    QVERIFY(f.advance(500));
-    QCOMPARE(f.core->incomingBuffer.count(), 0);
+    // Each sign was judged at its reply, so the last reply ended the delivery:
+    // no 15 s wait for the close timers.
+    QTRY_COMPARE(f.core->incomingBuffer.count(), 0);
     QCOMPARE(f.core->incomingBuffer.countLabel.text(), QStringLiteral("0"));
     QVERIFY(f.core->incomingBuffer.itemInProcess.text().isEmpty());
-    QVERIFY(!delivery.path.record(1).acknowledged);
+    QCOMPARE(f.clock.activeTimerCount(), 0);
     QCOMPARE(f.errorWindow.size(), 0);
     QVERIFY(!delivery.isHoldingOff());
     QVERIFY(f.root.bytes(QStringLiteral("MV/MVAutoLog1.txt")).contains("Connected - "));
@@ -392,9 +400,15 @@ void TestDelivery::silentSignIsRetried()
     if (answersOnRetry)
         QTRY_VERIFY(delivery.path.record(2).acknowledged);
     QCOMPARE(delivery.path.retries().retriedCount(), qint16(1));
-    QVERIFY(delivery.path.retries().retryActive());
-
-    QVERIFY(f.advance(15000));
+    if (answersOnRetry) {
+        // Judged at its answer: the retry ends there, not 15 s later.
+        QTRY_COMPARE(f.core->incomingBuffer.count(), 0);
+    } else {
+        QVERIFY(delivery.path.retries().retryActive());
+        QVERIFY(f.advance(14500));
+        QCOMPARE(f.core->incomingBuffer.count(), 1);
+        QVERIFY(f.advance(500));
+    }
     QCOMPARE(f.core->incomingBuffer.count(), 0);
     QVERIFY(!delivery.retryNotice.isVisible());
     QCOMPARE(f.errorWindow.size(), answersOnRetry ? 0 : 1);
@@ -481,8 +495,9 @@ void TestDelivery::deliveryWithoutSessionEnds_data()
     QTest::addColumn<bool>("withSign");
     QTest::addColumn<QStringList>("tail");
     QTest::addColumn<int>("endsAfterMs");
+    // Ends at the one sign's acknowledgement.
     QTest::newRow("last walked line without address")
-        << true << QStringList { QStringLiteral("#Lobby sign"), QString() } << 15000;
+        << true << QStringList { QStringLiteral("#Lobby sign"), QString() } << 0;
     QTest::newRow("no line with an address")
         << false << QStringList { QStringLiteral("#Lobby sign"), QString() } << 0;
     QTest::newRow("empty group: the item waits") << false << QStringList() << -1;
@@ -542,9 +557,8 @@ void TestDelivery::newWalkTakesOver()
     f.dispatchTo({ refusedAddress(1), sim.address() }, alertItem);
     QVERIFY(f.advance(1000));
     QCOMPARE(delivery.path.waitingSlot(), 1);
-    // A second alert arrives and dispatches the head again.
-    f.core->incomingBuffer.append(QStringLiteral("<ID01><RPA>\r\n"));
-    delivery.dispatchBufferHead();
+    // A new walk of the group starts while the first still waits.
+    delivery.deliverToGroup();
     QVERIFY(f.settle());
     QCOMPARE(delivery.path.waitingSlot(), 1);
 
@@ -567,7 +581,7 @@ void TestDelivery::staleNoConnectLeavesNewerWait()
     // A newer walk to a shorter group waits on slot 1 until 4 s; slot 2 is
     // left to its timer of the older walk, due at 3 s.
     f.setGroup({ refusedAddress(1) });
-    delivery.dispatchBufferHead();
+    delivery.deliverToGroup();
     QVERIFY(f.advance(2500));
     // The older slot's timer fired; the newer wait is not cut short by it.
     QVERIFY(delivery.path.record(2).notConnected);
@@ -614,21 +628,18 @@ void TestDelivery::floodedReplyIsBounded()
     QTcpServer server;
     QVERIFY(server.listen(QHostAddress(simAddress(7)), 2000));
     const QByteArray flood(1024 * 1024, 'x');
+    // The acknowledgement comes last, so all of the flood is read first.
     QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
         QTcpSocket *peer = server.nextPendingConnection();
-        peer->write("OK");
         peer->write(flood);
+        peer->write("OK");
     });
     DeliveryFixture f;
     auto &path = f.core->automaticDelivery.path;
     f.dispatchTo({ simAddress(7) }, alertItem);
     QTRY_COMPARE_WITH_TIMEOUT(path.replyBytes(1), qint64(flood.size() + 2), 10000);
-    // Judged on all it said; shown only in part.
+    // Judged on all it said, at its acknowledgement; shown only in part.
     QVERIFY(path.record(1).acknowledged);
-    QVERIFY(f.core->logs.autoStatus.text().size() < 16 * 1024);
-    QVERIFY(f.core->logs.autoReplies.text().size() < 16 * 1024);
-
-    QVERIFY(f.advance(15000));
     const QString dropped
         = QStringLiteral("(%1 more bytes of the reply not shown)").arg(flood.size() + 2 - 4096);
     QCOMPARE(f.countLines(f.core->logs.autoStatus.text(), dropped), 1);

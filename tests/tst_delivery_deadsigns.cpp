@@ -178,7 +178,9 @@ void TestDeliveryDeadSigns::deadSignsFirstInGroupOfTen()
     QStringList missed;
     for (int n = 1; n <= 3; ++n)
         missed.append(address(7, n) + QStringLiteral(" (Sign %1)").arg(n));
-    QCOMPARE(path.result.text(), QStringLiteral("Failed: ") + missed.join(QStringLiteral(", ")));
+    QCOMPARE(path.result.text(),
+             QStringLiteral("Failed: ") + missed.join(QStringLiteral(", "))
+                 + QStringLiteral(" \u2014 7 of 10 signs have it"));
 }
 
 void TestDeliveryDeadSigns::tenDeadAmong250_data()

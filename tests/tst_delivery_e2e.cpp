@@ -65,10 +65,8 @@ void TestDeliveryEndToEnd::alertReachesEverySign()
     }
     QTRY_VERIFY(core.automaticDelivery.path.record(3).acknowledged);
 
-    rig.run(14000);
-    QCOMPARE(core.incomingBuffer.count(), 1);
-    rig.run(1000);
-    QCOMPARE(core.incomingBuffer.count(), 0);
+    // Judged at the last acknowledgement, not 15 s after the send: no virtual time passes.
+    QTRY_COMPARE(core.incomingBuffer.count(), 0);
     QVERIFY(core.incomingBuffer.itemInProcess.text().isEmpty());
     QVERIFY(core.receiveLoop.countLabel.text().isEmpty());
     QCOMPARE(errorWindow.size(), 0);
@@ -105,16 +103,15 @@ void TestDeliveryEndToEnd::alertDuringRetryDelayStillRetries()
     QVERIFY(core.automaticDelivery.retryNotice.isVisible());
     QCOMPARE(core.automaticDelivery.retryNotice.color(), StatusColor::Cyan);
 
-    // The second alert arrives inside the 5-second delay and dispatches the head again.
+    // The second alert arrives inside the 5-second delay and waits behind the head.
     QVERIFY(rig.sendAndSettle("FLOOD Basement"));
     QVERIFY(rig.runUntilAlerts(2));
     QCOMPARE(core.incomingBuffer.count(), 2);
-    QVERIFY(b.waitForConnections(2));
     rig.run(2000);
-    // The silent sign is still retried ...
+    // The silent sign is still retried, and only it ...
     QCOMPARE(core.automaticDelivery.retryNotice.color(), StatusColor::Green);
-    QVERIFY(b.waitForConnections(3));
-    QCOMPARE(a.connectionCount(), 2);
+    QVERIFY(b.waitForConnections(2));
+    QCOMPARE(a.connectionCount(), 1);
     // ... and when it stays silent the failure is reported and the item leaves.
     rig.run(15000);
     QCOMPARE(errorWindow.size(), 1);

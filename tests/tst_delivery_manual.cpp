@@ -62,11 +62,10 @@ void TestDeliveryManual::twoSignsAcknowledge()
     // The automatic path's logs are untouched.
     QVERIFY(f.core->logs.autoStatus.text().isEmpty());
 
-    QVERIFY(!QFileInfo::exists(f.root.file(QStringLiteral("MV/MVManLog1.txt"))));
-    QVERIFY(f.advance(15000));
-    QCOMPARE(f.countLines(QString::fromLatin1(f.root.bytes(QStringLiteral("MV/MVManLog1.txt"))),
-                          QStringLiteral(" - <ID01><PA> <FQ> Welcome")),
-             2);
+    // Both judged at their replies: the delivery ended and saved the logs, no 15 s wait.
+    QTRY_COMPARE(f.countLines(QString::fromLatin1(f.root.bytes(QStringLiteral("MV/MVManLog1.txt"))),
+                              QStringLiteral(" - <ID01><PA> <FQ> Welcome")),
+                 2);
     QCOMPARE(f.errorWindow.size(), 0);
     QVERIFY(!manual.retryNotice.isVisible());
 }
@@ -183,7 +182,9 @@ void TestDeliveryManual::masterTimeOut()
     QStringList missed;
     for (int n = 1; n <= 7; ++n)
         missed.append(QStringLiteral("127.0.3.%1 (S%2)").arg(100 + n).arg(n));
-    QCOMPARE(manual.path.result.text(), QStringLiteral("Failed: ") + missed.join(QStringLiteral(", ")));
+    QCOMPARE(manual.path.result.text(),
+             QStringLiteral("Failed: ") + missed.join(QStringLiteral(", "))
+                 + QStringLiteral(" \u2014 0 of 7 signs have it"));
     QCOMPARE(manual.path.result.color(), StatusColor::Red);
     QVERIFY(!manual.sendAction.isEnabled());
     QVERIFY(manual.sendAction.isGivenEnabled());

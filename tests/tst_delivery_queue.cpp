@@ -42,7 +42,7 @@ private Q_SLOTS:
     void deleteSelected();
     void clearItemInProcess();
     void dispatchFromEmptyQueue();
-    void dispatchDuringHoldOffOpensFirstSignOnly();
+    void dispatchDuringHoldOffWaitsForIt();
 };
 
 void TestDeliveryQueue::init()
@@ -99,43 +99,58 @@ void TestDeliveryQueue::alertsDuringDelivery()
     QStringList counts;
     QObject::connect(&buffer.countLabel, &TextState::changed, this,
                      [&] { counts.append(buffer.countLabel.text()); });
-    QString sent;
+    // The sign takes its time to answer: the head is still being delivered
+    // when the others come.
+    QVERIFY(sim.command(QStringLiteral("delay 1000")));
     for (const QString &item : { first, second, third }) {
         buffer.append(item);
         delivery.dispatchBufferHead();
-        // The head goes out again with each dispatch; the others wait their turn.
-        sent += first;
-        QVERIFY(sim.waitForReceived(sent.toLatin1()));
+        // The head goes out once; the others wait their turn.
+        QVERIFY(sim.waitForReceived(first.toLatin1()));
     }
     QCOMPARE(counts, (QStringList { QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3") }));
     QCOMPARE(buffer.items(), (QStringList { first, second, third }));
     QCOMPARE(buffer.itemInProcess.text(), first);
+    QCOMPARE(sim.received(), first.toLatin1());
+    QCOMPARE(sim.connectionCount(), 1);
 }
 
 void TestDeliveryQueue::redispatchRightAfterTheSend()
 {
     DeliveryFixture f;
-    SignSim &sim = f.addSign(QStringLiteral("127.0.4.9"));
+    SignSim &sim = f.addSign(QStringLiteral("127.0.4.9"), { "--delay", "500" });
     QVERIFY(f.startSigns());
     auto &delivery = f.core->automaticDelivery;
     f.dispatchTo({ sim.address() }, first);
     // The walk ends once every connection is started; the payload is out once
     // no session waits for its connection any more.
     QVERIFY(QTest::qWaitFor([&] { return !delivery.path.isWalking() && !delivery.path.isWaiting(); }, 5000));
-    // The session is closed again at once: what was sent must still arrive.
+    // A dispatch now leaves the session alone: the head is not sent again.
     f.core->incomingBuffer.append(second);
     delivery.dispatchBufferHead();
-    QVERIFY(sim.waitForReceived((first + first).toLatin1()));
+    QVERIFY(sim.waitForReceived(first.toLatin1()));
+    QVERIFY(sim.waitForReplies(1));
+    // Judged at the reply; the next item waits for its hold-off.
+    QTRY_COMPARE(f.core->incomingBuffer.items(), QStringList { second });
+    QVERIFY(delivery.isHoldingOff());
+    QCOMPARE(sim.received(), first.toLatin1());
+    QCOMPARE(sim.connectionCount(), 1);
 }
 
 void TestDeliveryQueue::deleteDuringDeliveryKeepsNextAlert()
 {
     DeliveryFixture f;
-    SignSim &sim = f.addSign(QStringLiteral("127.0.4.4"));
+    // The answer comes late enough for the operator to act before it.
+    SignSim &sim = f.addSign(QStringLiteral("127.0.4.4"), { "--delay", "1000" });
     QVERIFY(f.startSigns());
     auto &delivery = f.core->automaticDelivery;
     auto &buffer = f.core->incomingBuffer;
-    QVERIFY(deliverFirstOfTwo(f, sim));
+    f.setGroup({ sim.address() });
+    buffer.append(first);
+    buffer.append(second);
+    delivery.dispatchBufferHead();
+    QVERIFY(sim.waitForReceived(first.toLatin1()));
+    QCOMPARE(sim.replyCount(), 0);
 
     // The operator deletes the head while it is being delivered.
     buffer.setSelectedRows({ 0 });
@@ -144,7 +159,9 @@ void TestDeliveryQueue::deleteDuringDeliveryKeepsNextAlert()
     QCOMPARE(buffer.itemInProcess.text(), first);
     QCOMPARE(buffer.countLabel.text(), QStringLiteral("2"));
 
-    QVERIFY(f.advance(15000));
+    // Judged at the sign's answer.
+    QVERIFY(sim.waitForReplies(1));
+    QTRY_COMPARE(buffer.countLabel.text(), QStringLiteral("1"));
     // The undelivered alert is still queued and goes next.
     QCOMPARE(buffer.items(), QStringList { second });
     QCOMPARE(buffer.countLabel.text(), QStringLiteral("1"));
@@ -210,7 +227,7 @@ void TestDeliveryQueue::dispatchFromEmptyQueue()
     QVERIFY(f.startSigns());
     auto &buffer = f.core->incomingBuffer;
     f.setGroup({ sim.address() });
-    QSignalSpy paged(&f.core->automaticDelivery, &AutomaticDelivery::pagingRequested);
+    QSignalSpy paged(&f.core->automaticDelivery, &AutomaticDelivery::alertDispatched);
     f.core->automaticDelivery.dispatchBufferHead();
     QCOMPARE(buffer.countLabel.text(), QStringLiteral("0"));
     // No alert came with this dispatch: nobody is paged.
@@ -219,30 +236,38 @@ void TestDeliveryQueue::dispatchFromEmptyQueue()
     QVERIFY(sim.waitForConnections(1));
 }
 
-void TestDeliveryQueue::dispatchDuringHoldOffOpensFirstSignOnly()
+void TestDeliveryQueue::dispatchDuringHoldOffWaitsForIt()
 {
     DeliveryFixture f;
     SignSim &a = f.addSign(QStringLiteral("127.0.4.7")), &b = f.addSign(QStringLiteral("127.0.4.8"));
     QVERIFY(f.startSigns());
     auto &delivery = f.core->automaticDelivery;
+    auto &buffer = f.core->incomingBuffer;
     f.setGroup({ a.address(), b.address() });
-    QSignalSpy paged(&delivery, &AutomaticDelivery::pagingRequested);
-    QSignalSpy duration(&delivery, &AutomaticDelivery::durationCheckRequested);
+    QSignalSpy paged(&delivery, &AutomaticDelivery::alertDispatched);
+    QSignalSpy duration(&delivery, &AutomaticDelivery::headDispatched);
     delivery.setHoldingOff(true);
-    f.core->incomingBuffer.append(first);
+    buffer.append(first);
     delivery.dispatchBufferHead();
-    QVERIFY(a.waitForReceived(first.toLatin1()));
+    // Nothing goes out before the hold-off is over, not even to the first sign.
     QVERIFY(f.settle());
     QTest::qWait(200);
-    QCOMPARE(b.connectionCount(), 0);
+    QCOMPARE(a.connectionCount() + b.connectionCount(), 0);
     QVERIFY(!delivery.path.isWalking());
-    // A dispatch pages nothing of itself; the duration check runs.
+    QCOMPARE(buffer.countLabel.text(), QStringLiteral("1"));
+    QCOMPARE(duration.size(), 0);
+    for (int tick = 0; tick < AutomaticDelivery::HoldOffTicks; ++tick)
+        f.core->mainClock.tick();
+    QVERIFY(a.waitForReceived(first.toLatin1()) && b.waitForReceived(first.toLatin1()));
+    // A dispatch pages nothing of itself; the duration check runs once, with
+    // the dispatch that sent the head.
     QCOMPARE(paged.size(), 0);
     QCOMPARE(duration.size(), 1);
+    QTRY_VERIFY(buffer.isEmpty());
     // A delivery of the head without the duration check.
-    delivery.setHoldingOff(false);
+    buffer.append(second);
     delivery.deliverBufferHead();
-    QVERIFY(b.waitForReceived(first.toLatin1()));
+    QVERIFY(b.waitForReceived((first + second).toLatin1()));
     QCOMPARE(paged.size(), 0);
     QCOMPARE(duration.size(), 1);
 }

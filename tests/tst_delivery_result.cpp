@@ -1,6 +1,7 @@
 // The result a delivery leaves for the operator, on both paths, once the
 // retry has had its say.
 
+#include "DeafSign.h"
 #include "DeliveryFixture.h"
 #include "SignSim.h"
 
@@ -73,6 +74,8 @@ class TestDeliveryResult : public QObject {
 private Q_SLOTS:
     void init();
     void resultOfDelivery_data();
+    void judgementSaysWhy_data();
+    void judgementSaysWhy();
     void resultOfDelivery();
     void newDeliveryClearsResult_data();
     void newDeliveryClearsResult();
@@ -101,10 +104,12 @@ void TestDeliveryResult::resultOfDelivery_data()
         };
         row("all acknowledge") << QStringList { "ok", "ok" } << all2 << StatusColor::Green;
         row("silent after the retry")
-            << QStringList { "ok", "silent" } << QStringLiteral("Failed: 127.0.8.3") << StatusColor::Red;
+            << QStringList { "ok", "silent" }
+            << QStringLiteral("Failed: 127.0.8.3 \u2014 1 of 2 signs have it") << StatusColor::Red;
         row("the retry succeeds") << QStringList { "ok", "late" } << all2 << StatusColor::Green;
         row("refused and silent") << QStringList { "refused", "silent", "ok" }
-                                  << QStringLiteral("Failed: 127.0.8.102 (Lobby), 127.0.8.3")
+                                  << QStringLiteral(
+                                         "Failed: 127.0.8.102 (Lobby), 127.0.8.3 \u2014 1 of 3 signs have it")
                                   << StatusColor::Red;
         row("a line without address is no sign")
             << QStringList { "ok", "none" } << QStringLiteral("Delivered to 1 of 1 signs")
@@ -204,9 +209,7 @@ void TestDeliveryResult::newDeliveryClearsResult()
     QCOMPARE(path.result.color(), StatusColor::None);
     QVERIFY(sim.waitForReplies(1));
     QVERIFY(f.waitAcknowledged(path, { 1 }));
-    QVERIFY(f.advance(14500));
-    QVERIFY(path.result.text().isEmpty());
-    QVERIFY(f.advance(500));
+    // Judged at the reply.
     QCOMPARE(path.result.text(), QStringLiteral("Delivered to 1 of 1 signs"));
     QCOMPARE(path.result.color(), StatusColor::Green);
 }
@@ -238,8 +241,73 @@ void TestDeliveryResult::timeOutLeavesOpenSessionFailed()
     QCOMPARE(results.size(), 1);
     QCOMPARE(timedOut.size(), 1);
     QCOMPARE(results.last(),
-             QStringLiteral("Failed: %1 (S1), %2 (Last)").arg(refusedAddress(1), silent.address()));
+             QStringLiteral("Failed: %1 (S1), %2 (Last) \u2014 0 of 2 signs have it")
+                 .arg(refusedAddress(1), silent.address()));
     QVERIFY(path.retries().masterCount() == 0);
+}
+
+void TestDeliveryResult::judgementSaysWhy_data()
+{
+    QTest::addColumn<QString>("road");
+    // How the one sign behaves: a simulator's reply mode, "refused" or "deaf".
+    QTest::addColumn<QString>("sign");
+    QTest::addColumn<int>("failure");
+    QTest::addColumn<QString>("reason");
+    for (const QString &road : { QStringLiteral("automatic"), QStringLiteral("manual") }) {
+        const auto row = [&road](const char *name) -> QTestData & {
+            return QTest::addRow("%s: %s", qPrintable(road), name) << road;
+        };
+        row("acknowledged") << QStringLiteral("ok") << int(SignJudgement::Failure::None)
+                            << QStringLiteral("acknowledged");
+        row("refused") << QStringLiteral("refused") << int(SignJudgement::Failure::Refused)
+                       << QStringLiteral("refused");
+        row("connection never taken") << QStringLiteral("deaf") << int(SignJudgement::Failure::NoConnection)
+                                      << QStringLiteral("no connection within 3 s");
+        row("silent") << QStringLiteral("silent") << int(SignJudgement::Failure::NoAnswer)
+                      << QStringLiteral("no answer within 15 s");
+        row("asks to resend") << QStringLiteral("resend") << int(SignJudgement::Failure::OtherAnswer)
+                              << QStringLiteral("answered something else: Resend");
+        row("resend and OK in one piece")
+            << QStringLiteral("resend-ok") << int(SignJudgement::Failure::OtherAnswer)
+            << QStringLiteral("answered something else: Resend OK");
+    }
+}
+
+void TestDeliveryResult::judgementSaysWhy()
+{
+    QFETCH(QString, road);
+    QFETCH(QString, sign);
+    QFETCH(int, failure);
+    QFETCH(QString, reason);
+    DeliveryFixture f;
+    const Road r(f, road);
+    QString address = refusedAddress(20);
+    std::unique_ptr<test::DeafSign> deaf;
+    if (sign == QLatin1String("deaf")) {
+        address = simAddress(20);
+        deaf = std::make_unique<test::DeafSign>(qPrintable(address));
+        QVERIFY(deaf->isOk());
+        f.expectHanging(address);
+    } else if (sign != QLatin1String("refused")) {
+        address = simAddress(21);
+        QVERIFY(f.addSign(address, { QStringLiteral("--reply"), sign }).start());
+    }
+    QSignalSpy judged(&r.path(), &DeliveryPath::signJudged);
+    r.setLines({ DeliveryFixture::recipient(QStringLiteral("Lobby"), address) });
+    r.deliver();
+    for (qint64 waited = 0; judged.isEmpty() && waited < 20000; waited += 100) {
+        QVERIFY(f.advance(100, 100));
+        QTest::qWait(2);
+    }
+    QVERIFY(!judged.isEmpty());
+    const auto first = judged.first().at(0).value<SignJudgement>();
+    QCOMPARE(first.slot, 1);
+    QCOMPARE(first.address, address);
+    QCOMPARE(first.description, QStringLiteral("Lobby"));
+    QVERIFY(!first.retry);
+    QCOMPARE(int(first.failure), failure);
+    QCOMPARE(first.acknowledged(), failure == int(SignJudgement::Failure::None));
+    QCOMPARE(first.reasonText(), reason);
 }
 
 QTEST_GUILESS_MAIN(TestDeliveryResult)

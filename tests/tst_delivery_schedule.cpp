@@ -56,7 +56,7 @@ void TestDeliverySchedule::alertWithoutDurationIsClosedAfter45Minutes()
     SignSim &a = f.addSign(QStringLiteral("127.0.7.1")), &b = f.addSign(QStringLiteral("127.0.7.2"));
     QVERIFY(f.startSigns());
     f.setGroup({ a.address(), b.address() });
-    QSignalSpy paged(&f.core->automaticDelivery, &AutomaticDelivery::pagingRequested);
+    QSignalSpy paged(&f.core->automaticDelivery, &AutomaticDelivery::alertDispatched);
     QSignalSpy closed(&f.core->durationTimer, &DurationTimer::closingCommandQueued);
     f.core->mainClock.start();
 
@@ -94,7 +94,7 @@ void TestDeliverySchedule::runPageClosingCommandIsNotPaged()
     QVERIFY(f.startSigns());
     f.setGroup({ sim.address() });
     f.core->durationTimer.pageLetterList.choose(2);
-    QSignalSpy paged(&f.core->automaticDelivery, &AutomaticDelivery::pagingRequested);
+    QSignalSpy paged(&f.core->automaticDelivery, &AutomaticDelivery::alertDispatched);
     f.core->mainClock.start();
 
     const QString storm = alert(QStringLiteral("STORM Duration: 00Hrs 01Min"));
@@ -105,7 +105,8 @@ void TestDeliverySchedule::runPageClosingCommandIsNotPaged()
     QVERIFY(f.core->durationTimer.isRunning());
     QVERIFY(f.advance(1000));
     QVERIFY(sim.waitForReceived(storm.toLatin1() + "<ID01><RPC>\r\n"));
-    QCOMPARE(f.core->incomingBuffer.items(), QStringList { QStringLiteral("<ID01><RPC>\r\n") });
+    // The closing command is judged at the sign's reply and leaves the queue.
+    QTRY_VERIFY(f.core->incomingBuffer.isEmpty());
     QCOMPARE(paged.count(), 1);
     QCOMPARE(pagedText(paged, 0), storm);
 }
@@ -144,7 +145,7 @@ void TestDeliverySchedule::clockUpdateTestButton()
     f.setGroup({ sim.address() });
     f.clock.setNow(QDateTime(QDate(2026, 12, 13), QTime(14, 5, 9)));
     f.core->durationSettings.setPageAfterUpdate(QStringLiteral("D"));
-    QSignalSpy paged(&f.core->automaticDelivery, &AutomaticDelivery::pagingRequested);
+    QSignalSpy paged(&f.core->automaticDelivery, &AutomaticDelivery::alertDispatched);
     f.core->mainClock.start();
 
     f.core->signClockUpdate.testButton.trigger();
@@ -160,12 +161,14 @@ void TestDeliverySchedule::clockUpdateTestButton()
 
     // Whatever is dispatched within the minute finds the no-e-mail mark set.
     QList<bool> suppressedAtDispatch;
-    connect(&f.core->automaticDelivery, &AutomaticDelivery::pagingRequested, this,
+    connect(&f.core->automaticDelivery, &AutomaticDelivery::alertDispatched, this,
             [&] { suppressedAtDispatch.append(f.core->emailSuppression.isSuppressed()); });
-    // The clock-set command completes, the run-page command follows after the hold-off.
-    QVERIFY(f.advance(40000));
+    // The clock-set command completes at the sign's reply, the run-page command
+    // follows after the hold-off. The sign has it before its session's close timer runs.
+    QVERIFY(f.advance(16000));
     QVERIFY(
         QTest::qWaitFor([&] { return sim.received().endsWith(clockSet.toLatin1() + runPage.toLatin1()); }));
+    QVERIFY(f.advance(24000));
     QCOMPARE(sim.received().count(runPage.toLatin1()), 1);
     // Neither command of the update is handed to e-mail paging, the run-page
     // command's dispatch after the hold-off included.

@@ -131,10 +131,8 @@ void TestGuiDelivery::resultLabelsShowTheOutcome()
     }
     if (withSign) {
         QVERIFY(sim.waitForReplies(1));
+        // Judged at the reply: the result is there without the 15 s close wait.
         QVERIFY(f.waitAcknowledged(path, { 1 }));
-        for (const QString &name : labels)
-            QVERIFY(window.findChild<QLabel *>(name)->text().isEmpty());
-        QVERIFY(f.advance(15000));
     }
     for (const QString &name : labels) {
         auto *label = window.findChild<QLabel *>(name);
@@ -167,25 +165,40 @@ void TestGuiDelivery::outcomeIsSeenOnALaptopScreen()
     f.core->automaticDelivery.dispatchBufferHead();
     QVERIFY(a.waitForReplies(1) && c.waitForReplies(1));
     QVERIFY(f.waitAcknowledged(f.core->automaticDelivery.path, { 1, 2 }));
+    auto *board = window.findChild<QListWidget *>(QStringLiteral("lstTab5SignBoard1"));
+    auto *barResult = window.findChild<QLabel *>(QStringLiteral("lblStatusResult1"));
+    QVERIFY(board && barResult);
+    const auto tileColors = [board] {
+        QList<QColor> colors;
+        for (int i = 0; i < board->count(); ++i)
+            colors.append(board->item(i)->background().color());
+        return colors;
+    };
+    const QColor grey(0xc0, 0xc0, 0xc0), amber(0xff, 0xbf, 0x00);
+    // The answering signs are green at their answers; the silent one is still being sent to.
+    QCOMPARE(tileColors(), (QList<QColor> { Qt::green, Qt::green, grey }));
+    QCOMPARE(barResult->text(), QStringLiteral("2 of 3 signs have it"));
+    QCOMPARE(barResult->property("statusColor").toInt(), static_cast<int>(StatusColor::Yellow));
     // The first pass, the retry 5 s on, and its judgement: the silent sign stays silent.
     QVERIFY(f.advance(15000));
+    QCOMPARE(tileColors(), (QList<QColor> { Qt::green, Qt::green, amber }));
+    QCOMPARE(barResult->text(),
+             QStringLiteral("2 of 3 signs have it; retrying ") + b.address() + QStringLiteral(" (Sign 3)"));
     QVERIFY(f.advance(5000));
     QVERIFY(b.waitForConnections(2));
     QVERIFY(f.advance(15000));
     QCOMPARE(f.core->incomingBuffer.count(), 0);
 
-    const QString failed = QStringLiteral("Failed: ") + b.address() + QStringLiteral(" (Sign 3)");
+    const QString failed
+        = QStringLiteral("Failed: ") + b.address() + QStringLiteral(" (Sign 3) \u2014 2 of 3 signs have it");
     auto *result = window.findChild<QLabel *>(QStringLiteral("lblTab5Result1"));
-    auto *barResult = window.findChild<QLabel *>(QStringLiteral("lblStatusResult1"));
-    QVERIFY(result && barResult);
+    QVERIFY(result);
     QCOMPARE(result->text(), failed);
     QCOMPARE(barResult->text(), failed);
     QCOMPARE(barResult->property("statusColor").toInt(), static_cast<int>(StatusColor::Red));
     verifyReadable(result, &window);
     verifyReadable(barResult, &window);
 
-    auto *board = window.findChild<QListWidget *>(QStringLiteral("lstTab5SignBoard1"));
-    QVERIFY(board);
     QVERIFY(board->isVisible());
     QCOMPARE(board->count(), 3);
     const QList<QColor> expected { Qt::green, Qt::green, Qt::red };

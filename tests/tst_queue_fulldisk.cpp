@@ -201,9 +201,12 @@ void TestQueueFullDisk::acknowledgedAlertsSurviveAFullDiskAndAKill()
     QVERIFY(fill(filler) > 0);
     QVERIFY2(disk.freeBytes() < 4096, qPrintable(QString::number(disk.freeBytes())));
 
-    QVERIFY2(acknowledge("<ID01><PZ>FULL DISK TWO"), qPrintable(first.console()));
-    QVERIFY2(acknowledge("<ID01><PZ>FULL DISK THREE"), qPrintable(first.console()));
-    QCOMPARE(QueueJournal(journalPath).read().mid(0, 3), sent);
+    // Enough items that some still wait when the logs first meet the full disk:
+    // each delivery is judged by its own signs, none is sent again for the next.
+    for (const char *alert : { "<ID01><PZ>FULL DISK TWO", "<ID01><PZ>FULL DISK THREE",
+                               "<ID01><PZ>FULL DISK FOUR", "<ID01><PZ>FULL DISK FIVE" })
+        QVERIFY2(acknowledge(alert), qPrintable(first.console()));
+    QCOMPARE(QueueJournal(journalPath).read().mid(0, 5), sent);
 
     // The first item's retry ends its delivery; its log saves meet the full disk.
     // (Waiting with the events running, so the watch looks meanwhile.)
@@ -243,13 +246,16 @@ void TestQueueFullDisk::acknowledgedAlertsSurviveAFullDiskAndAKill()
     QVERIFY2(restored.startsWith(QString::number(left.size()) + QStringLiteral(" queued item(s) restored")),
              qPrintable(second.console()));
     for (const QString &item : sent) {
+        // The last item leaves the journal as soon as its signs answer: from
+        // then on the journal may be empty.
+        if (item == sent.constLast())
+            watch.setWaiting(0);
         for (SignSim *sign : signs)
             QVERIFY2(QTest::qWaitFor([&] { return sign->received().contains(item.toLatin1()); }, 90000),
                      qPrintable(sign->address() + QLatin1Char(' ') + item + QStringLiteral("\nsecond run:\n")
                                 + second.console()));
     }
-    // The last delivery is under way: its item leaves the journal at its end.
-    watch.setWaiting(0);
+    // The last delivery ends with its judgement and its item leaves the journal.
     QVERIFY(QTest::qWaitFor([&] { return QueueJournal(journalPath).read().isEmpty(); }, 60000));
     QCOMPARE(watch.emptyWhileWaiting(), 0);
     QVERIFY2(watch.reads() > 100, qPrintable(QString::number(watch.reads())));

@@ -223,7 +223,9 @@ void TestQueueRestart::killedDeliveryIsFinishedAfterRestart()
         QSKIP(qPrintable(test::signSimMissingReason()));
     test::PtyPair pty;
     REQUIRE_PTY(pty);
-    SignSim a(QStringLiteral("127.0.0.2")), b(QStringLiteral("127.0.0.3")), c(QStringLiteral("127.0.0.4"));
+    // The last sign answers a second late: each delivery stays open that long.
+    SignSim a(QStringLiteral("127.0.0.2")), b(QStringLiteral("127.0.0.3")),
+        c(QStringLiteral("127.0.0.4"), { "--delay", "1000" });
     QVERIFY(a.start() && b.start() && c.start());
     const QList<SignSim *> signs { &a, &b, &c };
     test::TestRoot root;
@@ -244,7 +246,7 @@ void TestQueueRestart::killedDeliveryIsFinishedAfterRestart()
         QCOMPARE(pty.receive(9, 15000), SignProtocol::serialAcknowledgement());
         // On disk before the receiver was answered.
         QCOMPARE(QueueJournal(root.file(journalPath)).read(), QStringList { QString::fromLatin1(sent) });
-        // Killed while the delivery is open: its judgement is 15 s of the program's time away.
+        // Killed while the delivery is open: the last sign has not answered yet.
         QVERIFY(a.waitForReceived(sent, 10000));
         ::kill(static_cast<pid_t>(first.process.processId()), SIGKILL);
         QVERIFY(first.process.waitForFinished(5000));

@@ -110,6 +110,10 @@ private Q_SLOTS:
     void startUpLoadsTheThreeFiles();
     void startUpDisablesEditingButtonsButClear();
     void lockedButtonsChangeNothing();
+    void linesAsTypedValues_data();
+    void linesAsTypedValues();
+    void groupsOfAGroupList();
+    void listValuesFollowItsLines();
 };
 
 void TestRecipients::splitsEntriesByCharacterRules_data()
@@ -779,6 +783,92 @@ void TestRecipients::lockedButtonsChangeNothing()
         button->setHeld(false);
     f.recipients.clearOutgoingButton.trigger();
     QVERIFY(f.outgoing.lines().isEmpty());
+}
+
+void TestRecipients::linesAsTypedValues_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("namesSign");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("address");
+    QTest::newRow("recipient") << QStringLiteral("#Lobby;10.0.0.7*") << true << QStringLiteral("Lobby")
+                               << QStringLiteral("10.0.0.7");
+    QTest::newRow("group member") << QStringLiteral("$North@#Gate;10.1.2.3**") << true
+                                  << QStringLiteral("Gate") << QStringLiteral("10.1.2.3");
+    QTest::newRow("nested member") << QStringLiteral("$North@$North@#Gate;10.1.2.3***") << true
+                                   << QStringLiteral("Gate") << QStringLiteral("10.1.2.3");
+    QTest::newRow("group header") << QStringLiteral("$North") << false << QString() << QString();
+    QTest::newRow("empty line") << QString() << false << QString() << QString();
+    QTest::newRow("no semicolon") << QStringLiteral("#Lobby 10.0.0.7*") << false << QString() << QString();
+    QTest::newRow("no asterisk: no address")
+        << QStringLiteral("#Lobby;10.0.0.7") << true << QStringLiteral("Lobby") << QString();
+    QTest::newRow("asterisk before the semicolon")
+        << QStringLiteral("*#Lobby;10.0.0.7") << true << QStringLiteral("Lobby") << QString();
+    QTest::newRow("second semicolon left out")
+        << QStringLiteral("#A;10.0.;0.9*x*") << true << QStringLiteral("A") << QStringLiteral("10.0.0.9");
+    QTest::newRow("no hash") << QStringLiteral("Lobby;10.0.0.7*") << true << QStringLiteral("Lobby")
+                             << QStringLiteral("10.0.0.7");
+    QTest::newRow("control characters kept") << QStringLiteral("#L\x15;10.0.0.7\x16*") << true
+                                             << QStringLiteral("L\x15") << QStringLiteral("10.0.0.7\x16");
+}
+
+void TestRecipients::linesAsTypedValues()
+{
+    QFETCH(QString, line);
+    QFETCH(bool, namesSign);
+    QFETCH(QString, description);
+    QFETCH(QString, address);
+    const RecipientEntry entry = RecipientLines::parse(line);
+    QCOMPARE(entry.has_value(), namesSign);
+    QCOMPARE(RecipientLines::namesSign(line), namesSign);
+    if (!entry)
+        return;
+    QCOMPARE(entry->description, description);
+    QCOMPARE(entry->address, address);
+    // A line built from the values reads back as the same values.
+    if (!address.contains(QLatin1Char('*')))
+        QCOMPARE(RecipientLines::parse(RecipientLines::recipient(description, address)), entry);
+}
+
+void TestRecipients::groupsOfAGroupList()
+{
+    const QStringList lines {
+        QStringLiteral("$North"),
+        RecipientLines::member(QStringLiteral("$North"), QStringLiteral("#Lobby;10.0.0.7*")),
+        QStringLiteral("$Northwest"),
+        RecipientLines::member(QStringLiteral("$Northwest"), QStringLiteral("#Gate;10.0.0.8*")),
+        QStringLiteral("$South"),
+        QStringLiteral("#Loose;10.0.0.9*")
+    };
+    const Recipient lobby { QStringLiteral("Lobby"), QStringLiteral("10.0.0.7") };
+    const Recipient gate { QStringLiteral("Gate"), QStringLiteral("10.0.0.8") };
+    // The header text is a plain substring test: North also holds Northwest's members.
+    const QVector<Group> expected { { QStringLiteral("North"), { lobby, gate } },
+                                    { QStringLiteral("Northwest"), { gate } },
+                                    { QStringLiteral("South"), {} } };
+    QCOMPARE(RecipientLines::groups(lines), expected);
+}
+
+void TestRecipients::listValuesFollowItsLines()
+{
+    RecipientList list(true);
+    QVERIFY(!list.hasSign());
+    list.append(QStringLiteral("$North"));
+    QCOMPARE(list.recipients().size(), 1);
+    QVERIFY(!list.hasSign());
+    // Sorted in before the header: the values follow the lines' order.
+    list.append(QStringLiteral("#Alpha;10.0.0.1*"));
+    QCOMPARE(list.recipients().size(), 2);
+    QCOMPARE(list.recipients().at(0),
+             (RecipientEntry { Recipient { QStringLiteral("Alpha"), QStringLiteral("10.0.0.1") } }));
+    QVERIFY(!list.recipients().at(1));
+    QVERIFY(list.hasSign());
+    list.removeAt(0);
+    QVERIFY(!list.hasSign());
+    list.append(QStringList { QStringLiteral("#B;10.0.0.2*"), QStringLiteral("#C;10.0.0.3*") });
+    QCOMPARE(list.recipients().size(), 3);
+    list.clear();
+    QVERIFY(list.recipients().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestRecipients)

@@ -24,15 +24,18 @@ SignTile tile(const QString &address, const QString &description = {})
     return t;
 }
 
-// "a+" is up, "b-" down, "c?" unknown: one letter per address.
+// "a+" is up, "b-" down, "c?" unknown, "d." being sent, "e~" waiting for its
+// retry: one mark per address.
 QString boardText(const SignBoard &board)
 {
     QString text;
     for (const SignTile &t : board.tiles()) {
         text += t.address;
-        text += t.state == SignTile::State::Up ? QLatin1Char('+')
-            : t.state == SignTile::State::Down ? QLatin1Char('-')
-                                               : QLatin1Char('?');
+        text += t.state == SignTile::State::Up     ? QLatin1Char('+')
+            : t.state == SignTile::State::Down     ? QLatin1Char('-')
+            : t.state == SignTile::State::Sending  ? QLatin1Char('.')
+            : t.state == SignTile::State::Retrying ? QLatin1Char('~')
+                                                   : QLatin1Char('?');
     }
     return text;
 }
@@ -47,6 +50,7 @@ private Q_SLOTS:
     void boardLeavesOutSignsItDoesNotShow();
     void portAndAlertsFollowTheSerialLink();
     void automaticDeliveryFillsTheBoard();
+    void boardFollowsEachJudgement();
 };
 
 void TestRelayStatus::boardKeepsSignsThatStay_data()
@@ -179,6 +183,74 @@ void TestRelayStatus::automaticDeliveryFillsTheBoard()
     QCOMPARE(status.deliveries(RelayStatus::Path::Automatic, DeliveryResult::Outcome::Partial), 1u);
     QCOMPARE(status.deliveries(RelayStatus::Path::Automatic, DeliveryResult::Outcome::Delivered), 0u);
     QCOMPARE(status.deliveries(RelayStatus::Path::Manual, DeliveryResult::Outcome::Partial), 0u);
+}
+
+void TestRelayStatus::boardFollowsEachJudgement()
+{
+    if (!SignSim::isAvailable())
+        QSKIP(qPrintable(test::signSimMissingReason()));
+    SignSim a(QStringLiteral("127.0.9.4")), b(QStringLiteral("127.0.9.5"));
+    SignSim silent(QStringLiteral("127.0.9.6"), { QStringLiteral("--reply"), QStringLiteral("silent") });
+    QVERIFY(a.start() && b.start() && silent.start());
+    DeliveryFixture f;
+    const RelayStatus &status = f.core->relayStatus();
+    DeliveryPath &path = f.core->automaticDelivery.path;
+    f.setGroup({ a.address(), b.address(), silent.address() });
+    QSignalSpy judged(&path, &DeliveryPath::signJudged);
+    const QString retrying
+        = QStringLiteral("2 of 3 signs have it; retrying ") + silent.address() + QStringLiteral(" (Sign 3)");
+    const auto board = [&](char first, char second, char third) {
+        return a.address() + QLatin1Char(first) + b.address() + QLatin1Char(second) + silent.address()
+            + QLatin1Char(third);
+    };
+
+    f.core->incomingBuffer.append(QStringLiteral("<ID01><PZ>FIRE\r\n"));
+    f.core->automaticDelivery.dispatchBufferHead();
+    QCOMPARE(boardText(status.signBoard()), board('.', '.', '.'));
+    QVERIFY(path.result.text().isEmpty());
+    // Both answering signs are green at their answers, long before the retry is due.
+    QVERIFY(a.waitForReplies(1) && b.waitForReplies(1));
+    QVERIFY(f.waitAcknowledged(path, { 1, 2 }));
+    QCOMPARE(f.clock.monotonicMs(), 0);
+    QCOMPARE(boardText(status.signBoard()), board('+', '+', '.'));
+    QCOMPARE(path.result.text(), QStringLiteral("2 of 3 signs have it"));
+    QCOMPARE(path.result.color(), StatusColor::Yellow);
+    QCOMPARE(status.deliveryProgress(), path.result.text());
+    QCOMPARE(status.signBoard().tiles().at(0).lastAcknowledged, f.clock.now());
+
+    // The silent sign's close timer: amber while its retry is due.
+    QVERIFY(f.advance(15000));
+    QCOMPARE(boardText(status.signBoard()), board('+', '+', '~'));
+    QCOMPARE(path.result.text(), retrying);
+    QCOMPARE(status.deliveryProgress(), retrying);
+    QVERIFY(f.advance(5000));
+    QVERIFY(silent.waitForConnections(2));
+    QCOMPARE(boardText(status.signBoard()), board('+', '+', '~'));
+    QCOMPARE(path.result.text(), retrying);
+
+    // It stays silent: red, and the end says how many have it.
+    QVERIFY(f.advance(15000));
+    QCOMPARE(boardText(status.signBoard()), board('+', '+', '-'));
+    const QString failed = QStringLiteral("Failed: ") + silent.address()
+        + QStringLiteral(" (Sign 3) \u2014 2 of 3 signs have it");
+    QCOMPARE(path.result.text(), failed);
+    QCOMPARE(path.result.color(), StatusColor::Red);
+    QVERIFY(status.deliveryProgress().isEmpty());
+    QCOMPARE(status.lastAutomaticResult()->text(), failed);
+
+    // Each judgement with its reason, as it came.
+    QStringList reasons;
+    for (const QList<QVariant> &signal : std::as_const(judged)) {
+        const auto j = signal.at(0).value<SignJudgement>();
+        reasons.append(j.address + (j.retry ? QStringLiteral(" retry: ") : QStringLiteral(": "))
+                       + j.reasonText());
+    }
+    reasons.sort();
+    QCOMPARE(reasons,
+             (QStringList { a.address() + QStringLiteral(": acknowledged"),
+                            b.address() + QStringLiteral(": acknowledged"),
+                            silent.address() + QStringLiteral(" retry: no answer within 15 s"),
+                            silent.address() + QStringLiteral(": no answer within 15 s") }));
 }
 
 QTEST_GUILESS_MAIN(TestRelayStatus)

@@ -43,13 +43,16 @@ void TestServiceJournal::alertIsFollowedLineByLine()
     REQUIRE_PTY(pty);
     SignSim ok(QStringLiteral("127.0.16.2"));
     SignSim refusing(QStringLiteral("127.0.16.3"), { QStringLiteral("--refuse") });
+    SignSim silent(QStringLiteral("127.0.16.4"), { QStringLiteral("--reply"), QStringLiteral("silent") });
     QVERIFY(ok.start());
     QVERIFY(refusing.start());
+    QVERIFY(silent.start());
     test::TestRoot root;
     root.write(QStringLiteral("MV/MVSettings1.txt"),
                "AutoOpenCommPort1;TRUE*\r\nDefaultCommPort; Port 1*\r\n");
     root.write(QStringLiteral("VantrelInstructions.rtf"), "{\\rtf1 x}");
-    root.write(QStringLiteral("MVAutomatic1.txt"), "#Lobby;127.0.16.2*\r\n#Dock;127.0.16.3*\r\n\r\n");
+    root.write(QStringLiteral("MVAutomatic1.txt"),
+               "#Lobby;127.0.16.2*\r\n#Dock;127.0.16.3*\r\n#Yard;127.0.16.4*\r\n\r\n");
 
     QProcessEnvironment environment = HeadlessProcess::fasterClock(10);
     if (journal)
@@ -81,12 +84,25 @@ void TestServiceJournal::alertIsFollowedLineByLine()
     if (journal)
         QVERIFY(raw.startsWith(QLatin1String("<6>")));
 
-    // The refusing sign is tried again, then the delivery ends as an error.
+    // The delivery ends as an error; then each sign that missed it, once, after its retry:
+    // which sign, which alert, why.
     const QString failed = relay.waitFor(QStringLiteral("Failed: 127.0.16.3"), 60000, &raw);
     QVERIFY2(!failed.isEmpty(), qPrintable(relay.console()));
     if (journal)
         QVERIFY2(raw.startsWith(QLatin1String("<3>")), qPrintable(raw));
+    const QString refused = relay.waitFor(QStringLiteral("Sign 127.0.16.3"), 60000, &raw);
+    QCOMPARE(refused,
+             QStringLiteral("**ERROR-Sign 127.0.16.3 (Dock) did not take alert %1: refused.").arg(id));
+    if (journal)
+        QVERIFY2(raw.startsWith(QLatin1String("<3>")), qPrintable(raw));
+    const QString unanswered = relay.waitFor(QStringLiteral("Sign 127.0.16.4"), 60000, &raw);
+    QCOMPARE(unanswered,
+             QStringLiteral("**ERROR-Sign 127.0.16.4 (Yard) did not take alert %1: no answer within 15 s.")
+                 .arg(id));
+    if (journal)
+        QVERIFY2(raw.startsWith(QLatin1String("<3>")), qPrintable(raw));
     QVERIFY(ok.waitForReceived(alert + "\r\n<ID01><RPZ>\r\n"));
+    QCOMPARE(relay.console().count(QStringLiteral("did not take alert")), 2);
 
     // Every line, not only those looked for, carries the prefix.
     const QRegularExpression start(prefix);

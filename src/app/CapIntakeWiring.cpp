@@ -24,7 +24,7 @@ CapIntakeWiring::CapIntakeWiring(Core &core, QObject *parent)
         if (!walking)
             dispatchWaiting();
     });
-    connect(&core.automaticDelivery, &AutomaticDelivery::durationCheckRequested, this,
+    connect(&core.automaticDelivery, &AutomaticDelivery::headDispatched, this,
             [this](const QueueItem &item) { m_onSigns = item.reference; });
     connect(&core.durationTimer, &DurationTimer::closingCommandQueued, this, [this] { m_onSigns.clear(); });
 }

@@ -6,7 +6,6 @@
 #include "base/InstallFolder.h"
 #include "base/TextFile.h"
 #include "cap/CapCheck.h"
-#include "recipients/RecipientEntry.h"
 #include "recipients/Recipients.h"
 #include "serial/CommPort.h"
 #include "serial/CommSettings.h"
@@ -183,7 +182,7 @@ void CommissionCheck::checkRecipients(const QString &text)
     const QStringList lines = RecipientLines::split(text);
     for (qsizetype n = 0; n < lines.size(); ++n) {
         const QString &line = lines.at(n);
-        if (!line.trimmed().isEmpty() && !RecipientEntry::hasAddress(line))
+        if (!line.trimmed().isEmpty() && !RecipientLines::namesSign(line))
             m_problems.append(relative(DataFiles::Recipients) + QStringLiteral(" line ")
                               + QString::number(n + 1) + QStringLiteral(" \"") + line
                               + QStringLiteral("\" has no address."));
@@ -198,7 +197,8 @@ void CommissionCheck::readGroup(const QString &text)
         const QString &line = lines.at(n);
         const QString where = file + QStringLiteral(" line ") + QString::number(n + 1) + QStringLiteral(" \"")
             + line + QStringLiteral("\" ");
-        if (!RecipientEntry::hasAddress(line)) {
+        const RecipientEntry entry = RecipientLines::parse(line);
+        if (!entry) {
             // The empty line a saved group file ends with is no sign.
             if (!line.trimmed().isEmpty())
                 m_problems.append(where
@@ -207,8 +207,8 @@ void CommissionCheck::readGroup(const QString &text)
         }
         Sign sign;
         sign.line = static_cast<int>(n + 1);
-        sign.address = RecipientEntry::slotAddress(line).trimmed();
-        sign.description = RecipientEntry::description(line);
+        sign.address = entry->address;
+        sign.description = entry->description;
         QHostAddress host;
         if (sign.address.isEmpty()) {
             sign.outcome = QStringLiteral("no address (a \";\" without \"*\")");

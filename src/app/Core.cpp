@@ -6,7 +6,6 @@
 #include "base/SettingsText.h"
 #include "base/TextFile.h"
 #include "base/UserDialogs.h"
-#include "recipients/RecipientEntry.h"
 
 #include <algorithm>
 
@@ -36,7 +35,7 @@ Core::Core(Clock &clock, UserDialogs &dialogs, const QString &root, QObject *par
     , serialLink({ clock, commPort, dialogs })
     , receiveLoop({ clock, commPort, [this] { return serialLink.portIndex(); } })
     , automaticDelivery(clock, logs, incomingBuffer, automaticList)
-    , manualDelivery(clock, logs, outgoingList, composer.outgoingText)
+    , manualDelivery(clock, logs, outgoingList)
     , adminLock(dialogs)
     , ftpClient({ clock, dialogs, m_folder, logs, emailSettings.ftp })
     , wavRecorder({ clock, m_folder, dialogs, emailSettings.wav })
@@ -101,6 +100,9 @@ void Core::wireDelivery()
     connect(&recipients, &Recipients::automaticGroupEmptied, &automaticDelivery,
             &AutomaticDelivery::handleGroupEmptied);
     connect(&automaticDelivery, &AutomaticDelivery::errorReported, &reporter, &Reporter::reportError);
+    // The message a manual send takes is the composer's outgoing message as it stands.
+    connect(&manualDelivery.sendAction, &ActionState::triggered, &manualDelivery,
+            [this] { manualDelivery.send(composer.outgoingMessageText()); });
 }
 
 void Core::wireFunctionMenu()
@@ -145,7 +147,8 @@ void Core::wireNotify()
     connect(&receiveLoop, &ReceiveLoop::wavRecordRequested, &wavRecorder, &WavRecorder::startAlertRecording);
     connect(&receiveLoop, &ReceiveLoop::wavStopRequested, &wavRecorder, &WavRecorder::requestAlertStop);
     connect(&wavRecorder, &WavRecorder::recordingEnded, &emailPaging, &EmailPaging::handleRecordingEnded);
-    connect(&automaticDelivery, &AutomaticDelivery::pagingRequested, &emailPaging,
+    // Each serial alert is paged once, at its arrival.
+    connect(&automaticDelivery, &AutomaticDelivery::alertDispatched, &emailPaging,
             &EmailPaging::handOverAlert);
     connect(&automaticDelivery, &AutomaticDelivery::emailStatusRefreshRequested, &emailPaging,
             &EmailPaging::refreshStatus);
@@ -172,8 +175,8 @@ void Core::wireSchedule()
 {
     mainClock.setDuty(MainClock::DurationTick, [this] { durationTimer.tick(); });
     mainClock.setDuty(MainClock::AutoClockCheck, [this] { signClockUpdate.check(); });
-    connect(&automaticDelivery, &AutomaticDelivery::durationCheckRequested, &durationTimer,
-            &DurationTimer::check);
+    // The duration timer counts from when the item goes to the signs.
+    connect(&automaticDelivery, &AutomaticDelivery::headDispatched, &durationTimer, &DurationTimer::check);
     // The closing command and the clock update go out without e-mail paging or duration check.
     connect(&durationTimer, &DurationTimer::closingCommandQueued, &automaticDelivery,
             &AutomaticDelivery::deliverBufferHead);
@@ -230,17 +233,25 @@ void Core::wireStatus()
     };
     timeDeliveries(automaticDelivery.path, RelayStatus::Path::Automatic);
     timeDeliveries(manualDelivery.path, RelayStatus::Path::Manual);
+    // The board follows each sign's judgement as it comes, not only the end.
+    connect(&automaticDelivery.path, &DeliveryPath::deliveryStarted, &m_relayStatus,
+            &RelayStatus::noteDeliveryStarted);
+    connect(
+        &automaticDelivery.path, &DeliveryPath::signJudged, &m_relayStatus,
+        [this](const SignJudgement &judgement) { m_relayStatus.noteJudgement(judgement, m_clock.now()); });
+    connect(&automaticDelivery.path, &DeliveryPath::progressChanged, &m_relayStatus,
+            &RelayStatus::setDeliveryProgress);
 }
 
 QVector<SignTile> Core::groupTiles() const
 {
     QVector<SignTile> tiles;
-    for (const QString &line : automaticList.lines()) {
-        if (!RecipientEntry::hasAddress(line))
+    for (const RecipientEntry &entry : automaticList.recipients()) {
+        if (!entry)
             continue;
         SignTile tile;
-        tile.address = RecipientEntry::slotAddress(line).trimmed();
-        tile.description = RecipientEntry::description(line);
+        tile.address = entry->address;
+        tile.description = entry->description;
         tiles.append(tile);
     }
     return tiles;
@@ -250,8 +261,9 @@ Core::~Core() = default;
 
 QString Core::readyLine() const
 {
-    const QStringList lines = automaticList.lines();
-    const auto signs = std::count_if(lines.cbegin(), lines.cend(), &RecipientEntry::hasAddress);
+    const QVector<RecipientEntry> &entries = automaticList.recipients();
+    const auto signs = std::count_if(entries.cbegin(), entries.cend(),
+                                     [](const RecipientEntry &e) { return e.has_value(); });
     QString port = QStringLiteral("comm Port ") + QString::number(serialLink.portIndex() + 1)
         + QStringLiteral(" (") + CommPort::deviceName(serialLink.portIndex()) + QStringLiteral(") ");
     if (!commSettings.autoOpenOnLaunch())

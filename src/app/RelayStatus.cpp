@@ -114,8 +114,42 @@ void RelayStatus::noteDelivery(Path path, const DeliveryResult &result, const QD
         return;
     }
     m_lastAutomatic = result;
+    m_progress.clear();
+    for (const DeliveryResult::SignOutcome &sign : result.outcomes) {
+        if (sign.acknowledged)
+            continue;
+        const auto failing = m_failing.constFind(sign.address);
+        ++m_signFailures[{ sign.address,
+                           failing != m_failing.cend() ? std::optional<SignJudgement::Failure>(*failing)
+                                                       : std::nullopt }];
+    }
+    m_failing.clear();
     // The board's change signal is this object's too.
     m_board.recordResult(result, at);
+}
+
+void RelayStatus::noteDeliveryStarted()
+{
+    m_progress.clear();
+    m_failing.clear();
+    m_board.startDelivery();
+}
+
+void RelayStatus::noteJudgement(const SignJudgement &judgement, const QDateTime &at)
+{
+    if (judgement.acknowledged())
+        m_failing.remove(judgement.address);
+    else
+        m_failing.insert(judgement.address, judgement.failure);
+    m_board.recordJudgement(judgement, at);
+}
+
+void RelayStatus::setDeliveryProgress(const QString &text)
+{
+    if (text == m_progress)
+        return;
+    m_progress = text;
+    Q_EMIT changed();
 }
 
 } // namespace vantrel

@@ -5,7 +5,10 @@
 #include "serial/SerialLink.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QMap>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <array>
 #include <optional>
@@ -43,6 +46,9 @@ public:
     // Lines of the automatic group that name a sign.
     int groupSize() const { return static_cast<int>(m_board.tiles().size()); }
     std::optional<DeliveryResult> lastAutomaticResult() const { return m_lastAutomatic; }
+    // How far the automatic delivery under way is; empty when none is, or
+    // before its first sign is judged.
+    QString deliveryProgress() const { return m_progress; }
 
     quint64 alertsReceived() const { return m_alertsReceived; }
     quint64 alertsAcknowledged() const { return m_alertsAcknowledged; }
@@ -80,9 +86,18 @@ public:
     // of the same delivery changes nothing.
     void noteDispatch(Path path, qint64 monotonicMs);
     // A delivery ended; an automatic one also tells the board how each sign
-    // did. With its end's monotonic milliseconds, the time since its start
-    // counts in the histogram.
+    // did, and counts each sign that missed it by why. With its end's
+    // monotonic milliseconds, the time since its start counts in the histogram.
     void noteDelivery(Path path, const DeliveryResult &result, const QDateTime &at, qint64 monotonicMs = -1);
+    // The automatic delivery under way: its start, each sign's judgement, how far it is.
+    void noteDeliveryStarted();
+    void noteJudgement(const SignJudgement &judgement, const QDateTime &at);
+    void setDeliveryProgress(const QString &text);
+
+    // Signs of the automatic group that missed a delivery, by address and by
+    // why (the last judgement of that delivery; none when it was cut off first).
+    using FailureKey = QPair<QString, std::optional<SignJudgement::Failure>>;
+    const QMap<FailureKey, quint64> &signFailures() const { return m_signFailures; }
 
 Q_SIGNALS:
     void changed();
@@ -97,10 +112,14 @@ private:
     int m_queueLength = 0;
     QString m_journalProblem;
     std::optional<DeliveryResult> m_lastAutomatic;
+    QString m_progress;
     quint64 m_alertsReceived = 0;
     quint64 m_alertsAcknowledged = 0;
     std::array<std::array<quint64, OutcomeCount>, PathCount> m_deliveries {};
     std::array<Durations, PathCount> m_durations {};
+    // The last failing judgement of each sign in the automatic delivery under way.
+    QHash<QString, SignJudgement::Failure> m_failing;
+    QMap<FailureKey, quint64> m_signFailures;
     // When the delivery under way on each path started; -1 when none is.
     std::array<qint64, PathCount> m_startedMs { -1, -1 };
 };

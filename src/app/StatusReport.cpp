@@ -47,6 +47,26 @@ QLatin1String healthName(Health health)
     return QLatin1String("failing");
 }
 
+// Why a sign missed a delivery, as a label value.
+QByteArray failureLabel(const std::optional<SignJudgement::Failure> &failure)
+{
+    if (!failure)
+        return "cut_off";
+    switch (*failure) {
+    case SignJudgement::Failure::Refused:
+        return "refused";
+    case SignJudgement::Failure::NoConnection:
+        return "no_connection";
+    case SignJudgement::Failure::NoAnswer:
+        return "no_answer";
+    case SignJudgement::Failure::OtherAnswer:
+        return "other_answer";
+    case SignJudgement::Failure::None:
+        break;
+    }
+    return "none";
+}
+
 // Seconds since the epoch with milliseconds, as Prometheus timestamps are.
 QByteArray epochSeconds(const QDateTime &at)
 {
@@ -196,15 +216,15 @@ QByteArray metrics(const RelayStatus &status, const ProcessFacts &process)
     }
 
     const QVector<SignTile> &tiles = status.signBoard().tiles();
-    // A sign no delivery has judged yet has no sample: "down" would be a guess,
-    // and an alert rule would fire after every start.
-    family(
-        out, "vantrel_sign_up", "gauge",
-        "1 when the sign acknowledged its last delivery, 0 when it missed it; absent until one judged it.");
+    // A sign not judged yet (none since the start, or in the delivery under
+    // way) has no sample: "down" would be a guess, and an alert rule would
+    // fire after every start.
+    family(out, "vantrel_sign_up", "gauge",
+           "1 when the sign acknowledged its last judged session, 0 when it missed it; absent until judged.");
     for (const SignTile &tile : tiles) {
-        if (tile.state != SignTile::State::Unknown)
-            out += "vantrel_sign_up{address=\"" + labelValue(tile.address) + "\"} "
-                + (tile.state == SignTile::State::Up ? "1" : "0") + '\n';
+        const bool up = tile.state == SignTile::State::Up;
+        if (up || tile.state == SignTile::State::Down || tile.state == SignTile::State::Retrying)
+            out += "vantrel_sign_up{address=\"" + labelValue(tile.address) + "\"} " + (up ? "1" : "0") + '\n';
     }
     family(out, "vantrel_sign_last_ack_timestamp_seconds", "gauge",
            "When the sign last acknowledged a message; absent until it has.");
@@ -212,6 +232,14 @@ QByteArray metrics(const RelayStatus &status, const ProcessFacts &process)
         if (tile.lastAcknowledged.isValid())
             out += "vantrel_sign_last_ack_timestamp_seconds{address=\"" + labelValue(tile.address) + "\"} "
                 + epochSeconds(tile.lastAcknowledged) + '\n';
+    }
+
+    family(out, "vantrel_sign_failures_total", "counter",
+           "Deliveries a sign of the automatic group missed, by why (after the retry).");
+    const auto &failures = status.signFailures();
+    for (auto failure = failures.cbegin(); failure != failures.cend(); ++failure) {
+        out += "vantrel_sign_failures_total{address=\"" + labelValue(failure.key().first) + "\",reason=\""
+            + failureLabel(failure.key().second) + "\"} " + QByteArray::number(failure.value()) + '\n';
     }
 
     family(out, "vantrel_queue_items", "gauge", "Alerts waiting for or in automatic delivery.");
@@ -244,7 +272,7 @@ QByteArray page(const RelayStatus &status, const QDateTime &now, int refreshSeco
           ".board{display:flex;flex-wrap:wrap;gap:.6em;list-style:none;padding:0}\n"
           ".tile{width:19em;padding:.6em;border-radius:.4em;border:1px solid #555}\n"
           ".tile.up{background:#3c3}.tile.down{background:#e33;color:#fff}"
-          ".tile.unknown{background:#ccc}\n"
+          ".tile.unknown,.tile.sending{background:#ccc}.tile.retrying{background:#fc3}\n"
           ".tile .address{font-weight:bold;font-family:monospace;font-size:1.1em}\n"
           ".tile .ack{font-size:.85em;white-space:nowrap}\n"
           "</style>\n</head>\n<body>\n<h1>Vantrel relay <span class=\"badge "
@@ -270,6 +298,8 @@ QByteArray page(const RelayStatus &status, const QDateTime &now, int refreshSeco
     for (const SignTile &tile : status.signBoard().tiles()) {
         const char *kind = tile.state == SignTile::State::Up ? "up"
             : tile.state == SignTile::State::Down            ? "down"
+            : tile.state == SignTile::State::Retrying        ? "retrying"
+            : tile.state == SignTile::State::Sending         ? "sending"
                                                              : "unknown";
         out += QByteArray("<li class=\"tile ") + kind + "\"><div class=\"address\">" + html(tile.address)
             + "</div><div class=\"description\">" + html(tile.description)

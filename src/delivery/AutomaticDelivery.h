@@ -29,10 +29,14 @@ public:
     // The dispatch an alert's arrival brings: the alert (already queued) is
     // handed to e-mail paging, once, then the head is dispatched.
     void dispatchAlert(const vantrel::QueueItem &alert);
-    // The head goes into process and to the group, after the duration check.
+    // The head goes into process and to the group, after the duration check;
+    // while a delivery or its hold-off is under way the head stays queued
+    // until they end.
     void dispatchBufferHead();
     // The same without the duration check.
     void deliverBufferHead();
+    // A delivery is under way (first pass or retry) or the hold-off runs.
+    bool isBusy() const;
     // Sends the item in process to every walked recipient of the group.
     void deliverToGroup();
     // One main clock tick.
@@ -64,10 +68,12 @@ public Q_SLOTS:
     void handleGroupEmptied();
 
 Q_SIGNALS:
-    // An alert (serial or CAP) for e-mail paging.
-    void pagingRequested(const vantrel::QueueItem &alert);
-    // The dispatched item may start the duration timer.
-    void durationCheckRequested(const vantrel::QueueItem &item);
+    // An alert (serial or CAP) came and was handed to delivery (it waits its turn in
+    // the queue); once per alert.
+    void alertDispatched(const vantrel::QueueItem &alert);
+    // The head went into process and to the group by a dispatch (not a
+    // closing command's or a clock update's delivery).
+    void headDispatched(const vantrel::QueueItem &item);
     // A walk to the group, first or retry, is under way (true) or has started
     // every connection and sent to every sign that took it at once, stopped,
     // or given way (false). The port is not read meanwhile.
@@ -83,6 +89,7 @@ Q_SIGNALS:
 private:
     DeliveryPathConfig pathConfig(Logs &logs);
     void takeHead();
+    void startHead(bool durationCheck);
     void endDelivery(DeliveryPath::Ending ending);
     void stopGroupSessions();
     bool groupHasSign() const;
@@ -90,6 +97,8 @@ private:
     IncomingBuffer &m_buffer;
     RecipientList &m_group;
     bool m_holdingOff = false;
+    // From the walk of an item until its delivery ends.
+    bool m_delivering = false;
     int m_holdOffCount = 0;
     bool m_waitingForGroup = false;
     bool m_groupEmptied = false;

@@ -3,7 +3,6 @@
 #include "base/Clock.h"
 #include "delivery/DeliveryResult.h"
 #include "logs/Logs.h"
-#include "recipients/RecipientEntry.h"
 
 #include <algorithm>
 
@@ -45,7 +44,23 @@ QString DeliveryPath::remoteIp(int slot) const
     return s ? s->remoteIp : QString();
 }
 
-void DeliveryPath::loadRecipients(const QStringList &entries, int count, TextState &progress)
+void DeliveryPath::deliver(const DeliveryJob &job, TextState &progress, SlotWalk::Steps steps)
+{
+    m_job = job;
+    m_payload = Payload::of(job.item.command);
+    m_underWay = true;
+    loadRecipients(m_job.signs, progress);
+    startFirstWalk(std::move(steps));
+}
+
+void DeliveryPath::replacePayload(const QString &text)
+{
+    m_job.item.command = text;
+    m_payload = Payload::of(text);
+    m_session.replacePayload(m_payload);
+}
+
+void DeliveryPath::loadRecipients(const QVector<RecipientEntry> &entries, TextState &progress)
 {
     // A retry that waits for its delay still retries the signs that failed,
     // whatever walk comes meanwhile; otherwise earlier failures are forgotten.
@@ -53,12 +68,10 @@ void DeliveryPath::loadRecipients(const QStringList &entries, int count, TextSta
     m_session.setCurrentSlot(1);
     m_numInstances = 0;
     // Slots beyond the last one are not walked.
-    count = std::min({ count, static_cast<int>(entries.size()), SlotCount });
+    const int count = std::min(static_cast<int>(entries.size()), SlotCount);
     for (int k = 1; k <= count; ++k) {
         if (SlotPool::Slot *s = m_pool.at(k)) {
-            const QString &entry = entries.at(k - 1);
-            s->record.address = RecipientEntry::slotAddress(entry);
-            s->record.description = RecipientEntry::description(entry);
+            s->record.setSign(entries.at(k - 1));
             if (!keepFailures) {
                 s->record.notConnected = false;
                 s->record.notAcknowledged = false;
@@ -72,7 +85,7 @@ void DeliveryPath::loadRecipients(const QStringList &entries, int count, TextSta
         progress.setText(QStringLiteral("NumInstances= %1  Index= %2").arg(m_numInstances).arg(count + 1));
     m_lastSessionSlot = 0;
     for (int n = m_numInstances; n >= 1; --n) {
-        if (record(n).address != RecipientEntry::noAddress()) {
+        if (record(n).hasSign) {
             m_lastSessionSlot = n;
             break;
         }
@@ -98,13 +111,38 @@ void DeliveryPath::handleSessionJudged(int slot)
     const RetryCoordinator::Judgement judgement = m_retries.judge(last, retried);
     if (judgement.retryDue)
         m_retries.scheduleRetry();
+    if (s)
+        Q_EMIT signJudged(s->judgement);
     if (judgement.complete)
         Q_EMIT deliveryEnded(Ending::Judged);
+    else if (m_underWay)
+        showProgress();
+}
+
+void DeliveryPath::showProgress()
+{
+    int signs = 0;
+    int have = 0;
+    QStringList retrying;
+    const bool retryUnderWay = m_retries.isRetryUnderWay();
+    for (int n = 1; n <= m_numInstances; ++n) {
+        const SlotPool::Slot *s = m_pool.at(n);
+        if (!s || !s->record.hasSign)
+            continue;
+        ++signs;
+        if (s->record.acknowledged)
+            ++have;
+        else if (retryUnderWay && (s->record.notConnected || s->record.notAcknowledged))
+            retrying.append(DeliveryResult::signName(s->record.address, s->record.description));
+    }
+    result.set(DeliveryResult::progressText(have, signs, retrying), StatusColor::Yellow);
+    Q_EMIT progressChanged(result.text());
 }
 
 void DeliveryPath::startFirstWalk(SlotWalk::Steps steps)
 {
     result.clear();
+    Q_EMIT deliveryStarted();
     m_retries.firstWalkStarting();
     // The sessions of an earlier pass that this one does not reopen no longer decide anything.
     for (int n = 1; n <= SlotCount; ++n) {
@@ -137,7 +175,7 @@ void DeliveryPath::startFirstWalk(SlotWalk::Steps steps)
             ended();
         Q_EMIT walkChanged(false);
     };
-    m_walk.start(SlotWalk::Kind::First, std::move(steps));
+    m_walk.start(SlotWalk::Kind::First, std::move(steps), m_payload);
 }
 
 void DeliveryPath::reportNoSign()
@@ -151,6 +189,7 @@ void DeliveryPath::reportNoSign()
 
 void DeliveryPath::finishDelivery(Ending ending)
 {
+    m_underWay = false;
     const bool timedOut = ending == Ending::MasterTimeOut;
     showSocketState();
     m_logs.saveAll();
@@ -180,7 +219,7 @@ void DeliveryPath::publishResult()
     DeliveryResult ended;
     for (int n = 1; n <= m_numInstances; ++n) {
         const SlotPool::Slot *s = m_pool.at(n);
-        if (!s || s->record.address == RecipientEntry::noAddress())
+        if (!s || !s->record.hasSign)
             continue;
         ++ended.signs;
         // A session the master time-out cut off counts only if the sign
@@ -190,7 +229,7 @@ void DeliveryPath::publishResult()
             || (s->socket && s->socket->state() == QAbstractSocket::ConnectedState);
         const bool took = !(s->record.notConnected || s->record.notAcknowledged
                             || (unfinished && !s->record.acknowledged));
-        const QString address = s->record.address.trimmed();
+        const QString &address = s->record.address;
         ended.outcomes.append({ address, s->record.description, took });
         if (!took)
             ended.failed.append(DeliveryResult::signName(address, s->record.description));
@@ -212,7 +251,7 @@ void DeliveryPath::handleRetryStarted()
     steps.finished = [this] { m_retries.retryWalkFinished(); };
     steps.started = [this] { Q_EMIT walkChanged(true); };
     steps.ended = [this] { Q_EMIT walkChanged(false); };
-    m_walk.start(SlotWalk::Kind::Retry, std::move(steps));
+    m_walk.start(SlotWalk::Kind::Retry, std::move(steps), m_payload);
 }
 
 } // namespace vantrel

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "base/ControlState.h"
+#include "delivery/DeliveryJob.h"
 #include "delivery/DeliveryPathConfig.h"
 #include "delivery/DeliveryResult.h"
 #include "delivery/DeliverySession.h"
 #include "delivery/RetryCoordinator.h"
 #include "delivery/SlotPool.h"
 #include "delivery/SlotWalk.h"
+#include "recipients/RecipientFormat.h"
 
 #include <QObject>
 #include <QStringList>
@@ -42,13 +44,15 @@ public:
     void closeSocket(int slot) { m_pool.closeSocket(slot); }
     void stopSlotTimers(int slot) { m_pool.stopTimers(slot); }
 
-    // Fills slots 1 to `count` from the entries; numInstances becomes the count.
-    // Failures recorded by earlier deliveries are forgotten, unless a retry
-    // waits to reopen them.
-    void loadRecipients(const QStringList &entries, int count, TextState &progress);
+    // Fills a slot for each of the job's lines (numInstances becomes their
+    // number, `progress` says so) and walks them: every sign gets the job's
+    // command. A delivery under way gives way to it.
+    void deliver(const DeliveryJob &job, TextState &progress, SlotWalk::Steps steps = {});
+    // "Clear Msg Being Processed": what is still to be sent is this text instead.
+    void replacePayload(const QString &text);
+    const DeliveryJob &job() const { return m_job; }
     int numInstances() const { return m_numInstances; }
 
-    void startFirstWalk(SlotWalk::Steps steps);
     bool isWalking() const { return m_walk.isWalking(); }
     bool isWaiting() const { return m_session.isWaiting(); }
     int waitingSlot() const { return m_session.waitingSlot(); }
@@ -79,19 +83,35 @@ Q_SIGNALS:
     // A walk, first or retry, is starting its connections (true) or has
     // started them all, stopped, or given way (false).
     void walkChanged(bool walking);
+    // A delivery started: its signs have nothing of it yet.
+    void deliveryStarted();
+    // One sign's session was judged.
+    void signJudged(const vantrel::SignJudgement &judgement);
+    // How far the delivery under way is ("2 of 3 signs have it; retrying ..."),
+    // as `result` shows it until the end.
+    void progressChanged(const QString &text);
 
 private:
+    // Fills slots 1 to `count` from the entries. Failures recorded by earlier
+    // deliveries are forgotten, unless a retry waits to reopen them.
+    void loadRecipients(const QVector<RecipientEntry> &entries, TextState &progress);
+    void startFirstWalk(SlotWalk::Steps steps);
     // A list in which no line names a sign: an error line, and the delivery
     // ends at once as a failure.
     void reportNoSign();
     void reportPendingErrors();
     // Which of the walked signs took the message.
     void publishResult();
+    void showProgress();
     void handleSessionJudged(int slot);
     void handleRetryStarted();
     void showRetryNotice(StatusColor color);
 
     DeliveryPathConfig m_config;
+    DeliveryJob m_job;
+    // From deliver() until finishDelivery(): judgements meanwhile tell how far it is.
+    bool m_underWay = false;
+    Payload m_payload;
     Logs &m_logs;
     SlotPool m_pool;
     RetryCoordinator m_retries;

@@ -28,8 +28,6 @@ struct DeliveryPathConfig {
     TextState *indicatorCopy = nullptr;
     // The retry notice, cyan while the retry waits and green once it runs.
     TextState &retryNotice;
-    // What the payload is at the moment of sending.
-    std::function<QString()> payload;
     // Besides the connection itself, what else ends a connect wait of a first walk.
     std::function<bool()> waitBreaker;
     // A missing acknowledgement is an error line on the first pass too, not

@@ -2,11 +2,35 @@
 
 #include "base/ControlState.h"
 
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
 namespace vantrel {
+
+// How one sign's session was judged, the moment it was: acknowledged, or why not.
+struct SignJudgement {
+    enum class Failure {
+        None, // it acknowledged
+        Refused, // the connection was refused
+        NoConnection, // no connection within 3 s
+        NoAnswer, // connected, no answer within 15 s
+        OtherAnswer, // answered, but not "OK" (or with "Resend")
+    };
+    int slot = 0;
+    QString address;
+    QString description;
+    bool retry = false; // a session of the retry
+    Failure failure = Failure::None;
+    // What the sign answered instead, for OtherAnswer (its first part).
+    QString answer;
+
+    bool acknowledged() const { return failure == Failure::None; }
+    // "refused", "no connection within 3 s", "no answer within 15 s" or
+    // "answered something else: " and the answer.
+    QString reasonText() const;
+};
 
 // How a delivery ended, as the operator reads it at a glance once the retry
 // has had its say.
@@ -30,6 +54,11 @@ struct DeliveryResult {
 
     // Names one sign the way the failure list does.
     static QString signName(const QString &address, const QString &description);
+    // How far a delivery under way is: "2 of 3 signs have it", and while the
+    // retry is due or running "; retrying " and the signs it is for.
+    static QString progressText(int have, int signs, const QStringList &retrying);
+    // " — 2 of 3 signs have it", the tail of a failure.
+    static QString haveItText(int have, int signs);
 
     int delivered() const { return signs - static_cast<int>(failed.size()); }
     // A partial failure reads as a failure: the red is what an operator must
@@ -42,3 +71,5 @@ struct DeliveryResult {
 };
 
 } // namespace vantrel
+
+Q_DECLARE_METATYPE(vantrel::SignJudgement)

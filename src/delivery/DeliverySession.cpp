@@ -8,7 +8,6 @@
 #include "delivery/RetryCoordinator.h"
 #include "delivery/SignSocket.h"
 #include "delivery/SlotPool.h"
-#include "recipients/RecipientEntry.h"
 
 #include <algorithm>
 #include <utility>
@@ -74,19 +73,18 @@ void DeliverySession::dropWaits()
     m_log.dropWaits();
 }
 
-bool DeliverySession::connectAndSend()
+void DeliverySession::replacePayload(const Payload &payload)
 {
-    return openSession(false);
+    for (int n = 1; n <= SlotPool::SlotCount && m_waitCount > 0; ++n) {
+        if (SlotPool::Slot *s = m_pool.at(n); s && s->waiting && !s->payloadWritten)
+            s->payload = payload;
+    }
 }
 
-bool DeliverySession::retrySlot()
+bool DeliverySession::open(int slot, Kind kind, const Payload &payload)
 {
-    return openSession(true);
-}
-
-bool DeliverySession::openSession(bool retry)
-{
-    const int slot = m_currentSlot;
+    const bool retry = kind == Kind::Retry;
+    m_currentSlot = slot;
     SlotPool::Slot *s = m_pool.at(slot);
     m_connectAbandoned = false;
     if (!s) {
@@ -104,8 +102,8 @@ bool DeliverySession::openSession(bool retry)
     showSocketState(slot);
 
     const QString address = s->record.address;
-    s->remoteHost = address;
-    const bool hasAddress = address != RecipientEntry::noAddress();
+    s->remoteHost = s->record.hasSign ? s->record.addressLine() : QString();
+    const bool hasAddress = s->record.hasSign;
     bool tried = hasAddress;
     if (retry) {
         s->noConnect->stop();
@@ -128,12 +126,13 @@ bool DeliverySession::openSession(bool retry)
     s->passPending = !retry;
     s->replyBytes = 0;
     s->replyShown = 0;
+    s->answerSeen.clear();
+    s->connectFailure = SignJudgement::Failure::NoConnection;
     s->replyDropped = 0;
 
-    // The address ends with CR LF, which resolution ignores. A connection
-    // made at once takes the payload along: the sign has it one call sooner.
-    refreshPayload();
-    s->payloadWritten = s->socket->connectAndWrite(address.trimmed(), SignPort, m_payloadBytes);
+    // A connection made at once takes the payload along: the sign has it one call sooner.
+    s->payload = payload;
+    s->payloadWritten = s->socket->connectAndWrite(address.trimmed(), SignPort, s->payload.bytes);
     // A connection the system completed at once needs no no-connect timer:
     // it would be stopped again before anything could run.
     const bool waits = s->socket->state() != QAbstractSocket::ConnectedState;
@@ -206,8 +205,8 @@ void DeliverySession::reportNoDescriptors(int slot)
     m_retries.noteFailure();
     s->record.notConnected = true;
     const QString line = QStringLiteral("**ERROR-out of file descriptors: no connection could be made.");
-    m_log.addStatusLine(slot, s->record.address, line);
-    m_log.addErrorLine(s->record.address, line);
+    m_log.addStatusLine(slot, s->record.addressLine(), line);
+    m_log.addErrorLine(s->record.addressLine(), line);
     finishSession(slot, true);
 }
 
@@ -227,29 +226,20 @@ void DeliverySession::finishSession(int slot, bool tried, bool skipped)
                          connected ? QStringLiteral("Connected - ") : QStringLiteral("Not Connected - "));
 }
 
-void DeliverySession::refreshPayload()
-{
-    const QString payload = m_config.payload ? m_config.payload() : QString();
-    // Every sign of a walk gets the same bytes: made once.
-    if (payload != m_payloadText || m_payloadBytes.isNull()) {
-        m_payloadText = payload;
-        m_payloadBytes = toBytes(payload);
-    }
-}
-
 void DeliverySession::sendPayload(int slot)
 {
     SlotPool::Slot *s = m_pool.at(slot);
     // Gone with the connection already, nothing since could have changed it.
-    if (!s || !std::exchange(s->payloadWritten, false)) {
-        refreshPayload();
+    if (!s)
+        return;
+    if (!std::exchange(s->payloadWritten, false)) {
         // A send on an unconnected socket fails without report.
-        if (s && s->socket->state() == QAbstractSocket::ConnectedState) {
-            s->socket->write(m_payloadBytes);
+        if (s->socket->state() == QAbstractSocket::ConnectedState) {
+            s->socket->write(s->payload.bytes);
             s->socket->flush();
         }
     }
-    m_log.addSessionLine(slot, s ? s->remoteIp : QString(), m_payloadText);
+    m_log.addSessionLine(slot, s->remoteIp, s->payload.text);
 }
 
 int DeliverySession::readState(int slot)
@@ -287,6 +277,8 @@ void DeliverySession::handleReplyArrived(int slot)
     // The sign may answer in pieces; each piece is judged on its own, whole.
     const QString piece = fromBytes(s->socket->readAll());
     s->replyBytes += piece.size();
+    if (s->answerSeen.size() < SlotPool::AnswerKeptLimit)
+        s->answerSeen += piece.left(SlotPool::AnswerKeptLimit - s->answerSeen.size());
     s->record.resendAsked = piece.contains(QLatin1String("Resend"));
     if (!s->record.resendAsked && piece.contains(QLatin1String("OK"))) {
         s->noConnect->stop();
@@ -297,14 +289,19 @@ void DeliverySession::handleReplyArrived(int slot)
     const qint64 room = std::max<qint64>(0, SlotPool::ReplyShownLimit - s->replyShown);
     if (room == 0) {
         s->replyDropped += piece.size();
-        return;
+    } else {
+        m_replyText = piece.size() > room ? piece.left(room) : piece;
+        s->replyDropped += piece.size() - m_replyText.size();
+        s->replyShown += m_replyText.size();
+        m_log.addReply(slot, s->remoteHost, s->remoteIp, m_replyText);
+        if (!m_config.keepsReplyText)
+            m_replyText.clear();
     }
-    m_replyText = piece.size() > room ? piece.left(room) : piece;
-    s->replyDropped += piece.size() - m_replyText.size();
-    s->replyShown += m_replyText.size();
-    m_log.addReply(slot, s->remoteHost, s->remoteIp, m_replyText);
-    if (!m_config.keepsReplyText)
-        m_replyText.clear();
+    // A sign that has it is judged now, not when its close timer would have
+    // fired: the pass is decided as soon as its last sign is. Before the send
+    // there is nothing to judge yet.
+    if (s->record.acknowledged && s->close->isActive())
+        judge(slot);
 }
 
 void DeliverySession::handleNoConnectTimeout(int slot)
@@ -314,9 +311,12 @@ void DeliverySession::handleNoConnectTimeout(int slot)
     s->close->stop();
     m_retries.noteFailure();
     s->record.notConnected = true;
+    s->connectFailure = s->socket->error() == QAbstractSocket::ConnectionRefusedError
+        ? SignJudgement::Failure::Refused
+        : SignJudgement::Failure::NoConnection;
     const QString line = QStringLiteral("**ERROR-UNable to make connection.");
-    m_log.addStatusLine(slot, s->record.address, QLatin1String("**ERROR-") + line);
-    m_log.addErrorLine(s->record.address, line);
+    m_log.addStatusLine(slot, s->record.addressLine(), QLatin1String("**ERROR-") + line);
+    m_log.addErrorLine(s->record.addressLine(), line);
     // Only the wait of this very slot is given up; a slot a newer walk did not
     // reach again waits no more and goes no further.
     if (s->waiting) {
@@ -344,10 +344,15 @@ QString DeliverySession::signName(int slot) const
         return QString();
     if (!s->remoteIp.isEmpty())
         return s->remoteIp;
-    return DeliveryResult::signName(s->record.address.trimmed(), s->record.description);
+    return DeliveryResult::signName(s->record.address, s->record.description);
 }
 
 void DeliverySession::handleCloseTimeout(int slot)
+{
+    judge(slot);
+}
+
+void DeliverySession::judge(int slot)
 {
     SlotPool::Slot *s = m_pool.at(slot);
     s->close->stop();
@@ -359,9 +364,22 @@ void DeliverySession::handleCloseTimeout(int slot)
         m_retries.noteFailure();
         s->record.notAcknowledged = true;
     } else {
-        s->record.acknowledged = false;
+        // The mark stays until the slot's next session: it tells which signs took it.
         if (m_config.acknowledgedCloseStopsMasterTimer)
             m_retries.stopMasterTimer();
+    }
+    SignJudgement &judgement = s->judgement;
+    judgement = SignJudgement();
+    judgement.slot = slot;
+    judgement.address = s->record.address;
+    judgement.description = s->record.description;
+    judgement.retry = s->retried;
+    if (!s->record.acknowledged) {
+        judgement.failure = s->record.notConnected ? s->connectFailure
+            : s->replyBytes == 0                   ? SignJudgement::Failure::NoAnswer
+                                                   : SignJudgement::Failure::OtherAnswer;
+        if (judgement.failure == SignJudgement::Failure::OtherAnswer)
+            judgement.answer = s->answerSeen;
     }
     if (m_config.showsStateAfterJudgement)
         showSocketState();

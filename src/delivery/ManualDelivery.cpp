@@ -9,7 +9,6 @@ DeliveryPathConfig ManualDelivery::pathConfig(Logs &logs)
 {
     DeliveryPathConfig config(logs.manualStatus, logs.manualReplies, retryNotice);
     config.errorPrefix = QStringLiteral("ManualSend-");
-    config.payload = [this] { return m_outgoing.text(); };
     // No hold-off here.
     config.noAckLineOnFirstPass = true;
     config.acknowledgedCloseStopsMasterTimer = false;
@@ -23,34 +22,33 @@ DeliveryPathConfig ManualDelivery::pathConfig(Logs &logs)
     return config;
 }
 
-ManualDelivery::ManualDelivery(Clock &clock, Logs &logs, RecipientList &outgoingList,
-                               const TextState &outgoing, QObject *parent)
+ManualDelivery::ManualDelivery(Clock &clock, Logs &logs, RecipientList &outgoingList, QObject *parent)
     : QObject(parent)
     , path(pathConfig(logs), clock, logs)
     , m_outgoingList(outgoingList)
-    , m_outgoing(outgoing)
 {
     path.indicator.setText(QStringLiteral("IP Connection Status"));
     retryNotice.setVisible(false);
     connect(&path, &DeliveryPath::deliveryEnded, this, &ManualDelivery::endDelivery);
     connect(&path.retries(), &RetryCoordinator::masterTicked, this,
             [this](int count) { timeoutLabel.set(QString::number(count), StatusColor::Green); });
-    connect(&sendAction, &ActionState::triggered, this, [this] {
-        // Each delivery has its own 60 seconds: a count left by the last one
-        // would cut this one's retry short.
-        path.retries().resetMasterCount();
-        timeoutLabel.clear();
-        manualSend();
-        path.retries().startFirstPass();
-    });
 }
 
-void ManualDelivery::manualSend()
+void ManualDelivery::send(const QString &message)
+{
+    // Each delivery has its own 60 seconds: a count left by the last one
+    // would cut this one's retry short.
+    path.retries().resetMasterCount();
+    timeoutLabel.clear();
+    manualSend(message);
+    path.retries().startFirstPass();
+}
+
+void ManualDelivery::manualSend(const QString &message)
 {
     path.prepareSlots();
-    const QStringList entries = m_outgoingList.lines();
-    path.loadRecipients(entries, static_cast<int>(entries.size()), progressLabel);
-    path.startFirstWalk({});
+    path.deliver({ QueueItem::make(QueueItem::Origin::Operator, message), m_outgoingList.recipients() },
+                 progressLabel);
 }
 
 void ManualDelivery::endDelivery(DeliveryPath::Ending ending)

@@ -42,6 +42,31 @@ bool SignBoard::apply(const QString &address, bool acknowledged, const QDateTime
     return found;
 }
 
+void SignBoard::startDelivery()
+{
+    for (SignTile &tile : m_tiles)
+        tile.state = SignTile::State::Sending;
+    Q_EMIT changed();
+}
+
+void SignBoard::recordJudgement(const SignJudgement &judgement, const QDateTime &at)
+{
+    bool found = false;
+    for (SignTile &tile : m_tiles) {
+        if (tile.address != judgement.address)
+            continue;
+        found = true;
+        if (judgement.acknowledged()) {
+            tile.state = SignTile::State::Up;
+            tile.lastAcknowledged = at;
+        } else {
+            tile.state = judgement.retry ? SignTile::State::Down : SignTile::State::Retrying;
+        }
+    }
+    if (found)
+        Q_EMIT changed();
+}
+
 void SignBoard::recordOutcome(const QString &address, bool acknowledged, const QDateTime &at)
 {
     if (apply(address, acknowledged, at))

@@ -13,9 +13,12 @@ namespace vantrel {
 struct SignTile {
     QString address;
     QString description;
-    // Unknown until a delivery has judged the sign; then whether it took its
-    // last message, after the retry.
-    enum class State { Unknown, Up, Down } state = State::Unknown;
+    // Unknown until a delivery has judged the sign. While a delivery is under
+    // way: Sending until the sign's session is judged, Up once it
+    // acknowledged, Retrying while its failed first attempt waits for the
+    // retry; Down once it finally failed. After the delivery, how its last
+    // message went.
+    enum class State { Unknown, Sending, Up, Retrying, Down } state = State::Unknown;
     // Invalid until the sign first acknowledged.
     QDateTime lastAcknowledged;
 };
@@ -38,6 +41,11 @@ public:
     void recordOutcome(const QString &address, bool acknowledged, const QDateTime &at);
     // Every sign of an ended delivery at once, with one change signal.
     void recordResult(const DeliveryResult &result, const QDateTime &at);
+    // A delivery to the group started: every sign is being sent to.
+    void startDelivery();
+    // A sign's session was judged: green at once when it acknowledged, amber
+    // when its first attempt failed, red when its retry did.
+    void recordJudgement(const SignJudgement &judgement, const QDateTime &at);
 
 Q_SIGNALS:
     void changed();

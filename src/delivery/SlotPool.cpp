@@ -4,6 +4,18 @@
 
 namespace vantrel {
 
+void SlotRecord::setSign(const RecipientEntry &entry)
+{
+    hasSign = entry.has_value();
+    address = entry ? entry->address : QString();
+    description = entry ? entry->description : QString();
+}
+
+QString SlotRecord::addressLine() const
+{
+    return address + QLatin1String("\r\n");
+}
+
 SlotPool::SlotPool(Clock &clock, QObject *parent)
     : QObject(parent)
     , m_clock(clock)

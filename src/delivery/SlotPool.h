@@ -1,6 +1,9 @@
 #pragma once
 
+#include "delivery/DeliveryJob.h"
+#include "delivery/DeliveryResult.h"
 #include "delivery/SignSocket.h"
+#include "recipients/RecipientFormat.h"
 
 #include <QObject>
 #include <QString>
@@ -13,12 +16,19 @@ class Timer;
 
 // What a slot knows about its recipient and how its last session went.
 struct SlotRecord {
-    QString address; // the address followed by CR LF, or "NONE"
-    QString description; // the sign's description from its list line
-    bool acknowledged = false; // an acknowledging reply came; cleared when judged
+    // The sign of the slot's list line; a line that names none opens no session.
+    bool hasSign = false;
+    QString address;
+    QString description;
+    bool acknowledged = false; // an acknowledging reply came; cleared when the slot is opened again
     bool notConnected = false; // the no-connect timer fired
     bool notAcknowledged = false; // the close timer found no acknowledgement
     bool resendAsked = false; // the latest reply piece asked to resend
+
+    void setSign(const RecipientEntry &entry);
+    // The address as the session lines show it: followed by CR LF, so they
+    // break after it.
+    QString addressLine() const;
 };
 
 // The 250 numbered slots of one delivery path, each with its socket, its
@@ -31,6 +41,8 @@ public:
     static constexpr int NoConnectMs = 3000;
     static constexpr int CloseMs = 15000;
     static constexpr int ReplyShownLimit = 4096;
+    // What a judgement keeps of an answer that was not an acknowledgement.
+    static constexpr int AnswerKeptLimit = 200;
 
     struct Slot {
         SignSocket *socket = nullptr;
@@ -44,8 +56,16 @@ public:
         // gives way to the hold-off.
         bool waiting = false;
         bool waitBreakable = false;
-        // The payload went out with the connection itself.
+        // What the session under way sends, and whether it went out with the
+        // connection itself.
+        Payload payload;
         bool payloadWritten = false;
+        // Why the connection of the session under way was not made, once its
+        // no-connect timer gave up; the first part of what the sign answered.
+        SignJudgement::Failure connectFailure = SignJudgement::Failure::NoConnection;
+        QString answerSeen;
+        // How the session was judged, the moment it was.
+        SignJudgement judgement;
         // Opened by the first pass of the delivery and not judged yet.
         bool passPending = false;
         // The reply of the session under way: all of it is judged, only the

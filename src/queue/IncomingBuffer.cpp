@@ -104,6 +104,7 @@ void IncomingBuffer::clearItemInProcess()
 {
     m_inProcess.command.clear();
     itemInProcess.setText(QString());
+    Q_EMIT itemInProcessCleared();
 }
 
 void IncomingBuffer::finishItemInProcess()

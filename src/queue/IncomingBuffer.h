@@ -81,6 +81,8 @@ public:
 Q_SIGNALS:
     void itemsChanged();
     void selectionChanged();
+    // "Clear Msg Being Processed": the item in process has no text any more.
+    void itemInProcessCleared();
     // The journal could not be written (once, until a write succeeds again);
     // every later change of the queue tries again.
     void journalFailed(const QString &reason);

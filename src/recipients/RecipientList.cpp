@@ -19,6 +19,24 @@ RecipientList::RecipientList(bool sorted, QObject *parent)
     : QObject(parent)
     , m_sorted(sorted)
 {
+    // First of the slots on the signal, so every other one reads the new lines.
+    connect(this, &RecipientList::linesChanged, this, [this] { m_recipientsRead = false; });
+}
+
+const QVector<RecipientEntry> &RecipientList::recipients() const
+{
+    if (!m_recipientsRead) {
+        m_recipients = RecipientLines::parse(m_lines);
+        m_recipientsRead = true;
+    }
+    return m_recipients;
+}
+
+bool RecipientList::hasSign() const
+{
+    const QVector<RecipientEntry> &entries = recipients();
+    return std::any_of(entries.cbegin(), entries.cend(),
+                       [](const RecipientEntry &e) { return e.has_value(); });
 }
 
 void RecipientList::setExtendedSelection(bool extended)

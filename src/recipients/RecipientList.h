@@ -1,5 +1,7 @@
 #pragma once
 
+#include "recipients/RecipientFormat.h"
+
 #include <QObject>
 #include <QSet>
 #include <QStringList>
@@ -13,6 +15,7 @@ class RecipientList final : public QObject {
     Q_OBJECT
 public:
     explicit RecipientList(bool sorted = false, QObject *parent = nullptr);
+    Q_DISABLE_COPY_MOVE(RecipientList)
 
     bool isSorted() const { return m_sorted; }
     // Several entries may be selected at once; otherwise at most one.
@@ -22,6 +25,10 @@ public:
     const QStringList &lines() const { return m_lines; }
     int count() const { return static_cast<int>(m_lines.size()); }
     QString at(int row) const { return m_lines.value(row); }
+    // Each line as the sign it names (or none), read once per change of the lines.
+    const QVector<RecipientEntry> &recipients() const;
+    // Some line names a sign.
+    bool hasSign() const;
 
     // Adds in sorted place or at the end; the selection stays on the same entries.
     // Entries that compare equal keep the order they came in.
@@ -54,6 +61,8 @@ private:
     void mergeIn(const QStringList &lines);
 
     bool m_sorted;
+    mutable QVector<RecipientEntry> m_recipients;
+    mutable bool m_recipientsRead = false;
     bool m_extended = false;
     QStringList m_lines;
     QSet<int> m_selected;

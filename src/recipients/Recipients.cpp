@@ -3,54 +3,11 @@
 #include "base/InstallFolder.h"
 #include "base/TextFile.h"
 #include "base/UserDialogs.h"
-#include "recipients/RecipientEntry.h"
 #include "recipients/RecipientList.h"
 
 #include <algorithm>
 
 namespace vantrel {
-
-namespace RecipientLines {
-
-QString recipient(const QString &description, const QString &address)
-{
-    return QLatin1Char('#') + description + QLatin1Char(';') + address + QLatin1Char('*');
-}
-
-QString groupHeader(const QString &name)
-{
-    return QLatin1Char('$') + name;
-}
-
-QString member(const QString &groupEntry, const QString &recipientEntry)
-{
-    return groupEntry + QLatin1Char('@') + recipientEntry + QLatin1Char('*');
-}
-
-QStringList split(const QString &content)
-{
-    QStringList entries;
-    QString entry;
-    for (const QChar c : content) {
-        if (c == QLatin1Char('\r')) {
-            entries.append(entry);
-            entry.clear();
-        } else if (c.unicode() >= 20) {
-            entry.append(c);
-        }
-    }
-    return entries;
-}
-
-QString join(const QStringList &entries)
-{
-    QString text;
-    for (const QString &entry : entries)
-        text += entry + crlf();
-    return text + crlf();
-}
-
-} // namespace RecipientLines
 
 Recipients::Recipients(const Lists &lists, const InstallFolder &folder, UserDialogs &dialogs, QObject *parent)
     : QObject(parent)
@@ -312,7 +269,7 @@ void Recipients::addOutgoingGroup()
         return;
     const QString header = m_lists.groupPick.at(*row);
     // A member line names a recipient, not a group.
-    if (header.contains(QLatin1Char(';')))
+    if (RecipientLines::namesSign(header))
         return;
     QStringList members;
     for (const QString &entry : m_lists.groupPick.lines()) {
@@ -348,7 +305,7 @@ void Recipients::clearAutomaticList()
 void Recipients::reportIfNoSign()
 {
     const QStringList lines = m_lists.automatic.lines();
-    if (std::none_of(lines.cbegin(), lines.cend(), &RecipientEntry::hasAddress))
+    if (std::none_of(lines.cbegin(), lines.cend(), &RecipientLines::namesSign))
         Q_EMIT automaticGroupEmptied();
 }
 

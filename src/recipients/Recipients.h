@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/ControlState.h"
+#include "recipients/RecipientFormat.h"
 
 #include <QObject>
 #include <QStringList>
@@ -10,22 +11,6 @@ namespace vantrel {
 class InstallFolder;
 class RecipientList;
 class UserDialogs;
-
-// Entry lines: "#" description ";" address "*" for a recipient, "$" name for a
-// group header, group entry "@" recipient line "*" for a member.
-namespace RecipientLines {
-
-QString recipient(const QString &description, const QString &address);
-QString groupHeader(const QString &name);
-QString member(const QString &groupEntry, const QString &recipientEntry);
-
-// The entries of a file text: a CR ends an entry (an empty one too), characters
-// below code 20 are dropped, text after the last CR is not an entry.
-QStringList split(const QString &content);
-// The file text of a list: every entry and CR LF, then one more CR LF.
-QString join(const QStringList &entries);
-
-} // namespace RecipientLines
 
 // The recipient, group, outgoing and automatic lists: their loaders, files and
 // every operator action on them. The lists themselves belong to Core.

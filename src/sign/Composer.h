@@ -71,7 +71,7 @@ public:
     ActionState clearOutgoingButton;
 
     // Where Continue puts the command on the send pages.
-    TextState outgoingText; // Send Ethernet: manual send reads it
+    TextState outgoingText;
     TextState requestedAction; // Send Ethernet
     TextState serialMessage; // SendSerial: what a serial send writes
 
@@ -88,6 +88,8 @@ public:
 
     QString outgoingCommand() const { return m_outgoing; }
     // The SendSerial page's text as the operator left it, for the serial send.
+    // What a manual send to signs takes when the operator presses Send.
+    QString outgoingMessageText() const { return outgoingText.text(); }
     QString serialMessageText() const { return serialMessage.text(); }
     QString pageLetter() const { return m_pageLetter; }
     QString nextPage() const { return runNextPage.text(); }

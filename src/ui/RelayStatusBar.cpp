@@ -78,6 +78,9 @@ QString RelayStatusBar::groupText(int signs)
 
 QString RelayStatusBar::resultText(const RelayStatus &status)
 {
+    // A delivery under way says how far it is.
+    if (const QString progress = status.deliveryProgress(); !progress.isEmpty())
+        return progress;
     const auto result = status.lastAutomaticResult();
     return result ? result->text() : QStringLiteral("No automatic delivery yet");
 }
@@ -90,7 +93,10 @@ void RelayStatusBar::sync()
     m_group.set(groupText(m_status.groupSize()),
                 m_status.groupSize() > 0 ? StatusColor::None : StatusColor::Red);
     const auto result = m_status.lastAutomaticResult();
-    m_result.set(resultText(m_status), result ? result->color() : StatusColor::None);
+    const StatusColor color = !m_status.deliveryProgress().isEmpty() ? StatusColor::Yellow
+        : result                                                     ? result->color()
+                                                                     : StatusColor::None;
+    m_result.set(resultText(m_status), color);
     showLastAlert();
 }
 

@@ -21,6 +21,10 @@ Look lookOf(SignTile::State state)
         return { QColor(0x00, 0xff, 0x00), QStringLiteral("took its last message") };
     case SignTile::State::Down:
         return { QColor(0xff, 0x00, 0x00), QStringLiteral("missed its last message") };
+    case SignTile::State::Retrying:
+        return { QColor(0xff, 0xbf, 0x00), QStringLiteral("failed once, waiting for the retry") };
+    case SignTile::State::Sending:
+        return { QColor(0xc0, 0xc0, 0xc0), QStringLiteral("being sent the message") };
     case SignTile::State::Unknown:
         break;
     }
