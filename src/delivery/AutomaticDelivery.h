@@ -37,8 +37,10 @@ public:
     void deliverBufferHead();
     // A delivery is under way (first pass or retry) or the hold-off runs.
     bool isBusy() const;
-    // Sends the item in process to every walked recipient of the group.
+    // Sends the item in process again to every walked recipient of the group.
     void deliverToGroup();
+    // Sends the item to every walked recipient of the group.
+    void deliverToGroup(const vantrel::QueueItem &item);
     // One main clock tick.
     void holdOffTick();
 
@@ -88,7 +90,7 @@ Q_SIGNALS:
 
 private:
     DeliveryPathConfig pathConfig(Logs &logs);
-    void takeHead();
+    QueueItem takeHead();
     void startHead(bool durationCheck);
     void endDelivery(DeliveryPath::Ending ending);
     void stopGroupSessions();
