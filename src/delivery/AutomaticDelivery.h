@@ -52,9 +52,9 @@ public:
 
     static QString noGroupText();
 
-    TextState progressLabel; // lblTab5NumInstances1
-    TextState retryNotice; // lbltab5Error1 and lblTab7Error1
-    TextState holdOffCounter; // lblTab5ASCounter1
+    TextState progressLabel;
+    TextState retryNotice;
+    TextState holdOffCounter;
     TextState indicatorCopy; // txtTab7Status2: what the path's indicator shows
     // Red on Send Automatic and Main while queued items wait for an automatic
     // group that holds no sign (lblTab5NoGroup1, lblTab7NoGroup1).
