@@ -128,7 +128,8 @@ void TestCapLifetime::cancelOfTheAlertOnTheSignsClosesIt()
 
 void TestCapLifetime::cancelOfAWaitingAlertTakesItOut()
 {
-    SignSim sign(QStringLiteral("127.0.43.4"));
+    // A silent sign: the first alert's delivery stays open until its judgement.
+    SignSim sign(QStringLiteral("127.0.43.4"), { QStringLiteral("--reply"), QStringLiteral("silent") });
     QVERIFY(sign.start());
     PushedCore f({ sign.address() });
     QVERIFY(f.start());

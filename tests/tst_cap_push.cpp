@@ -62,15 +62,22 @@ void TestCapPush::pushedAlertReachesEverySignOnce()
 
     CapSample sample;
     const QByteArray sent = signCommand(sampleText);
+    // What the journal on disk holds when the intake says the alert is queued,
+    // before the answer goes out (the signs may have it before the test reads on).
+    QStringList onDisk;
+    quint64 queuedId = 0;
+    connect(&f.cap.intake, &CapIntake::alertQueued, this, [&](const QueueItem &alert) {
+        onDisk = QueueJournal(f.root.file(QStringLiteral("MV/MVQueue1.txt"))).read();
+        queuedId = alert.id;
+    });
     const Reply accepted = f.post(sample.xml());
     QCOMPARE(accepted.status, 202);
     QCOMPARE(accepted.json.value(QStringLiteral("identifier")).toString(), sample.identifier);
     const auto item = static_cast<quint64>(accepted.json.value(QStringLiteral("item")).toInteger());
     QVERIFY(item != 0);
     // Answered once on disk.
-    QCOMPARE(QueueJournal(f.root.file(QStringLiteral("MV/MVQueue1.txt"))).read(),
-             QStringList { QString::fromLatin1(sent) });
-    QVERIFY(f.core.incomingBuffer.contains(item));
+    QCOMPARE(onDisk, QStringList { QString::fromLatin1(sent) });
+    QCOMPARE(queuedId, item);
     // The status shows where the last alert came from.
     const QString origin = QStringLiteral("CAP: warnings@lake.example LK-2026-001");
     QCOMPARE(f.core.relayStatus().lastAlertOrigin(), origin);
@@ -324,10 +331,12 @@ void TestCapPush::alertDuringAWalkWaitsForIt()
     QTest::qWait(200);
     QCOMPARE(sign.connectionCount(), 0);
     // The walk has started every sign: the alert is dispatched.
+    QString dispatched;
+    connect(&f.core.automaticDelivery, &AutomaticDelivery::headDispatched, this,
+            [&](const QueueItem &head) { dispatched = head.source; });
     Q_EMIT f.core.automaticDelivery.groupWalkChanged(false);
     QVERIFY(sign.waitForReceived(signCommand(sampleText)));
-    QCOMPARE(f.core.incomingBuffer.inProcess().source,
-             QStringLiteral("CAP: warnings@lake.example LK-2026-001"));
+    QCOMPARE(dispatched, QStringLiteral("CAP: warnings@lake.example LK-2026-001"));
 }
 
 QTEST_GUILESS_MAIN(TestCapPush)

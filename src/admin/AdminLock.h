@@ -35,7 +35,7 @@ public:
     static QString lockedText(); // the Main page's notice while locked
     static QString notRecognisedText(); // the answer to a refused Continue
 
-    TextState idBox; // txtTab7ID1
+    TextState idBox;
     TextState passwordBox; // txtTab7PW1: red while locked, green once unlocked
     TextState lockedNotice; // lblTab7ControlsLocked1: shown while locked
 

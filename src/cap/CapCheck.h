@@ -16,6 +16,7 @@ public:
     // The files by their paths below the installation folder `root`.
     CapCheck(const QString &root, const QString &tokenFile, const QString &feedsFile,
              QObject *parent = nullptr);
+    Q_DISABLE_COPY_MOVE(CapCheck)
 
     // Reads the files at once, then asks the feeds; finished() follows.
     void start();

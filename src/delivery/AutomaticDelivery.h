@@ -37,8 +37,10 @@ public:
     void deliverBufferHead();
     // A delivery is under way (first pass or retry) or the hold-off runs.
     bool isBusy() const;
-    // Sends the item in process to every walked recipient of the group.
+    // Sends the item in process again to every walked recipient of the group.
     void deliverToGroup();
+    // Sends the item to every walked recipient of the group.
+    void deliverToGroup(const vantrel::QueueItem &item);
     // One main clock tick.
     void holdOffTick();
 
@@ -50,9 +52,9 @@ public:
 
     static QString noGroupText();
 
-    TextState progressLabel; // lblTab5NumInstances1
-    TextState retryNotice; // lbltab5Error1 and lblTab7Error1
-    TextState holdOffCounter; // lblTab5ASCounter1
+    TextState progressLabel;
+    TextState retryNotice;
+    TextState holdOffCounter;
     TextState indicatorCopy; // txtTab7Status2: what the path's indicator shows
     // Red on Send Automatic and Main while queued items wait for an automatic
     // group that holds no sign (lblTab5NoGroup1, lblTab7NoGroup1).
@@ -88,7 +90,7 @@ Q_SIGNALS:
 
 private:
     DeliveryPathConfig pathConfig(Logs &logs);
-    void takeHead();
+    QueueItem takeHead();
     void startHead(bool durationCheck);
     void endDelivery(DeliveryPath::Ending ending);
     void stopGroupSessions();

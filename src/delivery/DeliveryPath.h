@@ -70,10 +70,10 @@ public:
     const RetryCoordinator &retries() const { return m_retries; }
     RetryCoordinator &retries() { return m_retries; }
 
-    TextState indicator; // txtTab5Status2 or txtTab2Status1
+    TextState indicator;
     // The last delivery's result; empty while a delivery is under way, so a
     // new alert never shows the green of the one before.
-    TextState result; // lblTab5Result1 and lblTab7Result1, or lblTab2Result1
+    TextState result;
 
 Q_SIGNALS:
     // The delivery is over: the owner ends it with finishDelivery().

@@ -20,8 +20,8 @@ struct DeliveryPathConfig {
     {
     }
 
-    StatusLog &statusLog; // txtStatus2 or txtStatusLog1
-    StatusLog &replyLog; // txtIncoming2 or txtIncoming1
+    StatusLog &statusLog;
+    StatusLog &replyLog;
     // In front of every error line of the path ("ManualSend-" on the manual one).
     QString errorPrefix;
     // A second indicator that shows what the first one shows (txtTab7Status2).

@@ -26,10 +26,10 @@ public:
     Logs(Clock &clock, const InstallFolder &folder, UserDialogs &dialogs, QObject *parent = nullptr);
     Q_DISABLE_COPY_MOVE(Logs)
 
-    StatusLog autoStatus; // txtStatus2
-    StatusLog manualStatus; // txtStatusLog1
-    StatusLog autoReplies; // txtIncoming2
-    StatusLog manualReplies; // txtIncoming1
+    StatusLog autoStatus;
+    StatusLog manualStatus;
+    StatusLog autoReplies;
+    StatusLog manualReplies;
     StatusLog errorText; // ErrorLogText
     // txtStatus21: the automatic status log as of its last session or no-connect line.
     StatusLogCopy autoStatusSecondView;
@@ -63,14 +63,14 @@ public:
     // The dated copy of a log file for today: "MVAutoLog1" + mmddyyyy + ".txt".
     QString datedPath(const QString &baseName) const;
 
-    ActionState saveAutoStatusButton; // cmdTab5SaveStatus1
-    ActionState clearAutoStatusButton; // cmdTab5ClearStatus1
-    ActionState clearAutoRepliesButton; // cmdClearIncoming1
-    ActionState clearManualStatusButton; // cmdTab2ClearStatus1
-    ActionState clearManualRepliesButton; // cmdTab2ClearIncoming1
-    ActionState saveErrorLogButton; // cmdSaveErrorLog1
-    ActionState clearErrorLogButton; // cmdClearErrorLog1
-    ActionState hideErrorLogButton; // cmdHideErrorLog1
+    ActionState saveAutoStatusButton;
+    ActionState clearAutoStatusButton;
+    ActionState clearAutoRepliesButton;
+    ActionState clearManualStatusButton;
+    ActionState clearManualRepliesButton;
+    ActionState saveErrorLogButton;
+    ActionState clearErrorLogButton;
+    ActionState hideErrorLogButton;
 
     // The page buttons the operator lock disables and enables (not the error log window's).
     QList<ActionState *> lockableButtons();

@@ -19,6 +19,7 @@ class IncomingBuffer final : public QObject {
     Q_OBJECT
 public:
     explicit IncomingBuffer(QObject *parent = nullptr);
+    Q_DISABLE_COPY_MOVE(IncomingBuffer)
 
     // From now on every change of the items is written there before it is
     // announced. The journal's items are not taken in: see restore().
@@ -71,10 +72,10 @@ public:
     // The count label shows the queue length only when asked to.
     void showCount() { countLabel.setText(QString::number(count())); }
 
-    TextState itemInProcess; // txtTab5recover1
-    TextState countLabel; // lblBufferItems1
-    ActionState deleteAction; // cmdDeleteFromCue1
-    ActionState clearProcessAction; // cmdClearProcess1
+    TextState itemInProcess;
+    TextState countLabel;
+    ActionState deleteAction;
+    ActionState clearProcessAction;
     // Red, with what is at risk, while the queue is not kept on disk; hidden otherwise.
     TextState journalNotice;
 

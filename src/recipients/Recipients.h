@@ -18,12 +18,12 @@ class Recipients final : public QObject {
     Q_OBJECT
 public:
     struct Lists {
-        RecipientList &recipientEdit; // lstRecipient1
-        RecipientList &groupEdit; // lstGroup1
-        RecipientList &recipientPick; // lstTab2Recipient1
-        RecipientList &groupPick; // lstTab2Group1
-        RecipientList &outgoing; // lstTab2Outgoing1
-        RecipientList &automatic; // lstTab5Group1
+        RecipientList &recipientEdit;
+        RecipientList &groupEdit;
+        RecipientList &recipientPick;
+        RecipientList &groupPick;
+        RecipientList &outgoing;
+        RecipientList &automatic;
     };
 
     Recipients(const Lists &lists, const InstallFolder &folder, UserDialogs &dialogs,
@@ -63,34 +63,34 @@ public:
     void clearAutomaticList();
 
     // CreateRecipient page boxes and the diagnostic label.
-    TextState description; // txtTab4Description1
-    TextState address; // txtTab4IP1
-    TextState groupName; // txtTab4NewGroupName1
-    TextState diagnostic; // txtGroupSelected1
+    TextState description;
+    TextState address;
+    TextState groupName;
+    TextState diagnostic;
 
     // Buttons, for the pages and the admin lock.
-    ActionState addRecipientButton; // cmdTab4Add1
-    ActionState deleteRecipientButton; // cmdTab4Delete1
-    ActionState clearRecipientEditButton; // cmdTab4ClearRecipient1
-    ActionState saveRecipientsButton; // cmdTab4SaveRecipient1
-    ActionState loadRecipientFileButton; // cmdOpenRecipientFile1
-    ActionState createGroupButton; // cmdCreateGroup1
-    ActionState deleteGroupButton; // cmdDeleteGroup1
-    ActionState deleteFromGroupButton; // cmdDeleteRecipFromGroup1
-    ActionState addToGroupButton; // cmdAddRecipToGroup1
-    ActionState clearGroupEditButton; // cmdTab4ClearGroup1
-    ActionState saveGroupsButton; // cmdSaveGroups1
-    ActionState loadGroupFileButton; // cmdLoadGroupFile1
+    ActionState addRecipientButton;
+    ActionState deleteRecipientButton;
+    ActionState clearRecipientEditButton;
+    ActionState saveRecipientsButton;
+    ActionState loadRecipientFileButton;
+    ActionState createGroupButton;
+    ActionState deleteGroupButton;
+    ActionState deleteFromGroupButton;
+    ActionState addToGroupButton;
+    ActionState clearGroupEditButton;
+    ActionState saveGroupsButton;
+    ActionState loadGroupFileButton;
     ActionState loadRecipientsForSendButton; // cmdTab2LoadRecipient
-    ActionState loadGroupsForSendButton; // cmdTab2LoadGroup1
-    ActionState clearRecipientPickButton; // cmdTab2ClearRecipient1
-    ActionState clearGroupPickButton; // cmdClearGroupList1
+    ActionState loadGroupsForSendButton;
+    ActionState clearRecipientPickButton;
+    ActionState clearGroupPickButton;
     ActionState addOutgoingRecipientButton; // CmdAddOutgoing1
-    ActionState addOutgoingGroupButton; // cmdTab2AddGroup1
-    ActionState deleteOutgoingButton; // cmdDeleteOutgoing1
-    ActionState clearOutgoingButton; // cmdClearOutgoing1
-    ActionState loadAutomaticButton; // cmdtab5LoadGroup1
-    ActionState clearAutomaticButton; // cmdtab5ClearGroup1
+    ActionState addOutgoingGroupButton;
+    ActionState deleteOutgoingButton;
+    ActionState clearOutgoingButton;
+    ActionState loadAutomaticButton;
+    ActionState clearAutomaticButton;
 
     // The CreateRecipient buttons that start disabled.
     QList<ActionState *> createRecipientEditingButtons();

@@ -56,8 +56,8 @@ public:
     // The monitor closed the port: the chosen port shows red.
     void showPortClosed() { portChosenLabel.setColor(StatusColor::Red); }
 
-    FlagState autoOpen; // ckSettings1
-    FlagState master; // ckSettingsMaster1
+    FlagState autoOpen;
+    FlagState master;
     ChoiceState portList;
     TextState defaultPortLabel;
     TextState portChosenLabel; // LblTab7PortChosen1

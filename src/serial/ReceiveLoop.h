@@ -56,7 +56,7 @@ public:
     // The delivery of the item in process ended: the byte count goes with it.
     void clearCount() { countLabel.setText(QString()); }
 
-    TextState countLabel; // lblTab5Count1
+    TextState countLabel;
 
 Q_SIGNALS:
     // Each start, so the delivery socket's state can be reported.
