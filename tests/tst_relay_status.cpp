@@ -166,6 +166,8 @@ void TestRelayStatus::automaticDeliveryFillsTheBoard()
     f.core->automaticDelivery.dispatchBufferHead();
     QVERIFY(ok.waitForReplies(1));
     QVERIFY(f.waitAcknowledged(f.core->automaticDelivery.path, { 1 }));
+    // Virtual time stands still until advanced: this is when the OK came.
+    const QDateTime acknowledged = f.clock.now();
     QDateTime ended;
     connect(&f.core->automaticDelivery.path, &DeliveryPath::resultPublished, this,
             [&] { ended = f.clock.now(); });
@@ -176,7 +178,9 @@ void TestRelayStatus::automaticDeliveryFillsTheBoard()
     QVERIFY(silent.waitForConnections(2));
 
     QCOMPARE(boardText(status.signBoard()), ok.address() + "+" + silent.address() + "-");
-    QCOMPARE(status.signBoard().tiles().at(0).lastAcknowledged, ended);
+    // The sign's own acknowledgement, not the end of the delivery the silent one held open.
+    QVERIFY(acknowledged < ended);
+    QCOMPARE(status.signBoard().tiles().at(0).lastAcknowledged, acknowledged);
     QVERIFY(!status.signBoard().tiles().at(1).lastAcknowledged.isValid());
     QVERIFY(status.lastAutomaticResult());
     QCOMPARE(status.lastAutomaticResult()->outcome(), DeliveryResult::Outcome::Partial);

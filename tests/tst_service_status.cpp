@@ -3,6 +3,7 @@
 
 #include "DeliveryFixture.h"
 #include "HeadlessProcess.h"
+#include "PtyPair.h"
 #include "SerialRig.h"
 #include "SignSim.h"
 #include "TestRoot.h"
@@ -110,6 +111,7 @@ private Q_SLOTS:
     void pageShowsEveryTile();
     void endpointOnlyWhenAsked();
     void readmeRulesNameServedMetrics();
+    void lastAckIsTheSignsReply();
 };
 
 void TestServiceStatus::healthOfPortAndLastDelivery_data()
@@ -413,6 +415,55 @@ void TestServiceStatus::readmeRulesNameServedMetrics()
         QVERIFY2(served, qPrintable(name));
     }
     QCOMPARE(samples.value("vantrel_sign_up{address=127.0.14.2}", -1), 0.0);
+}
+
+void TestServiceStatus::lastAckIsTheSignsReply()
+{
+    // The real program on the wall clock: the acknowledgement time is when the
+    // sign's OK came, not when the delivery ended (after the other sign's retry).
+    if (!hasPrometheusParser())
+        QSKIP("python3-prometheus-client is not installed (scripts/install-deps.sh --test)");
+    if (!SignSim::isAvailable())
+        QSKIP(qPrintable(test::signSimMissingReason()));
+    test::PtyPair pty;
+    REQUIRE_PTY(pty);
+    SignSim ok(QStringLiteral("127.0.12.5"));
+    SignSim refusing(QStringLiteral("127.0.12.6"), { QStringLiteral("--refuse") });
+    QVERIFY(ok.start());
+    QVERIFY(refusing.start());
+    test::TestRoot root;
+    root.write(QStringLiteral("MV/MVSettings1.txt"),
+               "AutoOpenCommPort1;TRUE*\r\nDefaultCommPort; Port 1*\r\n");
+    root.write(QStringLiteral("MVAutomatic1.txt"), "#Lobby;127.0.12.5*\r\n#Dock;127.0.12.6*\r\n\r\n");
+    const quint16 port = freePort();
+    HeadlessProcess relay;
+    relay.start(root.path(), pty.portPath(), { QStringLiteral("--status-port"), QString::number(port) });
+    QVERIFY2(!relay.waitFor(QStringLiteral("Vantrel ready")).isEmpty(), qPrintable(relay.console()));
+    QVERIFY(pty.send("<ID01><PZ>ACK TIME"));
+    QVERIFY2(!relay.waitFor(QStringLiteral("Failed: 127.0.12.6"), 120000).isEmpty(),
+             qPrintable(relay.console()));
+
+    // The simulator's own time of its answer.
+    QTRY_VERIFY_WITH_TIMEOUT(ok.output().join(QLatin1Char('\n')).contains(QLatin1String("replied OK")),
+                             10000);
+    QDateTime replied;
+    for (const QString &line : ok.output()) {
+        if (line.endsWith(QLatin1String("replied OK")))
+            replied = QDateTime::fromString(line.left(23), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    }
+    QVERIFY2(replied.isValid(), qPrintable(ok.output().join(QLatin1Char('\n'))));
+    QString error;
+    const QMap<QString, double> samples = parseMetrics(get(port, QStringLiteral("/metrics")).body, &error);
+    QVERIFY2(!samples.isEmpty(), qPrintable(error));
+    const double ack = samples.value("vantrel_sign_last_ack_timestamp_seconds{address=127.0.12.5}", -1);
+    const double reply = static_cast<double>(replied.toMSecsSinceEpoch()) / 1000.0;
+    QVERIFY2(std::abs(ack - reply) < 0.5,
+             qPrintable(QStringLiteral("ack %1, reply %2").arg(ack, 0, 'f', 3).arg(reply, 0, 'f', 3)));
+    QCOMPARE(samples.value("vantrel_sign_up{address=127.0.12.5}", -1), 1.0);
+    QCOMPARE(samples.value("vantrel_sign_up{address=127.0.12.6}", -1), 0.0);
+    QCOMPARE(samples.value("vantrel_sign_failures_total{address=127.0.12.6,reason=refused}", -1), 1.0);
+    QVERIFY(!samples.contains("vantrel_sign_failures_total{address=127.0.12.5,reason=refused}"));
+    QCOMPARE(samples.value("vantrel_delivery_duration_seconds_count{path=automatic}", -1), 1.0);
 }
 
 QTEST_GUILESS_MAIN(TestServiceStatus)

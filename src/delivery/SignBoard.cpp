@@ -35,9 +35,10 @@ bool SignBoard::apply(const QString &address, bool acknowledged, const QDateTime
         if (tile.address != address)
             continue;
         found = true;
-        tile.state = acknowledged ? SignTile::State::Up : SignTile::State::Down;
-        if (acknowledged)
+        // A sign already judged up in this delivery keeps the moment its OK came.
+        if (acknowledged && tile.state != SignTile::State::Up)
             tile.lastAcknowledged = at;
+        tile.state = acknowledged ? SignTile::State::Up : SignTile::State::Down;
     }
     return found;
 }
