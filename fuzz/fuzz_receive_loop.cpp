@@ -12,7 +12,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QThread>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <pty.h>
@@ -112,21 +114,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             chunks.append(QString::fromLatin1(chunk));
     }
     const bool endsComplete = !chunks.isEmpty() && chunks.constLast().size() < longest;
-    int alerts = 0;
+    // A chunk with a recording marker asks for the recording and is an alert
+    // only for what else it holds that a sign can show.
+    QStringList expected;
     int recordings = 0;
     for (const QString &chunk : std::as_const(chunks)) {
-        if (!chunk.contains(QLatin1String("WavRecord}")))
-            ++alerts;
-        else if (chunk.contains(QLatin1String("StartWavRecord")))
+        if (!chunk.contains(QLatin1String("WavRecord}"))) {
+            expected.append(chunk);
+            continue;
+        }
+        if (chunk.contains(QLatin1String("StartWavRecord")))
             ++recordings;
+        static const QRegularExpression marker(QStringLiteral("\\{?(?:Start|Stop)?WavRecord\\}?"));
+        const QString rest = QString(chunk).remove(marker);
+        if (std::any_of(rest.cbegin(), rest.cend(),
+                        [](QChar c) { return c.unicode() > 32 && c.unicode() <= 127; }))
+            expected.append(rest);
     }
+    const int alerts = static_cast<int>(expected.size());
 
-    // Only events run here, time never moves: the port's own news starts each
-    // alert, whose settle time is its one pause. The loop goes on while four
-    // bytes or more can be read.
+    // The port's own news starts each alert, whose settle time is its one
+    // wait: time moves only by a whole settle, and only while one runs. The
+    // loop goes on while four bytes or more can be read.
     const qint64 startMs = rig.clock.monotonicMs();
     for (int step = 0; step < 1000; ++step) {
         QCoreApplication::processEvents();
+        if (rig.loop.isSettling()) {
+            rig.clock.advance(ReceiveLoop::SettleMs);
+            continue;
+        }
         if (rig.items.size() >= alerts && rig.lineHolds() + rig.port.rxQue(0) < ReceiveLoop::MinimumBytes)
             break;
     }
@@ -137,16 +153,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     expect(rig.clock.monotonicMs() - startMs == qint64(chunks.size()) * ReceiveLoop::SettleMs,
            "each alert waits its settle time and nothing else",
            QString::number(rig.clock.monotonicMs() - startMs));
-    int alert = 0;
-    for (const QString &chunk : std::as_const(chunks)) {
-        if (chunk.contains(QLatin1String("WavRecord}")))
-            continue;
+    for (int alert = 0; alert < alerts; ++alert) {
         // Every byte arrives as sent: the line passes all 256 values untouched.
-        expect(rig.items.at(alert) == AlertClassifier().classifyAlert(chunk), "the alert arrives as sent",
-               rig.items.at(alert));
+        expect(rig.items.at(alert) == AlertClassifier().classifyAlert(expected.at(alert)),
+               "the alert arrives as sent", rig.items.at(alert));
         // Also one that runs page A: it is paged with its own text.
-        expect(rig.raws.at(alert) == chunk, "the alert is kept as received", rig.raws.at(alert));
-        ++alert;
+        expect(rig.raws.at(alert) == expected.at(alert), "the alert is kept as received", rig.raws.at(alert));
     }
 
     // Only an alert that ran dry is answered, with the acknowledgement alone.

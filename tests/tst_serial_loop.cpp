@@ -3,6 +3,8 @@
 #include "sign/SignProtocol.h"
 
 #include <QtTest>
+#include <chrono>
+#include <thread>
 
 using vantrel::StatusColor;
 using vantrel::test::SerialRig;
@@ -43,6 +45,39 @@ bool isOneSettle(qint64 ms)
     return ms >= vantrel::ReceiveLoop::SettleMs && ms <= vantrel::ReceiveLoop::SettleMs + 20;
 }
 
+// A cable that lags: what the far end sends now reaches the port's line only
+// after a pause in real time, whatever the program's clock does meanwhile.
+class LaggingCable {
+public:
+    explicit LaggingCable(vantrel::test::PtyPair &pty)
+        : m_pty(pty)
+    {
+        m_pty.holdTransit(true);
+    }
+    ~LaggingCable()
+    {
+        if (m_release.joinable())
+            m_release.join();
+        m_pty.holdTransit(false);
+    }
+    Q_DISABLE_COPY_MOVE(LaggingCable)
+
+    bool send(const QByteArray &bytes)
+    {
+        if (!m_pty.send(bytes))
+            return false;
+        m_release = std::thread([this] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            m_pty.holdTransit(false);
+        });
+        return true;
+    }
+
+private:
+    vantrel::test::PtyPair &m_pty;
+    std::thread m_release;
+};
+
 } // namespace
 
 class TestSerialLoop : public QObject {
@@ -58,6 +93,8 @@ private Q_SLOTS:
     void secondBurstIsSecondAlert();
     void burstLongerThanTheQueueIsNotLost();
     void bytesArrivingDuringSettleJoinTheAlert();
+    void alertStillOnItsWayIsSeenInTime_data();
+    void alertStillOnItsWayIsSeenInTime();
     void settleHoldsOnlyTheLoop();
     void settleInterrupted_data();
     void settleInterrupted();
@@ -261,6 +298,60 @@ void TestSerialLoop::bytesArrivingDuringSettleJoinTheAlert()
     QCOMPARE(rig.rawAlerts, QStringList { QStringLiteral("abcdefgh") });
     QCOMPARE(rig.core->receiveLoop.countLabel.text(), QStringLiteral("8 bytes"));
     QCOMPARE(farEndGets(rig), vantrel::SignProtocol::serialAcknowledgement());
+}
+
+void TestSerialLoop::alertStillOnItsWayIsSeenInTime_data()
+{
+    QTest::addColumn<QString>("situation");
+    // Virtual time from the send to the alert, give or take a step or two of the rig.
+    QTest::addColumn<int>("alertAfterMs");
+    QTest::addColumn<QString>("alert");
+    QTest::newRow("waiting") << "waiting" << 4000 << "in transit";
+    QTest::newRow("held by a group walk for 100 ms") << "held" << 4100 << "in transit";
+    QTest::newRow("right after a read") << "afterRead" << 4000 << "in transit";
+    QTest::newRow("port opened again") << "reopened" << 4000 << "in transit";
+    QTest::newRow("2 s into a settle") << "settling" << 2000 << "first in transit";
+}
+
+// However long the bytes take to cross the cable, the loop is not to hear of
+// them only at the next alert: it starts its settle as soon as they are there.
+void TestSerialLoop::alertStillOnItsWayIsSeenInTime()
+{
+    QFETCH(QString, situation);
+    QFETCH(int, alertAfterMs);
+    QFETCH(QString, alert);
+    SerialRig rig;
+    REQUIRE_PTY(rig.pty);
+    vantrel::ReceiveLoop &loop = rig.core->receiveLoop;
+    rig.core->serialLink.chooseReceivePort(0);
+    int earlier = 0;
+    if (situation == QLatin1String("afterRead")) {
+        QVERIFY(rig.sendAndSettle("first alert"));
+        QVERIFY(rig.runUntilAlerts(1, 5000));
+        earlier = 1;
+    } else if (situation == QLatin1String("reopened")) {
+        rig.core->serialLink.openMonitor.trigger();
+    } else if (situation == QLatin1String("settling")) {
+        QVERIFY(rig.sendAndSettle("first "));
+        QTRY_VERIFY(loop.isSettling());
+        rig.run(2000);
+    } else if (situation == QLatin1String("held")) {
+        loop.setHeld(true);
+    }
+
+    LaggingCable cable(rig.pty);
+    QVERIFY(cable.send("in transit"));
+    const qint64 from = rig.clock.monotonicMs();
+    if (situation == QLatin1String("held")) {
+        rig.run(100);
+        loop.setHeld(false);
+    }
+    QVERIFY(rig.runUntilAlerts(earlier + 1, 20000));
+    const qint64 took = rig.clock.monotonicMs() - from;
+    QVERIFY2(took >= alertAfterMs && took <= alertAfterMs + 20, qPrintable(QString::number(took)));
+    QCOMPARE(rig.rawAlerts.last(), alert);
+    rig.run(10000);
+    QCOMPARE(rig.items.size(), earlier + 1);
 }
 
 void TestSerialLoop::settleHoldsOnlyTheLoop()

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QThread>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -84,6 +85,9 @@ PtyPair::~PtyPair()
 
 void PtyPair::unplug()
 {
+    // A stopped socat would not end.
+    holdTransit(false);
+    m_unsettled = 0;
     if (m_peerFd >= 0)
         ::close(m_peerFd);
     if (m_keeperFd >= 0)
@@ -117,6 +121,9 @@ QString PtyPair::portPath() const
 
 bool PtyPair::send(const QByteArray &bytes)
 {
+    // Before the write: socat may pass the bytes on at once.
+    if (m_unsettled == 0)
+        m_lineBefore = lineHolds();
     qsizetype done = 0;
     QElapsedTimer waited;
     waited.start();
@@ -128,7 +135,24 @@ bool PtyPair::send(const QByteArray &bytes)
         else
             QThread::msleep(1);
     }
+    m_unsettled += static_cast<int>(done);
     return done == bytes.size();
+}
+
+bool PtyPair::settle(int timeoutMs)
+{
+    if (m_unsettled == 0)
+        return true;
+    const int target = m_lineBefore + m_unsettled;
+    m_unsettled = 0;
+    return waitLineHolds(target, timeoutMs);
+}
+
+void PtyPair::holdTransit(bool held)
+{
+    const qint64 pid = m_socat.processId();
+    if (pid > 0)
+        ::kill(static_cast<pid_t>(pid), held ? SIGSTOP : SIGCONT);
 }
 
 int PtyPair::lineHolds() const

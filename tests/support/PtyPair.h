@@ -45,8 +45,20 @@ public:
     // False (and problem() says why) when it does not.
     bool replug();
 
-    // The far end sends; true when all was written.
+    // The far end sends; true when all was written. The bytes are then on
+    // their way through socat, not yet on the port's line: see settle().
     bool send(const QByteArray &bytes);
+    // Waits in real time (no events run) until all that send() gave the far end
+    // since the last settle is on the port's line. Programs on virtual time must
+    // not move it before: socat is a process of its own, and a few milliseconds
+    // of its lag are seconds of a clock stepped without real waits. Events that
+    // let the program read meanwhile would empty the line it waits on. False on
+    // time-out.
+    bool settle(int timeoutMs = 5000);
+    bool hasUnsettled() const { return m_unsettled > 0; }
+    // Stops the cable: what the far end sends stays in transit until let go.
+    // Thread-safe, so a helper thread can play a slow cable.
+    void holdTransit(bool held);
     // Waits in real time (no events run) until the port's line holds `count`
     // bytes not yet taken by the program. False on time-out.
     bool waitLineHolds(int count, int timeoutMs = 5000) const;
@@ -66,6 +78,9 @@ private:
     int m_keeperFd = -1;
     QString m_problem;
     QByteArray m_received;
+    // Sent and not yet settled, and what the line held before the first of it.
+    int m_unsettled = 0;
+    int m_lineBefore = 0;
 };
 
 } // namespace vantrel::test

@@ -26,8 +26,15 @@ SerialRig::~SerialRig()
 
 // Each step moves time, then lets events run. An alert those events take in is
 // seen by the caller before the step that fires the tick due in its settle.
+void SerialRig::settleSent()
+{
+    if (pty.hasUnsettled() && !pty.settle())
+        QTest::qFail("what the far end sent never reached the port's line", __FILE__, __LINE__);
+}
+
 void SerialRig::run(int ms)
 {
+    settleSent();
     for (int elapsed = 0; elapsed < ms; elapsed += 10) {
         clock.advance(10);
         QCoreApplication::processEvents();
@@ -36,6 +43,7 @@ void SerialRig::run(int ms)
 
 bool SerialRig::runUntilAlerts(int count, int maxMs)
 {
+    settleSent();
     for (int elapsed = 0; elapsed < maxMs && items.size() < count; elapsed += 10) {
         clock.advance(10);
         QCoreApplication::processEvents();
@@ -45,7 +53,7 @@ bool SerialRig::runUntilAlerts(int count, int maxMs)
 
 bool SerialRig::sendAndSettle(const QByteArray &bytes)
 {
-    return pty.send(bytes) && pty.waitLineHolds(static_cast<int>(bytes.size()));
+    return pty.send(bytes) && pty.settle();
 }
 
 bool SerialRig::sendWithinSettle(const QList<QByteArray> &pieces, int gapMs)

@@ -27,7 +27,9 @@ public:
     ~SerialRig();
     Q_DISABLE_COPY_MOVE(SerialRig)
 
-    // Lets the program run for `ms` of virtual time, in 10 ms steps with events between.
+    // Lets the program run for `ms` of virtual time, in 10 ms steps with events
+    // between. What the far end sent is first let reach the port's line: time
+    // moved before that would show the program late, not the pty.
     void run(int ms);
     // Runs until `count` alerts have been handed on; false after `maxMs`.
     bool runUntilAlerts(int count, int maxMs = 60000);
@@ -46,6 +48,9 @@ public:
     QStringList rawAlerts; // each alert as received
 
 private:
+    // Fails the test when sent bytes never reach the line.
+    void settleSent();
+
     QByteArray m_variable;
 };
 
