@@ -14,13 +14,19 @@ rm -rf "$work/windows" "$work/headless"
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 rm -f "$out"/vantrel*.deb "$out"/vantrel*.ddeb
+# clang reads the precompiled Qt headers in every library (g++ refuses them
+# where a library's Qt modules differ) and lld links in a fraction of ld's time.
+compiler=()
+if command -v clang++ >/dev/null; then compiler+=(-DCMAKE_CXX_COMPILER=clang++); fi
+if command -v ld.lld >/dev/null; then compiler+=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld); fi
 for variant in windows headless; do
     # The headless one has neither windows nor sound: no widget, GUI or OpenGL library.
     gui=ON
     if [[ $variant == headless ]]; then gui=OFF; fi
     cmake -S . -B "$work/$variant" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_BUILD_GUI=$gui \
           -DVANTREL_WITH_MULTIMEDIA=$gui \
-          -DVANTREL_BUILD_TESTS=OFF -DVANTREL_SANITIZE=OFF -DVANTREL_FUZZ=OFF -DVANTREL_PCH=ON >/dev/null
+          -DVANTREL_BUILD_TESTS=OFF -DVANTREL_SANITIZE=OFF -DVANTREL_FUZZ=OFF -DVANTREL_PCH=ON \
+          "${compiler[@]}" >/dev/null
     cmake --build "$work/$variant"
     if ! cpack_output=$(cd "$work/$variant" && cpack -G DEB 2>&1); then
         echo "$cpack_output" >&2
