@@ -267,7 +267,7 @@ void TestQueueFullDisk::journalRoomFollowsTheFreeSpace()
 {
     test::TestRoot root;
     // Room for the whole reserve and a little more.
-    SmallTmpfs disk(root.path(), QStringLiteral("3m"));
+    SmallTmpfs disk(root.path(), QStringLiteral("5m"));
     REQUIRE_TMPFS(disk);
     const QString filler = root.file(QStringLiteral("filler.bin"));
     QVERIFY(fill(filler) > 0);
