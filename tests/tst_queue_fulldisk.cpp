@@ -146,6 +146,7 @@ class TestQueueFullDisk : public QObject {
 private Q_SLOTS:
     void acknowledgedAlertsSurviveAFullDiskAndAKill();
     void journalRoomFollowsTheFreeSpace();
+    void earlierFormTakesTheNewOneInPlace();
     void failedWritesNameTheSystemsReason_data();
     void failedWritesNameTheSystemsReason();
     void smallDiskKeepsWhatFits();
@@ -267,7 +268,7 @@ void TestQueueFullDisk::journalRoomFollowsTheFreeSpace()
 {
     test::TestRoot root;
     // Room for the whole reserve and a little more.
-    SmallTmpfs disk(root.path(), QStringLiteral("3m"));
+    SmallTmpfs disk(root.path(), QStringLiteral("5m"));
     REQUIRE_TMPFS(disk);
     const QString filler = root.file(QStringLiteral("filler.bin"));
     QVERIFY(fill(filler) > 0);
@@ -310,6 +311,52 @@ void TestQueueFullDisk::journalRoomFollowsTheFreeSpace()
     QCOMPARE(QFileInfo(journal.path()).size(), 2 * QueueJournal::FullRoom);
     QCOMPARE(QueueJournal(journal.path()).read(), one);
     QCOMPARE(trouble.count(), 1);
+}
+
+// A file of the form that kept only commands, on a disk with no room to grow
+// it: the next copy of the new form goes in place beside its last copy, and
+// the older form's copy is still what a damaged newer copy falls back to.
+void TestQueueFullDisk::earlierFormTakesTheNewOneInPlace()
+{
+    test::TestRoot root;
+    SmallTmpfs disk(root.path(), QStringLiteral("1m"));
+    REQUIRE_TMPFS(disk);
+    QFile fixture(QStringLiteral(VANTREL_TEST_DATA "/queue/commands-only-form.bin"));
+    QVERIFY(fixture.open(QIODevice::ReadOnly));
+    const QByteArray earlier = fixture.readAll();
+    root.write(QStringLiteral("MVQueue1.txt"), earlier);
+    QVERIFY(fill(root.file(QStringLiteral("filler.bin"))) > 0);
+    const QString path = root.file(QStringLiteral("MVQueue1.txt"));
+    QueueJournal journal(path);
+    const QList<QueueItem> restored = journal.readItems();
+    QCOMPARE(restored.size(), 2);
+    QueueItem alert = QueueItem::make(
+        QueueItem::Origin::SerialAlert, QString::fromLatin1("FLOOD caf\xe9\r\n"),
+        QStringLiteral("<ID01><PZ><CH>FLOOD caf\r\n<ID01><RPZ>\r\n"), QDateTime::currentDateTime());
+    QVERIFY2(journal.writeItems(restored + QList<QueueItem> { alert }), qPrintable(journal.errorString()));
+    QCOMPARE(journal.regionSize(), QueueJournal::RegionAlignment);
+    const QByteArray both = root.bytes(QStringLiteral("MVQueue1.txt"));
+    QCOMPARE(both.size(), earlier.size());
+    QVERIFY(both.startsWith("MVQueue 3 "));
+    QCOMPARE(both.mid(4096), earlier.mid(4096));
+    const QList<QueueItem> read = QueueJournal(path).readItems();
+    QCOMPARE(read.size(), 3);
+    QCOMPARE(read.at(2).origin, QueueItem::Origin::SerialAlert);
+    QCOMPARE(read.at(2).rawText, alert.rawText);
+
+    // The new copy torn in its last record: the commands of the older form come back.
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.seek(both.indexOf("FLOOD caf")));
+    QVERIFY(file.write("X") == 1);
+    file.close();
+    QueueJournal reopened(path);
+    QSignalSpy trouble(&reopened, &QueueJournal::troubleFound);
+    QCOMPARE(reopened.read(), QueueJournal::parse(earlier));
+    QCOMPARE(trouble.count(), 1);
+    QVERIFY2(trouble.at(0).at(0).toString().endsWith(QStringLiteral(
+                 "the older copy was restored, and 1 item of the newer copy is not restored.")),
+             qPrintable(trouble.at(0).at(0).toString()));
 }
 
 void TestQueueFullDisk::failedWritesNameTheSystemsReason_data()

@@ -31,6 +31,10 @@ private Q_SLOTS:
     void journalRoundTrip_data();
     void journalRoundTrip();
     void earlierFormIsReadAndReplaced();
+    void itemsKeepWhatTheyWere_data();
+    void itemsKeepWhatTheyWere();
+    void commandsOnlyFormIsRestored();
+    void damageToAnyFieldIsCaught();
     void tornCopyLeavesTheLastWholeState_data();
     void tornCopyLeavesTheLastWholeState();
     void journalGrowsWithTheQueue();
@@ -89,9 +93,163 @@ void TestQueueRestart::earlierFormIsReadAndReplaced()
     QCOMPARE(buffer.restore(&readError), 2);
     QVERIFY(readError.isEmpty());
     QCOMPARE(buffer.items(), items);
+    for (const QueueItem &item : buffer.queuedItems()) {
+        QCOMPARE(item.origin, QueueItem::Origin::Restored);
+        QCOMPARE(item.restoredFrom, QueueItem::Origin::Restored);
+    }
     // Taken into the new form at once, room and all.
-    QVERIFY(root.bytes(QStringLiteral("MV/MVQueue1.txt")).startsWith("MVQueue 2 "));
+    QVERIFY(root.bytes(QStringLiteral("MV/MVQueue1.txt")).startsWith("MVQueue 3 "));
     QCOMPARE(QueueJournal(journal.path()).read(), items);
+}
+
+namespace {
+
+QueueItem queued(QueueItem::Origin origin, const QString &raw, const QString &command,
+                 const QDateTime &received)
+{
+    return QueueItem::make(origin, raw, command, received);
+}
+
+// What a restart keeps of an item: everything but its identity for the run.
+void compareKept(const QueueItem &restored, const QueueItem &original)
+{
+    QCOMPARE(restored.origin, QueueItem::Origin::Restored);
+    QCOMPARE(restored.restoredFrom, original.firstOrigin());
+    QCOMPARE(restored.rawText, original.rawText);
+    QCOMPARE(restored.command, original.command);
+    QCOMPARE(restored.received, original.received);
+    QCOMPARE(restored.source, original.source);
+    QCOMPARE(restored.reference, original.reference);
+    QCOMPARE(restored.expires, original.expires);
+}
+
+} // namespace
+
+void TestQueueRestart::itemsKeepWhatTheyWere_data()
+{
+    QTest::addColumn<QueueItem>("item");
+    const QDateTime received(QDate(2026, 12, 14), QTime(11, 44, 14, 250));
+    QTest::newRow("serial alert, high bytes")
+        << queued(QueueItem::Origin::SerialAlert,
+                  QString::fromLatin1("Caf\xe9 TORNADO WARNING \xff\x7f 100%0D\r\n\r\n"),
+                  QString::fromLatin1("<ID01><PZ><CC>Caf\xe9 TORNADO WARNING \xff 100%0D\r\n<ID01><RPZ>\r\n"),
+                  received);
+    QueueItem cap
+        = queued(QueueItem::Origin::CapAlert, QStringLiteral("<ID01><PZ>Tornado Warning\r\n<ID01><RPZ>\r\n"),
+                 QStringLiteral("<ID01><PZ><CC>Tornado Warning\r\n<ID01><RPZ>\r\n"), received);
+    cap.source = QStringLiteral("CAP: warnings@lake.example LK-2026-001");
+    cap.reference = QStringLiteral("warnings@lake.example,LK-2026-001,2026-12-14T10:00:00-00:00");
+    cap.expires = QDateTime(QDate(2026, 12, 14), QTime(13, 0), Qt::UTC);
+    QTest::newRow("CAP alert") << cap;
+    QTest::newRow("operator item, no time")
+        << QueueItem::make(QueueItem::Origin::Operator, QStringLiteral("<ID01><PA>hand made\r\n"));
+    QTest::newRow("closing command") << QueueItem::make(QueueItem::Origin::ClosingCommand,
+                                                        QStringLiteral("<ID01><RPX>\r\n"), received);
+    QTest::newRow("clock update, empty command")
+        << QueueItem::make(QueueItem::Origin::ClockUpdate, QString(), received);
+    // A field that looks like the record's own framing is still only bytes.
+    QueueItem lookAlike = queued(QueueItem::Origin::CapAlert, QStringLiteral("="), QStringLiteral("3:abc="),
+                                 QDateTime::fromMSecsSinceEpoch(0, Qt::UTC));
+    lookAlike.source = QStringLiteral("12:");
+    lookAlike.reference = QStringLiteral(":");
+    QTest::newRow("framing look-alikes") << lookAlike;
+}
+
+void TestQueueRestart::itemsKeepWhatTheyWere()
+{
+    QFETCH(QueueItem, item);
+    test::TestRoot root;
+    QVERIFY(QDir().mkpath(root.file(QStringLiteral("MV"))));
+    const QString path = root.file(QStringLiteral("MV/MVQueue1.txt"));
+    {
+        IncomingBuffer buffer;
+        QueueJournal journal(path);
+        buffer.setJournal(&journal);
+        QCOMPARE(buffer.restore(), 0);
+        buffer.append(QueueItem::make(QueueItem::Origin::Operator, QStringLiteral("first")));
+        buffer.append(item);
+        QVERIFY(buffer.isJournalKept());
+    }
+    // Two restarts: an item restored once is kept again as what it first was.
+    for (int restart = 1; restart <= 2; ++restart) {
+        IncomingBuffer buffer;
+        QueueJournal journal(path);
+        buffer.setJournal(&journal);
+        QCOMPARE(buffer.restore(), 2);
+        QCOMPARE(buffer.queuedItems().at(0).restoredFrom, QueueItem::Origin::Operator);
+        const QueueItem &restored = buffer.queuedItems().at(1);
+        compareKept(restored, item);
+        if (QTest::currentTestFailed())
+            QFAIL(qPrintable(QStringLiteral("after restart %1").arg(restart)));
+        QVERIFY(restored.id != 0 && restored.id != buffer.queuedItems().at(0).id);
+    }
+}
+
+void TestQueueRestart::commandsOnlyFormIsRestored()
+{
+    // Two copies of the form before items kept their fields: the newer holds two commands.
+    QFile fixture(QStringLiteral(VANTREL_TEST_DATA "/queue/commands-only-form.bin"));
+    QVERIFY(fixture.open(QIODevice::ReadOnly));
+    test::TestRoot root;
+    root.write(QStringLiteral("MV/MVQueue1.txt"), fixture.readAll());
+    const QStringList commands {
+        QStringLiteral("<ID01><PZ><CC>TORNADO WARNING FOR LAKE COUNTY\r\n<ID01><RPZ>\r\n"),
+        QString::fromLatin1("<ID01><PZ><CH>Caf\xe9 closed \xff 100%\r\n<ID01><RPZ>\r\n")
+    };
+    IncomingBuffer buffer;
+    QueueJournal journal(root.file(QStringLiteral("MV/MVQueue1.txt")));
+    QSignalSpy trouble(&journal, &QueueJournal::troubleFound);
+    buffer.setJournal(&journal);
+    QString readError;
+    QCOMPARE(buffer.restore(&readError), 2);
+    QVERIFY2(readError.isEmpty(), qPrintable(readError));
+    QCOMPARE(trouble.count(), 0);
+    QCOMPARE(buffer.items(), commands);
+    for (const QueueItem &item : buffer.queuedItems()) {
+        QCOMPARE(item.origin, QueueItem::Origin::Restored);
+        QCOMPARE(item.restoredFrom, QueueItem::Origin::Restored);
+        QCOMPARE(item.rawText, item.command);
+        QVERIFY(!item.received.isValid() && !item.expires.isValid());
+        QVERIFY(item.source.isEmpty() && item.reference.isEmpty());
+    }
+    QVERIFY(root.bytes(QStringLiteral("MV/MVQueue1.txt")).startsWith("MVQueue 3 "));
+    QCOMPARE(QueueJournal(journal.path()).read(), commands);
+}
+
+void TestQueueRestart::damageToAnyFieldIsCaught()
+{
+    test::TestRoot root;
+    QVERIFY(QDir().mkpath(root.file(QStringLiteral("MV"))));
+    const QString path = root.file(QStringLiteral("MV/MVQueue1.txt"));
+    QueueItem first = QueueItem::make(QueueItem::Origin::CapAlert, QStringLiteral("<ID01><PZ><CC>ONE\r\n"),
+                                      QDateTime::currentDateTimeUtc());
+    first.reference = QStringLiteral("sender,ONE,sent");
+    QueueItem second = first;
+    second.command = QStringLiteral("<ID01><PZ><CC>TWO\r\n");
+    second.reference = QStringLiteral("sender,TWO,sent");
+    QueueJournal journal(path);
+    QVERIFY(journal.writeItems({ first }));
+    QVERIFY(journal.writeItems({ first, second }));
+
+    // The newest copy is in the second region: its second item's reference loses a letter.
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    const QByteArray region = file.read(2 * journal.regionSize()).mid(journal.regionSize());
+    const qsizetype at = region.indexOf("sender,TWO");
+    QVERIFY(at > 0);
+    QVERIFY(file.seek(journal.regionSize() + at + 7));
+    QVERIFY(file.write("X") == 1);
+    file.close();
+
+    QueueJournal reopened(path);
+    QSignalSpy trouble(&reopened, &QueueJournal::troubleFound);
+    const QList<QueueItem> items = reopened.readItems();
+    QCOMPARE(items.size(), 1);
+    QCOMPARE(items.at(0).reference, first.reference);
+    QCOMPARE(trouble.count(), 1);
+    QVERIFY2(trouble.at(0).at(0).toString().endsWith(QStringLiteral(
+                 "the older copy was restored, and 1 item of the newer copy is not restored.")),
+             qPrintable(trouble.at(0).at(0).toString()));
 }
 
 void TestQueueRestart::tornCopyLeavesTheLastWholeState_data()

@@ -30,11 +30,16 @@ int IncomingBuffer::restore(QString *readError)
 {
     if (!m_journal)
         return 0;
-    const QStringList found = m_journal->read();
+    const QList<QueueItem> found = m_journal->readItems();
     if (readError)
         *readError = m_journal->errorString();
-    for (const QString &command : found)
-        m_items.append(QueueItem::make(QueueItem::Origin::Restored, command));
+    for (QueueItem item : found) {
+        // Still told apart as restored; what it was stays beside it.
+        item.restoredFrom = item.firstOrigin();
+        item.origin = QueueItem::Origin::Restored;
+        item.id = QueueItem::nextId();
+        m_items.append(std::move(item));
+    }
     // The room is made now, while the disk has it, and a file of the earlier
     // form takes this one.
     writeJournal();
@@ -47,7 +52,7 @@ void IncomingBuffer::writeJournal()
 {
     if (!m_journal)
         return;
-    if (m_journal->write(items())) {
+    if (m_journal->writeItems(m_items)) {
         if (!m_journalFailing)
             return;
         m_journalFailing = false;

@@ -24,8 +24,9 @@ public:
     // From now on every change of the items is written there before it is
     // announced. The journal's items are not taken in: see restore().
     void setJournal(QueueJournal *journal);
-    // Appends the items the journal holds from an earlier run and makes the
-    // journal keep its room from now on; their count. Why the journal could
+    // Appends the items the journal holds from an earlier run, as Restored ones
+    // with what the journal kept of them (restoredFrom says what each was), and
+    // makes the journal keep its room from now on; their count. Why the journal could
     // not be read goes to `readError` (empty when it could).
     int restore(QString *readError = nullptr);
     static QString journalFailedText(const QString &reason);

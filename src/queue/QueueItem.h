@@ -27,7 +27,7 @@ struct QueueItem {
     QString rawText;
     // The payload for the signs.
     QString command;
-    // Invalid for an item restored from an earlier run.
+    // Invalid when not known (an item restored from a journal that did not keep it).
     QDateTime received;
     // Where an alert from the network came from, as shown ("CAP: <sender> <identifier>"),
     // and the key by which later alerts of its source refer to it.
@@ -35,6 +35,9 @@ struct QueueItem {
     QString reference;
     // When the alert's source says it ends; invalid when the text says it.
     QDateTime expires;
+    // For a Restored item, what it was when it came in; Restored when the
+    // journal it came from did not keep that.
+    Origin restoredFrom = Origin::Restored;
 
     // A new item with an identity of its own.
     static QueueItem make(Origin origin, const QString &rawText, const QString &command,
@@ -45,6 +48,8 @@ struct QueueItem {
     }
     static quint64 nextId();
 
+    // What the item was when it came in, through any number of restarts.
+    Origin firstOrigin() const { return origin == Origin::Restored ? restoredFrom : origin; }
     bool isSerialAlert() const { return origin == Origin::SerialAlert; }
     // An alert from a source, which is paged; not a command of the relay's own.
     bool isAlert() const { return origin == Origin::SerialAlert || origin == Origin::CapAlert; }

@@ -12,15 +12,21 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 namespace vantrel {
 
 namespace {
 
-// "MVQueue 2 " sequence(20) region(12) count(8) body(12) body-crc(8) header-crc(8) CR LF,
+// "MVQueue 3 " sequence(20) region(12) count(8) body(12) body-crc(8) header-crc(8) CR LF,
 // fields separated by one blank; the header checksum covers everything before it.
-constexpr char Magic[] = "MVQueue 2 ";
+// Form 2 has the same header and only the sign command in a record; it is read,
+// never written.
+constexpr char Magic[] = "MVQueue 3 ";
+constexpr char CommandsOnlyMagic[] = "MVQueue 2 ";
 constexpr qsizetype MagicSize = sizeof(Magic) - 1;
+static_assert(sizeof(CommandsOnlyMagic) == sizeof(Magic));
 constexpr qsizetype SequenceAt = MagicSize;
 constexpr qsizetype RegionAt = SequenceAt + 21;
 constexpr qsizetype CountAt = RegionAt + 13;
@@ -79,11 +85,160 @@ bool field(const char *at, int width, int base, quint64 *value)
     return true;
 }
 
+// An item's record holds its fields in this order, each as its length in
+// decimal, a colon and its Latin-1 bytes: origin, received, expires (both in
+// milliseconds since the epoch, empty when not known), source, reference, raw
+// text and command. The raw text is "=" alone when it is the command itself.
+const std::array<std::pair<QueueItem::Origin, QByteArray>, 6> OriginNames { {
+    { QueueItem::Origin::SerialAlert, QByteArrayLiteral("serial") },
+    { QueueItem::Origin::CapAlert, QByteArrayLiteral("cap") },
+    { QueueItem::Origin::ClosingCommand, QByteArrayLiteral("closing") },
+    { QueueItem::Origin::ClockUpdate, QByteArrayLiteral("clock") },
+    { QueueItem::Origin::Operator, QByteArrayLiteral("operator") },
+    { QueueItem::Origin::Restored, QByteArrayLiteral("restored") },
+} };
+
+void putField(QByteArray &out, const QByteArray &bytes)
+{
+    out += QByteArray::number(bytes.size()) + ':' + bytes;
+}
+
+QByteArray timeField(const QDateTime &at)
+{
+    return at.isValid() ? QByteArray::number(at.toMSecsSinceEpoch()) : QByteArray();
+}
+
+QByteArray recordOf(const QueueItem &item)
+{
+    const QueueItem::Origin origin = item.firstOrigin();
+    QByteArray out;
+    for (const auto &[known, name] : OriginNames) {
+        if (known == origin)
+            putField(out, name);
+    }
+    putField(out, timeField(item.received));
+    putField(out, timeField(item.expires));
+    putField(out, item.source.toLatin1());
+    putField(out, item.reference.toLatin1());
+    if (item.rawText == item.command)
+        out += '=';
+    else
+        putField(out, item.rawText.toLatin1());
+    putField(out, item.command.toLatin1());
+    return out;
+}
+
+// Walks the fields of a record; any field out of form fails it.
+class FieldReader {
+public:
+    FieldReader(const char *data, qsizetype size)
+        : m_data(data)
+        , m_size(size)
+    {
+    }
+    bool next(QByteArray *bytes)
+    {
+        qsizetype digits = 0;
+        quint64 length = 0;
+        while (digits < 10 && m_at + digits < m_size && m_data[m_at + digits] >= '0'
+               && m_data[m_at + digits] <= '9') {
+            length = length * 10 + static_cast<quint64>(m_data[m_at + digits] - '0');
+            ++digits;
+        }
+        if (digits == 0 || m_at + digits >= m_size || m_data[m_at + digits] != ':')
+            return false;
+        m_at += digits + 1;
+        if (length > quint64(m_size - m_at))
+            return false;
+        *bytes = QByteArray(m_data + m_at, static_cast<qsizetype>(length));
+        m_at += static_cast<qsizetype>(length);
+        return true;
+    }
+    bool sameAsNext()
+    {
+        if (m_at < m_size && m_data[m_at] == '=') {
+            ++m_at;
+            return true;
+        }
+        return false;
+    }
+    bool atEnd() const { return m_at == m_size; }
+
+private:
+    const char *m_data;
+    qsizetype m_size;
+    qsizetype m_at = 0;
+};
+
+bool timeOf(const QByteArray &field, QDateTime *at)
+{
+    if (field.isEmpty())
+        return true;
+    bool ok = false;
+    const qint64 ms = field.toLongLong(&ok);
+    // Only what recordOf() writes: digits, perhaps after a minus sign.
+    if (!ok || field != QByteArray::number(ms))
+        return false;
+    *at = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+    return at->isValid();
+}
+
+std::optional<QueueItem> itemOf(const char *data, qsizetype size)
+{
+    FieldReader fields(data, size);
+    QByteArray origin, received, expires, source, reference, raw, command;
+    if (!fields.next(&origin) || !fields.next(&received) || !fields.next(&expires) || !fields.next(&source)
+        || !fields.next(&reference))
+        return std::nullopt;
+    const bool rawIsCommand = fields.sameAsNext();
+    if ((!rawIsCommand && !fields.next(&raw)) || !fields.next(&command) || !fields.atEnd())
+        return std::nullopt;
+    QueueItem item;
+    const auto named = std::find_if(OriginNames.cbegin(), OriginNames.cend(),
+                                    [&origin](const auto &known) { return known.second == origin; });
+    if (named == OriginNames.cend() || !timeOf(received, &item.received) || !timeOf(expires, &item.expires))
+        return std::nullopt;
+    item.origin = named->first;
+    item.source = QString::fromLatin1(source);
+    item.reference = QString::fromLatin1(reference);
+    item.command = QString::fromLatin1(command);
+    item.rawText = rawIsCommand ? item.command : QString::fromLatin1(raw);
+    return item;
+}
+
+QueueItem commandOnly(const QString &command)
+{
+    QueueItem item;
+    item.origin = QueueItem::Origin::Restored;
+    item.rawText = command;
+    item.command = command;
+    return item;
+}
+
+QStringList commandsOf(const QList<QueueItem> &items)
+{
+    QStringList commands;
+    commands.reserve(items.size());
+    for (const QueueItem &item : items)
+        commands.append(item.command);
+    return commands;
+}
+
 struct Copy {
     quint64 sequence = 0;
     qint64 regionSize = 0;
-    QStringList items;
+    QList<QueueItem> items;
 };
+
+// Which form a header is of: 3, 2, or 0 for neither.
+int formOf(const char *header)
+{
+    if (std::memcmp(header, Magic, MagicSize) == 0)
+        return 3;
+    if (std::memcmp(header, CommandsOnlyMagic, MagicSize) == 0)
+        return 2;
+    return 0;
+}
 
 // What a region still tells when its copy does not check out. Its header's
 // fields count only when the header's own checksum agrees; its records count
@@ -92,14 +247,14 @@ struct Torn {
     bool headerWhole = false;
     quint64 sequence = 0;
     int count = -1;
-    QStringList readable;
+    QList<QueueItem> readable;
 };
 
 // The records of a body, each that checks out; a record whose framing is
 // broken ends the walk, since nothing after it can be placed.
-QStringList records(const char *b, qsizetype end, bool *whole)
+QList<QueueItem> records(const char *b, qsizetype end, int form, bool *whole)
 {
-    QStringList items;
+    QList<QueueItem> items;
     bool allGood = true;
     qsizetype at = 0;
     while (at < end) {
@@ -119,8 +274,15 @@ QStringList records(const char *b, qsizetype end, bool *whole)
             allGood = false;
             break;
         }
-        if (crc32(b + itemAt, itemEnd - itemAt) == crc)
-            items.append(QString::fromLatin1(b + itemAt, itemEnd - itemAt));
+        std::optional<QueueItem> item;
+        if (crc32(b + itemAt, itemEnd - itemAt) != crc)
+            item = std::nullopt;
+        else if (form == 2)
+            item = commandOnly(QString::fromLatin1(b + itemAt, itemEnd - itemAt));
+        else
+            item = itemOf(b + itemAt, itemEnd - itemAt);
+        if (item)
+            items.append(*item);
         else
             allGood = false;
         at = itemEnd + 2;
@@ -139,17 +301,19 @@ Torn readTorn(const QByteArray &bytes, qsizetype offset)
     const char *h = bytes.constData() + offset;
     quint64 sequence, region, count, body, bodyCrc, headerCrc;
     qsizetype end = size - offset - HeaderSize;
-    if (std::memcmp(h, Magic, MagicSize) == 0 && field(h + SequenceAt, 20, 10, &sequence)
-        && field(h + RegionAt, 12, 10, &region) && field(h + CountAt, 8, 10, &count)
-        && field(h + BodyAt, 12, 10, &body) && field(h + BodyCrcAt, 8, 16, &bodyCrc)
-        && field(h + HeaderCrcAt, 8, 16, &headerCrc) && crc32(h, HeaderCrcAt) == headerCrc) {
+    // Records under a header too damaged to tell its form are read as the newer form's.
+    const int form = formOf(h) == 2 ? 2 : 3;
+    if (formOf(h) != 0 && field(h + SequenceAt, 20, 10, &sequence) && field(h + RegionAt, 12, 10, &region)
+        && field(h + CountAt, 8, 10, &count) && field(h + BodyAt, 12, 10, &body)
+        && field(h + BodyCrcAt, 8, 16, &bodyCrc) && field(h + HeaderCrcAt, 8, 16, &headerCrc)
+        && crc32(h, HeaderCrcAt) == headerCrc) {
         torn.headerWhole = true;
         torn.sequence = sequence;
         torn.count = static_cast<int>(std::min<quint64>(count, INT_MAX));
         if (body < quint64(end))
             end = static_cast<qsizetype>(body);
     }
-    torn.readable = records(h + HeaderSize, end, nullptr);
+    torn.readable = records(h + HeaderSize, end, form, nullptr);
     return torn;
 }
 
@@ -160,7 +324,8 @@ bool readCopy(const QByteArray &bytes, qsizetype offset, Copy *copy)
     if (offset < 0 || size - offset < HeaderSize)
         return false;
     const char *h = bytes.constData() + offset;
-    if (std::memcmp(h, Magic, MagicSize) != 0 || h[HeaderSize - 2] != '\r' || h[HeaderSize - 1] != '\n')
+    const int form = formOf(h);
+    if (form == 0 || h[HeaderSize - 2] != '\r' || h[HeaderSize - 1] != '\n')
         return false;
     quint64 sequence, region, count, body, bodyCrc, headerCrc;
     if (!field(h + SequenceAt, 20, 10, &sequence) || !field(h + RegionAt, 12, 10, &region)
@@ -177,7 +342,7 @@ bool readCopy(const QByteArray &bytes, qsizetype offset, Copy *copy)
     if (crc32(b, static_cast<qsizetype>(body)) != bodyCrc)
         return false;
     bool whole = false;
-    const QStringList items = records(b, static_cast<qsizetype>(body), &whole);
+    const QList<QueueItem> items = records(b, static_cast<qsizetype>(body), form, &whole);
     if (!whole || quint64(items.size()) != count)
         return false;
     if (copy) {
@@ -188,15 +353,15 @@ bool readCopy(const QByteArray &bytes, qsizetype offset, Copy *copy)
     return true;
 }
 
-QStringList readEarlierForm(const QByteArray &bytes)
+QList<QueueItem> readEarlierForm(const QByteArray &bytes)
 {
-    QStringList items;
+    QList<QueueItem> items;
     const QList<QByteArray> lines = bytes.split('\n');
     for (QByteArray line : lines) {
         if (line.endsWith('\r'))
             line.chop(1);
         if (!line.isEmpty())
-            items.append(QueueJournal::decode(QString::fromLatin1(line)));
+            items.append(commandOnly(QueueJournal::decode(QString::fromLatin1(line))));
     }
     return items;
 }
@@ -204,13 +369,14 @@ QStringList readEarlierForm(const QByteArray &bytes)
 // How many of a damaged newer copy's items are not among those restored from
 // the older one. The queue only loses items and gains them at its end between
 // two copies, so what the newer held beyond the older is its count less the
-// older's, or, where a record can be read, each that the older lacks.
-int notRestored(const Torn &newer, const QStringList &restored)
+// older's, or, where a record can be read, each that the older lacks. Items
+// are told apart by their commands, the one field every form keeps.
+int notRestored(const Torn &newer, const QList<QueueItem> &restored)
 {
-    QStringList left = restored;
+    QStringList left = commandsOf(restored);
     int missing = 0;
-    for (const QString &item : newer.readable) {
-        if (!left.removeOne(item))
+    for (const QueueItem &item : newer.readable) {
+        if (!left.removeOne(item.command))
             ++missing;
     }
     if (newer.count < 0)
@@ -337,7 +503,7 @@ QueueJournal::Found QueueJournal::scan(const QByteArray &bytes)
     return found;
 }
 
-QStringList QueueJournal::parse(const QByteArray &bytes, bool *damaged, Loss *loss)
+QList<QueueItem> QueueJournal::parseItems(const QByteArray &bytes, bool *damaged, Loss *loss)
 {
     const Found found = scan(bytes);
     if (damaged)
@@ -345,6 +511,11 @@ QStringList QueueJournal::parse(const QByteArray &bytes, bool *damaged, Loss *lo
     if (loss)
         *loss = found.loss;
     return found.items;
+}
+
+QStringList QueueJournal::parse(const QByteArray &bytes, bool *damaged, Loss *loss)
+{
+    return commandsOf(parseItems(bytes, damaged, loss));
 }
 
 QString QueueJournal::shown() const
@@ -383,6 +554,11 @@ QString QueueJournal::setAside()
 }
 
 QStringList QueueJournal::read()
+{
+    return commandsOf(readItems());
+}
+
+QList<QueueItem> QueueJournal::readItems()
 {
     m_error.clear();
     m_regionSize = 0;
@@ -437,11 +613,11 @@ QStringList QueueJournal::read()
     return found.items;
 }
 
-QByteArray QueueJournal::copyBytes(const QStringList &items, quint64 sequence, qint64 regionSize)
+QByteArray QueueJournal::copyBytes(const QList<QueueItem> &items, quint64 sequence, qint64 regionSize)
 {
     QByteArray body;
-    for (const QString &item : items) {
-        const QByteArray bytes = item.toLatin1();
+    for (const QueueItem &item : items) {
+        const QByteArray bytes = recordOf(item);
         body += decimal(static_cast<quint64>(bytes.size()), 8) + ' '
             + hex(crc32(bytes.constData(), bytes.size())) + ' ' + bytes + "\r\n";
     }
@@ -461,7 +637,16 @@ qint64 QueueJournal::roomFor(qint64 copyBytes)
     return alignUp(room);
 }
 
-bool QueueJournal::write(const QStringList &items)
+bool QueueJournal::write(const QStringList &commands)
+{
+    QList<QueueItem> items;
+    items.reserve(commands.size());
+    for (const QString &command : commands)
+        items.append(QueueItem::make(QueueItem::Origin::Operator, command));
+    return writeItems(items);
+}
+
+bool QueueJournal::writeItems(const QList<QueueItem> &items)
 {
     // Not read yet in this run: take the layout of what is there.
     if (m_regionSize == 0)
@@ -499,7 +684,7 @@ qint64 QueueJournal::roomToGrowTo() const
     return fits >= FullRoom || fits >= 2 * m_regionSize ? fits : 0;
 }
 
-bool QueueJournal::rebuild(const QStringList &items, qint64 wanted, qint64 least)
+bool QueueJournal::rebuild(const QList<QueueItem> &items, qint64 wanted, qint64 least)
 {
     qint64 region = wanted;
     const qint64 free = TextFile::freeBytes(QFileInfo(m_path).absolutePath());
@@ -519,7 +704,7 @@ bool QueueJournal::rebuild(const QStringList &items, qint64 wanted, qint64 least
     return false;
 }
 
-bool QueueJournal::rebuildAt(const QStringList &items, qint64 regionSize, int *error)
+bool QueueJournal::rebuildAt(const QList<QueueItem> &items, qint64 regionSize, int *error)
 {
     const quint64 sequence = m_sequence + 1;
     const QByteArray copy = copyBytes(items, sequence, regionSize);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "queue/QueueItem.h"
+
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -16,18 +19,22 @@ namespace vantrel {
 // turn and in place. A full disk therefore cannot stop a write, and a write torn by
 // a crash spoils only the copy it was writing: the reader takes the newest
 // copy whose header and records all check out. Each copy is a header line
-// ("MVQueue 2", sequence, region size, item count, body length, checksums)
-// and one record per item: its length, its checksum, its bytes and CR LF.
+// ("MVQueue 3", sequence, region size, item count, body length, checksums)
+// and one record per item: its length, its checksum, its bytes and CR LF. A
+// record keeps what the item is after a restart: where it came from and when,
+// its source, reference and end, its raw text and its command.
 // The file grows (rewritten aside, then renamed) when the queue outgrows a
-// region. A file of the earlier form (one item per line, "%" escapes) is read
-// and replaced by this form at the first write.
+// region. Files of the earlier forms ("MVQueue 2", with only the command in a
+// record, and before it one command per line with "%" escapes) are read, their
+// items as Restored ones, and replaced by this form at the first write.
 class QueueJournal final : public QObject {
     Q_OBJECT
 public:
     static constexpr int RoomItems = 1000;
-    // An alert is at most 750 characters; with its page command and a record's
+    // An alert is at most 750 characters, kept both as received and as its page
+    // command; with its origin, times, source and reference and a record's
     // framing it stays below this.
-    static constexpr qint64 RoomItemBytes = 1024;
+    static constexpr qint64 RoomItemBytes = 2048;
     static constexpr qint64 RegionAlignment = 4096;
 
     // The room of one region when the volume gives it all.
@@ -37,15 +44,21 @@ public:
     Q_DISABLE_COPY_MOVE(QueueJournal)
 
     QString path() const { return m_path; }
-    // The items found in the file, oldest first; none when there is no file.
-    // A file that holds no whole copy, is empty or cannot be read gives none and
-    // says why in errorString(). A file that is not a regular one (a FIFO, a
-    // device, a folder) is not read: it is renamed aside as ".damaged" so a new
-    // journal can take its place.
+    // The items found in the file, oldest first, with the origin they came in
+    // with (Restored for a file that did not keep it) and no identity; none when
+    // there is no file. A file that holds no whole copy, is empty or cannot be
+    // read gives none and says why in errorString(). A file that is not a
+    // regular one (a FIFO, a device, a folder) is not read: it is renamed aside
+    // as ".damaged" so a new journal can take its place.
+    QList<QueueItem> readItems();
+    // The commands of readItems().
     QStringList read();
     // Makes the file hold these items, flushed to the disk; false (see
     // errorString()) when it could not, and then the file keeps what it held.
-    bool write(const QStringList &items);
+    // A Restored item is kept as what it was when it came in.
+    bool writeItems(const QList<QueueItem> &items);
+    // Commands put in by hand.
+    bool write(const QStringList &commands);
     QString errorString() const { return m_error; }
     // The bytes of one region; 0 until the file has been read or written.
     qint64 regionSize() const { return m_regionSize; }
@@ -61,6 +74,9 @@ public:
     };
     // The items of the newest whole copy in these bytes (either form);
     // `damaged` is set when the bytes are of this form but no copy checks out.
+    static QList<QueueItem> parseItems(const QByteArray &bytes, bool *damaged = nullptr,
+                                       Loss *loss = nullptr);
+    // The commands of parseItems().
     static QStringList parse(const QByteArray &bytes, bool *damaged = nullptr, Loss *loss = nullptr);
 
     // The earlier form's line escapes.
@@ -74,7 +90,7 @@ Q_SIGNALS:
 
 private:
     struct Found {
-        QStringList items;
+        QList<QueueItem> items;
         quint64 sequence = 0;
         qint64 regionSize = 0;
         qint64 offset = -1;
@@ -83,7 +99,7 @@ private:
         Loss loss;
     };
     static Found scan(const QByteArray &bytes);
-    static QByteArray copyBytes(const QStringList &items, quint64 sequence, qint64 regionSize);
+    static QByteArray copyBytes(const QList<QueueItem> &items, quint64 sequence, qint64 regionSize);
     static qint64 roomFor(qint64 copyBytes);
     // Takes the layout of the file as it is, without a word and without moving it.
     void inspect();
@@ -92,8 +108,8 @@ private:
     QString setAside();
     // Writes the whole file aside with both regions and renames it into place:
     // as near `wanted` as the volume gives room, never below `least`.
-    bool rebuild(const QStringList &items, qint64 wanted, qint64 least);
-    bool rebuildAt(const QStringList &items, qint64 regionSize, int *error);
+    bool rebuild(const QList<QueueItem> &items, qint64 wanted, qint64 least);
+    bool rebuildAt(const QList<QueueItem> &items, qint64 regionSize, int *error);
     // A room cut short by a full disk is grown when the volume has room again.
     qint64 roomToGrowTo() const;
     void noteRoom(qint64 regionSize, qint64 wanted);
