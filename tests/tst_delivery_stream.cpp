@@ -2,16 +2,22 @@
 // alert every 5 s, each handed on as the receive loop does 4 s after it was
 // written (its settle), simulated signs take them, time is virtual. Each alert
 // reaches every sign once, in order, and no later than the items before it and
-// one hold-off each allow.
+// one hold-off each allow. The same again with the alert receiver writing on a
+// pty pair into the program's port, so the receive loop's own settle, read and
+// acknowledgement are in the way.
 
 #include "DeliveryFixture.h"
+#include "PtyPair.h"
 #include "SignSim.h"
 
+#include <QScopeGuard>
 #include <QtTest>
+#include <memory>
 #include <vector>
 
 using namespace vantrel;
 using vantrel::test::DeliveryFixture;
+using vantrel::test::PtyPair;
 using vantrel::test::SignSim;
 
 namespace {
@@ -53,8 +59,12 @@ void TestDeliveryStream::alertsFiveSecondsApart_data()
     // waits for its close timer (15 s), the retry delay (5 s) and the retry's
     // own close timer (15 s).
     QTest::addColumn<int>("perItemMs");
-    QTest::newRow("every sign answers OK") << 12 << false << 15000;
-    QTest::newRow("one sign silent") << 5 << true << 50000;
+    // Written by the alert receiver on the port instead of handed to the queue.
+    QTest::addColumn<bool>("throughPort");
+    QTest::newRow("every sign answers OK") << 12 << false << 15000 << false;
+    QTest::newRow("one sign silent") << 5 << true << 50000 << false;
+    QTest::newRow("through the port, every sign answers OK") << 12 << false << 15000 << true;
+    QTest::newRow("through the port, one sign silent") << 5 << true << 50000 << true;
 }
 
 void TestDeliveryStream::alertsFiveSecondsApart()
@@ -62,6 +72,14 @@ void TestDeliveryStream::alertsFiveSecondsApart()
     QFETCH(int, alerts);
     QFETCH(bool, withSilentSign);
     QFETCH(int, perItemMs);
+    QFETCH(bool, throughPort);
+    std::unique_ptr<PtyPair> pty;
+    if (throughPort) {
+        pty = std::make_unique<PtyPair>();
+        REQUIRE_PTY(*pty);
+        qputenv("VANTREL_COMM1", QFile::encodeName(pty->portPath()));
+    }
+    const auto unsetPort = qScopeGuard([] { qunsetenv("VANTREL_COMM1"); });
     DeliveryFixture f;
     SignSim &a = f.addSign(QStringLiteral("127.0.40.2")), &b = f.addSign(QStringLiteral("127.0.40.3")),
             &c = f.addSign(QStringLiteral("127.0.40.4"),
@@ -72,6 +90,12 @@ void TestDeliveryStream::alertsFiveSecondsApart()
     // The hold-off counts the main clock's ticks.
     core.mainClock.start();
     QStringList items;
+    if (throughPort) {
+        QObject::connect(&core.receiveLoop, &ReceiveLoop::alertReceived, &core,
+                         [&items](const QueueItem &alert) { items.append(alert.command); });
+        core.serialLink.chooseReceivePort(0);
+        QVERIFY2(!core.serialLink.isReopening(), "the port did not open");
+    }
 
     std::vector<SignSim *> answering { &a, &b };
     if (!withSilentSign)
@@ -85,7 +109,13 @@ void TestDeliveryStream::alertsFiveSecondsApart()
     int next = 0;
     int reached = 0;
     while (now() <= cap) {
-        if (next < alerts && now() >= qint64(next) * WriteGapMs + SettleMs) {
+        if (throughPort && next < alerts && now() >= qint64(next) * WriteGapMs) {
+            written[static_cast<size_t>(next)] = now();
+            ++next;
+            const QString raw = DeliveryFixture::alertText(QString::fromLatin1("FLOOD " + alertNumber(next)));
+            // On the port's line before virtual time moves on.
+            QVERIFY(pty->send(raw.toLatin1()) && pty->settle());
+        } else if (!throughPort && next < alerts && now() >= qint64(next) * WriteGapMs + SettleMs) {
             written[static_cast<size_t>(next)] = now() - SettleMs;
             ++next;
             items.append(
@@ -129,6 +159,12 @@ void TestDeliveryStream::alertsFiveSecondsApart()
     }
     QVERIFY(core.incomingBuffer.isEmpty());
     QCOMPARE(items.size(), alerts);
+    // Each read held one alert, its own.
+    for (int k = 1; k <= alerts; ++k)
+        QVERIFY2(items.at(k - 1).contains(QString::fromLatin1(alertNumber(k))), qPrintable(items.at(k - 1)));
+    // The receiver has one acknowledgement per alert, and nothing else.
+    if (throughPort)
+        QCOMPARE(pty->receive(9 * alerts), QByteArray("<ID01>S \0", 9).repeated(alerts));
 
     // Exactly once each and in order; the silent sign has each twice, the
     // first pass and its retry, and nothing more.
