@@ -173,10 +173,8 @@ bool CommPort::fetchWaiting(int port, QSerialPort *serial)
                        : QStringLiteral("The device hung up"));
     return false;
 #else
-    // No descriptor to read from here: let the QSerialPort take in what the line
-    // holds; a zero wait never blocks, and its time-out report is no fault.
-    if (!serial->waitForReadyRead(0) && serial->error() == QSerialPort::TimeoutError)
-        serial->clearError();
+    // No descriptor to read from here: what the QSerialPort took in on its own
+    // readyRead news (taken above) is all there is; the next news brings more.
     return openPort(port) != nullptr;
 #endif
 }
