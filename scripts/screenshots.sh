@@ -36,8 +36,10 @@ printf '$North\r\n$North@#Lobby;127.0.0.2**\r\n$North@#North Gate;127.0.0.3**\r\
 printf '#Lobby;127.0.0.2*\r\n#North Gate;127.0.0.3*\r\n#Yard;127.0.0.4*\r\n#Gym;127.0.0.5*\r\n#Library;127.0.0.6*\r\n#Canteen;127.0.0.7*\r\n\r\n' \
     >"$root/MVAutomatic1.txt"
 
+# On a real X server the system's D-Bus library keeps a buffer to the end; a
+# sanitized build would call that a leak and fail the pictures. Leaks are the tests' to find.
 VANTREL_ROOT=$root xvfb-run -a -s "-screen 0 1366x768x24" env QT_QPA_PLATFORM=xcb \
-    "$build/tools/vantrel-screenshots" "$out"
+    ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0} "$build/tools/vantrel-screenshots" "$out"
 echo "screenshots: $(ls "$out"/*.png | tr '\n' ' ')"
 
 # The status page of the endpoint, in headless Chromium: `vantrel --headless`

@@ -51,7 +51,8 @@ void ElidedLabel::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     const int inset = margin() + std::max(0, indent());
     const QRect room = contentsRect().adjusted(inset, margin(), -inset, -margin());
-    const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, room.width());
+    // Cut in the middle: a result's end says how many signs have the alert.
+    const QString shown = fontMetrics().elidedText(text(), Qt::ElideMiddle, room.width());
     style()->drawItemText(&painter, room, QStyle::visualAlignment(layoutDirection(), alignment()), palette(),
                           isEnabled(), shown, foregroundRole());
 }
