@@ -1,6 +1,7 @@
 #include "app/CapIntakeWiring.h"
 
 #include "app/Core.h"
+#include "app/StatusReport.h"
 #include "base/TextFile.h"
 #include "cap/CapFeedPoller.h"
 #include "cap/CapPushServer.h"
@@ -94,12 +95,12 @@ quint16 CapIntakeWiring::pushPort() const
 
 namespace {
 
-void counters(QByteArray &out, const QByteArray &name, const QByteArray &help,
-              const QMap<QString, quint64> &counts)
+void counters(QByteArray &out, const char *name, const char *help, const QMap<QString, quint64> &counts)
 {
-    out += "# HELP " + name + ' ' + help + "\n# TYPE " + name + " counter\n";
+    StatusReport::family(out, name, "counter", help);
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        out += name + "{result=\"" + it.key().toLatin1() + "\"} " + QByteArray::number(it.value()) + '\n';
+        out += QByteArray(name) + "{result=\"" + StatusReport::labelValue(it.key()) + "\"} "
+            + QByteArray::number(it.value()) + '\n';
 }
 
 } // namespace

@@ -38,7 +38,6 @@ public:
     void exitProcedure();
     // Start-up cannot go on (the box has been shown): the program ends at once, failing.
     void abortStart();
-    bool isExiting() const { return m_exiting; }
 
     ChoiceState currentPage; // the main window's tab
     FlagState splashVisible;

@@ -25,6 +25,10 @@ struct ProcessFacts {
     QString version;
     QDateTime startedAt;
 };
+// A metric family's HELP and TYPE lines.
+void family(QByteArray &out, const char *name, const char *type, const char *help);
+// A label value: backslash, double quote and line feed escaped.
+QByteArray labelValue(const QString &text);
 // The Prometheus text format, version 0.0.4.
 QByteArray metrics(const RelayStatus &status, const ProcessFacts &process = {});
 // A page that refreshes itself every `refreshSeconds`; nothing loaded from elsewhere.

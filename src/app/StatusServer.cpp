@@ -231,7 +231,7 @@ void StatusServer::handleNewConnection()
             socket->deleteLater();
             continue;
         }
-        new Connection(*this, socket, m_idleTimeoutMs);
+        new Connection(*this, socket, DefaultIdleTimeoutMs);
     }
 }
 

@@ -38,8 +38,6 @@ public:
     bool listen(const QHostAddress &address, quint16 port);
     quint16 port() const { return m_listener.serverPort(); }
     QString error() const { return m_error; }
-    // For connections made from now on.
-    void setIdleTimeout(int ms) { m_idleTimeoutMs = ms; }
     int openConnections() const { return m_connections; }
     // Lines a part beside the core adds to /metrics, asked at each request.
     void addMetrics(std::function<QByteArray()> more) { m_moreMetrics.push_back(std::move(more)); }
@@ -66,7 +64,6 @@ private:
     QString m_error;
     StatusReport::ProcessFacts m_process;
     std::vector<std::function<QByteArray()>> m_moreMetrics;
-    int m_idleTimeoutMs = DefaultIdleTimeoutMs;
     int m_connections = 0;
 };
 

@@ -23,7 +23,6 @@ public:
     {
     }
 
-    bool isJournal() const { return m_journal; }
     // The bytes of one line, its end included.
     QByteArray format(const QString &line, LogPriority priority, const QDateTime &now) const;
     void write(const QString &line, LogPriority priority, const QDateTime &now) const;

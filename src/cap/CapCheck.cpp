@@ -22,20 +22,18 @@ CapCheck::CapCheck(const QString &root, const QString &tokenFile, const QString 
 
 void CapCheck::start()
 {
-    m_started = true;
     checkToken();
     const std::optional<QString> feeds = TextFile::readWhole(m_feedsPath);
-    const QString &feedsName = m_feedsName;
     if (!feeds) {
-        m_report.append(QStringLiteral("CAP feeds: none (%1 is not there)").arg(feedsName));
+        m_report.append(QStringLiteral("CAP feeds: none (%1 is not there)").arg(m_feedsName));
         Q_EMIT finished();
         return;
     }
     QStringList problems;
     const std::vector<CapFeedPoller::Feed> list = CapFeedPoller::readFeeds(*feeds, &problems);
     for (const QString &problem : problems)
-        m_problems.append(feedsName + QStringLiteral(": ") + problem);
-    m_report.append(QStringLiteral("CAP feeds of %1: %2").arg(feedsName).arg(list.size()));
+        m_problems.append(m_feedsName + QStringLiteral(": ") + problem);
+    m_report.append(QStringLiteral("CAP feeds of %1: %2").arg(m_feedsName).arg(list.size()));
     m_feedLines = QStringList(static_cast<qsizetype>(list.size()), QString());
     m_pending = static_cast<int>(list.size());
     for (size_t i = 0; i < list.size(); ++i)

@@ -23,7 +23,6 @@ public:
     // Report lines, and the problems among them; whole once finished() came.
     const QStringList &report() const { return m_report; }
     const QStringList &problems() const { return m_problems; }
-    bool isFinished() const { return m_pending == 0 && m_started; }
 
 Q_SIGNALS:
     void finished();
@@ -41,7 +40,6 @@ private:
     QStringList m_problems;
     QStringList m_feedLines;
     int m_pending = 0;
-    bool m_started = false;
 };
 
 } // namespace vantrel

@@ -42,7 +42,6 @@ public:
     QStringList setFeeds(const QString &text);
     // Asks every feed now, then at its interval.
     void start();
-    int feedCount() const { return static_cast<int>(m_feeds.size()); }
     // The pause before the next try of feed `index`, in seconds.
     int pauseSeconds(int index) const;
 

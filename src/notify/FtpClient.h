@@ -64,7 +64,6 @@ public:
     // Start-up: the folder for the alert text files, the activation display and
     // the action list (disabled until the server asks for the password).
     void prepare();
-    QString textFolderPath() const { return m_textFiles.folderPath(); }
 
     // The server and account the next connection goes to.
     void setSite(const vantrel::FtpSite &site) { m_site = site; }
@@ -89,10 +88,8 @@ public:
     // Automatic uploads asked for and not yet started.
     int queuedUploads() const { return m_uploads.waiting(); }
     bool automaticUploadUnderWay() const { return m_uploads.isUnderWay(); }
-    FtpUploadQueue::Stage uploadStage() const { return m_uploads.stage(); }
 
     // The file to send.
-    QString fileToSendPath() const { return m_session.file().path; }
     QString remoteName() const { return m_session.file().remoteName; }
     QByteArray content() const { return m_session.file().content; }
 
@@ -100,7 +97,6 @@ public:
     int dataStateNumber() const { return m_session.dataStateNumber(); }
     QString dataPeerAddress() const { return m_session.dataPeerAddress(); }
 
-    bool commandPending() const { return m_session.pending().testFlag(FtpSession::Transfer::Command); }
     bool retrievePending() const { return m_session.pending().testFlag(FtpSession::Transfer::Retrieve); }
     bool sendPending() const { return m_session.pending().testFlag(FtpSession::Transfer::Send); }
     // The text file of an automatic upload is under way: the recording follows

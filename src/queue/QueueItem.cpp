@@ -22,4 +22,13 @@ QueueItem QueueItem::make(Origin origin, const QString &rawText, const QString &
     return item;
 }
 
+QString QueueItem::listText() const
+{
+    QString text = command;
+    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    if (!source.isEmpty())
+        text = source + QStringLiteral(" | ") + text;
+    return text;
+}
+
 } // namespace vantrel

@@ -53,6 +53,8 @@ struct QueueItem {
     bool isSerialAlert() const { return origin == Origin::SerialAlert; }
     // An alert from a source, which is paged; not a command of the relay's own.
     bool isAlert() const { return origin == Origin::SerialAlert || origin == Origin::CapAlert; }
+    // One line for a list of the queue; an alert from the network says where it came from.
+    QString listText() const;
 };
 
 } // namespace vantrel

@@ -39,12 +39,7 @@ void bindQueue(QListWidget *list, IncomingBuffer *buffer)
             const QSignalBlocker blocker(list);
             list->clear();
             for (const QueueItem &queued : buffer->queuedItems()) {
-                QString text = queued.command;
-                text.replace(QLatin1String("\r\n"), QLatin1String(" "));
-                // An alert from the network says where it came from.
-                if (!queued.source.isEmpty())
-                    text = queued.source + QStringLiteral(" | ") + text;
-                auto *entry = new QListWidgetItem(text, list);
+                auto *entry = new QListWidgetItem(queued.listText(), list);
                 entry->setToolTip(entry->text());
             }
         }
